@@ -1,0 +1,25 @@
+// The Catalogue: the logged drive, directory and mask, and the sorted
+// entries read from them into the RecordStore.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern int entryCount;          // meaningful slots 0 .. entryCount-1
+extern int currentIndex;        // slot of the current entry
+extern int loggedDrive;         // 0 = A
+extern std::string logSpec;     // "C:*.*": drive letter, colon, mask
+extern std::string currentDir;  // "C:\SUB": drive letter, ":\" and the path
+extern std::int64_t totalK;     // sum of sizeInK(size, 2) over the entries read
+extern std::int64_t taggedK2;   // tagged totals, 2 K and 1 K units
+extern std::int64_t taggedK1;
+extern char findMask[12];       // drive byte and 11 name+ext characters
+extern int zoomState;           // 0 not zoomed, 1 zoomed, 2 zoomed and a member written here
+
+inline char loggedLetter() { return logSpec.empty() ? 'A' : logSpec[0]; }
+
+void logDirectory(std::string_view spec);
+int readDirectory(std::string_view mask, int limit, std::int64_t& total);
+void sortCatalogue(int count);
+void refreshEntry(std::string_view name);

@@ -1,0 +1,28 @@
+// One catalogue record: a file or directory of the logged directory, or a
+// member of a zoomed archive.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct FileEntry {
+  std::array<char, 8> name;       // blank padded, as the directory or header gives it
+  std::array<char, 3> ext;        // blank padded
+  std::uint8_t attributes = 0;    // DOS attribute bits; 0 for archive members
+  std::int64_t size = 0;          // bytes; for a member its unpacked length
+  std::uint16_t time = 0;         // DOS packed time
+  std::uint16_t date = 0;         // DOS packed date
+  std::uint8_t tagState = 0;      // 0 untagged, 1 tagged, 2 done (" *#")
+  // Archive members only (while zoomed); the format stores them in 32 bits.
+  std::uint8_t method = 0;
+  std::uint32_t packedSize = 0;
+  std::uint32_t dataOffset = 0;
+  std::uint16_t crc = 0;
+
+  bool isDirectory() const { return (attributes & 0x10) != 0; }
+};
+
+inline constexpr char TagMarks[] = " *#";
+
+// A size in K rounded up to whole units of 1 K or 2 K.
+std::int64_t sizeInK(std::int64_t size, int unit);

@@ -1,0 +1,48 @@
+// The TransferBuffer: the copy buffer with the stream state shared by every
+// stream operation (copy, squeeze, unsqueeze, extraction, view), the byte
+// reader and the output flush, and the two file-opening primitives.
+//
+// Protocol of a stream operation:
+//   - lay the buffer out (input region from offset 0, inputCount bytes per
+//     refill; output region [outputStart, outputEnd));
+//   - set inputPosition = InputEmpty so that the first readByte refills;
+//   - consumers call a ByteSource until it answers above 255;
+//   - producers store at outputPosition and call flushOutput when the region
+//     is full and once at the end.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "catalogue/file_entry.h"
+#include "platform/dos.h"
+
+// A routine that answers the next byte 0..255, or EndMark; any answer above
+// 255 ends the stream.
+using ByteSource = unsigned (*)();
+inline constexpr unsigned EndMark = 0xFFFF;
+inline constexpr std::uint32_t InputEmpty = 65535;
+
+struct TransferBuffer {
+  unsigned char* data = nullptr;   // copyBufferSize bytes (record_store.h)
+  dos::Handle inputHandle = dos::NoHandle;
+  std::uint32_t inputPosition = InputEmpty;
+  std::uint32_t inputCount = 0;
+  dos::Handle outputHandle = dos::NoHandle;
+  std::uint32_t outputStart = 0;
+  std::uint32_t outputPosition = 0;
+  std::uint32_t outputEnd = 0;
+};
+extern TransferBuffer transfer;
+
+// The next byte of the input handle, or EndMark at the end or after an error.
+unsigned readByte();
+// Writes [outputStart, outputPosition) to outputHandle and resets the
+// position. False on an error or a short write (disk full).
+bool flushOutput();
+// Lays the buffer out for a stream: input [0, size/2), output [size/2, size).
+void layOutStreams();
+// Opens for reading; error 4 (abandon) on failure.
+dos::File openForRead(std::string_view name);
+// Creates or truncates (clearing read-only first); error 5 (abandon) on failure.
+dos::File createForWrite(std::string_view name);

@@ -1,0 +1,222 @@
+// The DOS services VORDEL uses, provided over POSIX.
+//
+// Every other folder reaches the operating system only through this header.
+// Functions are named after the service they stand in for; the DOS function
+// number is given in each comment. All paths given here are DOS paths: an
+// optional drive ("C:"), then components separated by '\' or '/', relative
+// to the current directory of that drive unless they start with a separator.
+// Components match the directory's 8.3 names (aliases included) and the host
+// names, case-insensitively.
+//
+// A typical call order, the directory listing of the catalogue:
+//
+//     dos::selectDrive(2);                       // 0Eh: C: becomes current
+//     dos::changeDirectory("\\SUB");             // 3Bh
+//     dos::FcbSearch search;
+//     dos::DirEntry found;
+//     char mask[11]; ...                         // "???????????"
+//     for (bool ok = dos::fcbFindFirst(search, mask, 0x16, found); ok;
+//          ok = dos::fcbFindNext(search, found)) { ... }   // 11h, 12h
+//
+// Ownership: handles belong to whoever opened them; dos::File closes its
+// handle when it goes out of scope, so that an abandoned command (carried by
+// an exception) leaves no file open. Failures answer false, -1 or an empty
+// value; the caller reports them through the error table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// ---------------------------------------------------------------- attributes
+inline constexpr std::uint8_t AttrReadOnly = 0x01;
+inline constexpr std::uint8_t AttrHidden = 0x02;
+inline constexpr std::uint8_t AttrSystem = 0x04;
+inline constexpr std::uint8_t AttrVolume = 0x08;
+inline constexpr std::uint8_t AttrDirectory = 0x10;
+inline constexpr std::uint8_t AttrArchive = 0x20;
+
+// ------------------------------------------------------------------ console
+// 01h: waits for one key and echoes it to standard output. Answers 0..255.
+// At the end of standard input the end-of-input handler runs (it does not
+// return).
+int readKeyWithEcho();
+// 08h: waits for one key without echo.
+int readKeyNoEcho();
+// 06h with FFh: a key that is waiting (0..255), or -1 when none is. When
+// standard input is not a terminal this always answers -1, so that script
+// keys are kept for the waiting reads.
+int pollKey();
+// 06h asked to write: one character straight to the console.
+void directConsoleOut(unsigned char ch);
+// 09h: a text straight to the console (no "$" needed).
+void printText(std::string_view text);
+// 40h on handle 1: bytes to standard output. On a terminal each LF goes out
+// as CR LF. Errors are ignored.
+void writeConsole(const char* bytes, std::size_t count);
+// 44h on handle 1: true when standard output is a character device.
+bool consoleIsDevice();
+// Called when standard input ends; the shell registers a routine that ends
+// the program as X does.
+void setEndOfInputHandler(void (*handler)());
+
+// ------------------------------------------------------------------ printer
+// 05h: the printer is VORDEL_PRINTER (a file path, appended to, or
+// "|command"), default "|lpr". printerOpen answers false, with a reason in
+// printerError(), when it cannot be opened.
+bool printerOpen();
+bool printerOut(unsigned char ch);
+void printerClose();
+std::string printerError();
+
+// ------------------------------------------------------- drives, directories
+int currentDrive();                 // 19h: 0 = A
+void selectDrive(int drive);        // 0Eh: 0 = A; no effect for an unmapped letter
+bool driveExists(int drive);        // is the letter mapped (0 = A)
+// 47h: drive 0 = default, 1 = A. The current directory in DOS form: 8.3
+// names in upper case, separated by '\', without drive and leading '\'
+// (empty at the root). Empty optional for an unmapped drive.
+std::optional<std::string> currentDirectory(int drive);
+bool changeDirectory(std::string_view path);   // 3Bh (also changes the drive's own current dir)
+bool makeDirectory(std::string_view path);     // 39h
+bool removeDirectory(std::string_view path);   // 3Ah (empty directories only; a link is not followed)
+void resetDisks();                             // 0Dh
+
+// --------------------------------------------------------------- searches
+// One directory entry as the FCB and path searches return it.
+struct DirEntry {
+  char name[11];            // 8 + 3, blank padded, upper case (the 8.3 name or alias)
+  std::uint8_t attributes;  // DOS attribute byte
+  std::uint16_t time;       // DOS packed time
+  std::uint16_t date;       // DOS packed date
+  std::uint64_t size;       // 0 for directories
+  bool isLink;              // the host entry is a symbolic link
+  std::string dosName;      // NAME.EXT form of name (as 4Eh returns it)
+};
+
+// State of one FCB search (the DTA and the reserved FCB bytes of DOS).
+struct FcbSearch {
+  std::vector<DirEntry> matches;
+  std::size_t next = 0;
+};
+
+// 11h: first entry of the current directory of the current drive matching
+// the 11-character mask ('?' matches anything). attr selects which hidden,
+// system and directory entries are returned besides normal files, as DOS
+// does; volume labels never appear. "." and ".." come first (not at a
+// drive's root), then the entries by host name.
+bool fcbFindFirst(FcbSearch& search, const char mask[11], std::uint8_t attr, DirEntry& out);
+bool fcbFindNext(FcbSearch& search, DirEntry& out);   // 12h
+// 13h: deletes the files of the current directory matching mask and attr;
+// read-only files and directories stay. Answers true when any was deleted.
+bool fcbDelete(const char mask[11], std::uint8_t attr);
+// 4Eh: looks the path up (its last component may hold wildcards); attrMask
+// as DOS (FFF7h: every entry but volume labels).
+bool findFirstPath(std::string_view path, std::uint16_t attrMask, DirEntry& out);
+
+// 29h with parsing control 0: parses text into drive (0 = none, 1 = A),
+// name and extension (blank padded, upper case, '*' fills its field with
+// '?'). status is 0 (no wildcard), 1 (wildcards) or 0xFF (invalid drive);
+// consumed counts the characters used.
+struct ParsedName {
+  int status;
+  std::uint8_t drive;
+  char name[11];
+  std::size_t consumed;
+};
+ParsedName parseFileName(std::string_view text);
+
+// ------------------------------------------------------------------ files
+using Handle = int;
+inline constexpr Handle NoHandle = -1;
+
+Handle createFile(std::string_view path);            // 3Ch: create or truncate, read/write
+Handle openFile(std::string_view path, int access);  // 3Dh: 0 read, 1 write, 2 both
+bool closeFile(Handle handle);                       // 3Eh
+long readFile(Handle handle, void* buffer, std::size_t count);          // 3Fh: -1 on error
+long writeFile(Handle handle, const void* buffer, std::size_t count);   // 40h: short count = disk full
+std::int64_t seekFile(Handle handle, int origin, std::int64_t offset);  // 42h: new position, -1 on error
+bool deleteFile(std::string_view path);                                 // 41h
+std::optional<std::uint8_t> getAttributes(std::string_view path);       // 43h/00h
+bool setAttributes(std::string_view path, std::uint8_t attributes);     // 43h/01h
+bool renameFile(std::string_view from, std::string_view to);            // 56h: fails when to exists
+bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date); // 57h/01h
+// True when both paths name the same host file (one file has many DOS
+// spellings); false when either does not exist.
+bool sameFile(std::string_view a, std::string_view b);
+// 36h: free bytes on the drive (0 = default, 1 = A); -1 for a bad drive.
+std::int64_t freeSpace(int drive);
+
+// A handle that closes itself.
+class File {
+ public:
+  File() = default;
+  explicit File(Handle handle) : handle_(handle) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = NoHandle; }
+  File& operator=(File&& other) noexcept;
+  ~File() { close(); }
+  Handle get() const { return handle_; }
+  bool isOpen() const { return handle_ != NoHandle; }
+  void close();
+  Handle release();
+
+ private:
+  Handle handle_ = NoHandle;
+};
+
+// ---------------------------------------------------------- memory blocks
+// 48h: paragraphs of 16 bytes. Answers the block, or nullptr with the
+// largest block on offer in *largest. The memory on offer is capped by
+// VORDEL_MEMORY (bytes, a test hook); by default it holds the record store
+// and a full copy buffer.
+void* allocateMemory(std::uint32_t paragraphs, std::uint32_t* largest);
+void releaseMemory(void* block);   // 49h
+
+// ---------------------------------------------------------- expanded memory
+// The in-process stand-in manager, present only when VORDEL_EMS=1. Each call
+// answers the status byte (0 success, 82h busy). Test hooks: VORDEL_EMS_BUSY=n
+// makes the next n calls answer 82h; VORDEL_EMS_FAIL=fn:status (hex, e.g.
+// "44:8a") makes function fn answer status.
+bool emsDevicePresent();   // 35h vector 67h, device name "EMMXXXX0"
+std::uint8_t emsGetStatus();                                   // 40h
+std::uint8_t emsGetPageFrame(std::uint16_t& segment);          // 41h
+std::uint8_t emsAllocatePages(std::uint16_t count, std::uint16_t& handle);   // 43h
+std::uint8_t emsMapPage(std::uint8_t physical, std::uint16_t logical, std::uint16_t handle);  // 44h
+std::uint8_t emsDeallocatePages(std::uint16_t handle);         // 45h
+inline constexpr std::size_t EmsPageSize = 16384;
+inline constexpr int EmsPhysicalPages = 4;
+// The bytes of a physical page of the frame, as last mapped.
+unsigned char* emsPhysicalPage(int physical);
+
+// ---------------------------------------------------------- Concurrent PC DOS
+void cpcResetDrives(std::uint16_t driveVector);   // E0h/25h
+std::uint32_t cpcFreeRecords(int drive);          // E0h/2Eh: free 128-byte records, 0 = A
+
+// ---------------------------------------------------------- programs
+// 4Bh/4Dh: runs a program (a DOS path or a bare host name) with the inherited
+// environment and the terminal in its normal mode, and waits. Answers its
+// return code, or -1 when it cannot be started.
+int runProgram(std::string_view path);
+// True when path names an existing file that could be run.
+bool programExists(std::string_view path);
+// The user's shell: $SHELL, else /bin/sh (the command processor "command").
+std::string userShell();
+
+// ---------------------------------------------------------- process
+std::optional<std::string> getEnvironment(const char* name);
+// Reads the drive mapping again (a VORDEL_DRIVES text such as "C=/;D=/srv")
+// and starts every drive afresh: the drive holding the working directory
+// becomes current at it, the others at their roots. Start-up calls it with
+// VORDEL_DRIVES (or "C=/"); in-process tests call it with their own trees.
+void configureDrives(std::string_view mapping);
+// 4Ch: ends the program with status; the terminal is given back first.
+[[noreturn]] void terminate(int status);
+
+}  // namespace dos

@@ -1,0 +1,19 @@
+// Start-up, the browse loop with its current-entry line, the status
+// display and the orderly exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/file_entry.h"
+
+extern int startDrive;
+extern std::string startDir;
+
+int runVordel(int argc, char** argv);   // the program entry
+void startUp();
+[[noreturn]] void shutDownAndExit();    // shutDown, then exit status 0
+void shutDown();
+void showStatus(bool quiet);
+const char* formatDateTime(std::uint16_t time, std::uint16_t date);   // 17 characters
+void browseLoop();
