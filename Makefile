@@ -1,10 +1,20 @@
-# The two everyday commands: `make run` and `make test`.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# The everyday commands:
+#   make run [ARGS='...']   build VORDEL and start it on the current directory
+#   make test               build VORDEL and run every test
+#   make test-asan          the same under AddressSanitizer and UBSan
+# CMAKE_FLAGS='-D...' passes options to CMake (e.g. -DVORDEL_WERROR=ON).
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+CTEST_FLAGS ?= --output-on-failure --no-tests=error
 
-.PHONY: all build run test asan test-asan clean
+# Sanitizer reports must stop the run and show where they come from; the
+# scenario harness hands these options on to the program it starts.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all build run test asan test-asan bench clean
 
 all: build
 
@@ -12,22 +22,35 @@ $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
+ifneq ($(strip $(CMAKE_FLAGS)),)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+endif
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/vordel $(ARGS)
+	@./$(BUILD)/vordel $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) $(CTEST_FLAGS) -j $(JOBS)
 
+# The sanitizer build stays lean (-O1) so that it runs every test quickly;
+# assertions stay on.
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDEL_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O1 -g' -DVORDEL_SANITIZE=ON $(CMAKE_FLAGS)
 
 asan: $(ASAN_BUILD)/CMakeCache.txt
+ifneq ($(strip $(CMAKE_FLAGS)),)
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS)
+endif
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-asan: asan
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) $(CTEST_FLAGS) -j $(JOBS)
+
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORDEL_BENCH=ON -DVORDEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

@@ -4,7 +4,11 @@
 
 #include <cstddef>
 
-void initDynamicLzw(int method);
-// The next decoded string, or false at the end.
+#include "fileops/transfer_buffer.h"
+
+// The packed bytes come from input (memberBytes when zoomed).
+void initDynamicLzw(int method, ByteSource input);
+// The next decoded string, or false at the end. The bytes stay valid until
+// the next call.
 bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length);
 unsigned dynamicLzwByte();        // the byte-wise form, a ByteSource

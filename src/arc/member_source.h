@@ -1,18 +1,30 @@
 // The byte sources of archive members, by method, and member extraction.
 //
-// Protocol: selectMember (zoom.h) positions the archive and sets
-// memberSize; openMemberSource picks and resets the method's stages; the
-// caller then reads the ByteSource until it answers above 255.
+// Protocol:
+//   - selectMember (zoom.h) positions the archive, makes it the input handle
+//     of the TransferBuffer and sets memberSize and memberLength;
+//   - openMemberSource picks the method's ByteSource and resets its stages;
+//   - the caller reads the ByteSource until it answers above 255.
+// extractMember does all of this but the first step itself, and takes
+// methods 8 and 9 through the block path (whole strings, no call per byte).
 #pragma once
 
 #include <cstdint>
 
 #include "catalogue/file_entry.h"
 #include "fileops/transfer_buffer.h"
+#include "platform/dos.h"
 #include "squeeze/sq_format.h"
 
 void openMemberSource(int method, ByteSource& source, SqWorkArea& work, SqueezedInfo& info);
+// The member's packed bytes: readByte, counted down in memberSize.
 unsigned memberBytes();
+// Expands 0x90 run codes over the input that setRunLengthInput chose.
 unsigned runLengthStage();
-// 0 done (a CRC mismatch is reported here), 2 when a write failed.
+void setRunLengthInput(ByteSource input);   // also resets the stage to normal mode
+// 0 done (a CRC mismatch is reported here), 2 when a write failed. Error 7
+// (a damaged string) abandons through LoopPointResume with the output
+// partly written; the caller owns the output and deletes it.
 int extractMember(dos::Handle out, const FileEntry& entry);
+// The CRC-16 of the bytes the last extraction wrote.
+std::uint16_t extractedCrc();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "catalogue/file_entry.h"
@@ -44,5 +45,8 @@ bool flushOutput();
 void layOutStreams();
 // Opens for reading; error 4 (abandon) on failure.
 dos::File openForRead(std::string_view name);
+// The attribute byte of the file that name designates, when it exists (a
+// name with wildcards designates none).
+std::optional<std::uint8_t> existingAttributes(std::string_view name);
 // Creates or truncates (clearing read-only first); error 5 (abandon) on failure.
 dos::File createForWrite(std::string_view name);

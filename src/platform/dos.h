@@ -68,10 +68,14 @@ void setEndOfInputHandler(void (*handler)());
 // ------------------------------------------------------------------ printer
 // 05h: the printer is VORDEL_PRINTER (a file path, appended to, or
 // "|command"), default "|lpr". printerOpen answers false, with a reason in
-// printerError(), when it cannot be opened.
+// printerError(), when it cannot be opened (a command that cannot be
+// found is refused here). printerOut answers false when the printer can
+// take no more (the command has ended, the file cannot grow). printerClose
+// answers false when the last bytes could not be delivered or the command
+// ended with a failure; printerError() then says why.
 bool printerOpen();
 bool printerOut(unsigned char ch);
-void printerClose();
+bool printerClose();
 std::string printerError();
 
 // ------------------------------------------------------- drives, directories

@@ -1,9 +1,14 @@
 // The command dispatcher: one key, routed through the table of 26 commands.
 #pragma once
 
+#include <string_view>
+
 #include "catalogue/file_entry.h"
 
 // Reads one key and runs its command; true only for Z while zoomed.
 bool dispatchKey(FileEntry& entry);
 void nextEntry();
+// The J command's arithmetic: the index that an answer of J selects from
+// current among count entries (current itself when the target is outside).
+int jumpTarget(int current, int count, std::string_view answer);
 void showHelp();

@@ -17,7 +17,23 @@ struct OptionBlock {
 extern volatile OptionBlock optionBlock;
 extern std::uint8_t timestampsOn;   // run-time copy, toggled by I
 
-// The six escape-sequence fields, also patchable.
+// The six escape-sequence fields, also patchable: each holds its sequence,
+// a NUL and blank filler, so that up to 10 characters can be patched in.
+// The block is framed by markers like the OptionBlock.
+inline constexpr int EscapeFieldSize = 11;
+struct EscapeBlock {
+  char startMarker[16];                     // "Escape Start-->"
+  char ansiReverseOn[EscapeFieldSize];      // ESC [7m
+  char ansiReverseOff[EscapeFieldSize];     // ESC [0m
+  char ansiClearScreen[EscapeFieldSize];    // ESC [H ESC [2J
+  char cpcReverseOn[EscapeFieldSize];       // ESC p
+  char cpcReverseOff[EscapeFieldSize];      // ESC q
+  char cpcClearScreen[EscapeFieldSize + 1]; // ESC E
+  char endMarker[16];                       // "<--Escape End. "
+};
+extern volatile EscapeBlock escapeBlock;
+
+// The sequences of terminalKind, read from the escape fields.
 const char* reverseOnSequence();
 const char* reverseOffSequence();
 const char* clearScreenSequence();

@@ -1,4 +1,19 @@
 // The SQ squeezed-file format: header, node table, bit stream, trailer.
+//
+//   offset  size      field
+//   0       2         magic 0xFF76 (bytes 76 FF)
+//   2       2         checksum: sum of the unsqueezed bytes, modulo 65,536
+//   4       n + 1     name, NUL-terminated (NAME.EXT, n at most 12 here)
+//   5 + n   2         node count: merged nodes in the table (1..256 here)
+//   7 + n   4 x count node table: left word, right word, signed; a value of
+//                     0 or more is another entry (entry 0 is the root), a
+//                     negative one -(s + 1) is the leaf of symbol s
+//   then              the bit stream, least significant bit first
+//   then    8         the date trailer (optional for readers)
+//
+// All words are little-endian. The symbols are the bytes of the run-coded
+// stream (0x90 is the repeat marker) and EndSymbol, whose code ends the
+// stream; the format holds no length.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +25,10 @@ inline constexpr int EndSymbol = 256;
 inline constexpr int SymbolCount = 257;
 inline constexpr int MaxNodes = 257;     // node table entries a reader accepts
 inline constexpr int MaxCodeLength = 16;
+inline constexpr int SqTrailerSize = 8;  // marker, date, time, check word
+// The longest header this encoder writes: magic, checksum, a 12-character
+// name with its NUL (13 bytes at most), the count and 256 node pairs.
+inline constexpr int SqLargestHeader = 2 + 2 + 13 + 2 + 256 * 4;
 
 // The caller's work area of the decoder: the stored name and the node table.
 struct SqWorkArea {

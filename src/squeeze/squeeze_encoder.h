@@ -15,6 +15,7 @@ void resetRunEncoder();               // state Start, checksum 0
 std::uint16_t runChecksum();
 void writeSqHeader(std::string_view name);
 int nextPackedByte();                 // 0..255, or -1 when the stream is complete
+void resetPacker();                   // no code bits pending, current symbol 0
 int encodeBody(dos::Handle out, std::string_view name);   // 0, or 2 when a write failed
 
 // Q then S on one catalogue file.

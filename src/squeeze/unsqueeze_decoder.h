@@ -5,14 +5,26 @@
 #include <string_view>
 
 #include "catalogue/file_entry.h"
+#include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
 #include "squeeze/sq_format.h"
+
+// The byte source that the next openSqueezed, and the stream it opens, read
+// from. openSqueezed takes it and puts readByte back as the default for the
+// stream after, so a caller that feeds the decoder from elsewhere (an archive
+// member bounded by its packed size) sets it before every openSqueezed.
+void setSqueezedInput(ByteSource source);
 
 // 0 ready; 1 not squeezed; 2 node count above 257; 3 count 0 or input ended
 // in the name or table. While zoomed only the count and table are read.
 int openSqueezed(SqWorkArea& work, SqueezedInfo& info);
 unsigned nextUnsqueezedByte();        // a ByteSource
 int decodeToFile(dos::Handle out, std::uint16_t checksum);   // 0 ok, 1 checksum differs, 2 write failed
+
+// The final component of a stored name (the text after its last '\', '/'
+// or ':'), or an empty view when that component is empty, "." or "..": such
+// a header cannot name an output file.
+std::string_view storedFileName(const char* storedName);
 
 // Q then U on one catalogue file.
 void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag);

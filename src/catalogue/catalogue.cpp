@@ -1,0 +1,157 @@
+// Reading and sorting a directory into the catalogue.
+#include "catalogue/catalogue.h"
+
+#include <cstring>
+
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "platform/dos.h"
+#include "shell/errors.h"
+
+int entryCount = 0;
+int currentIndex = 0;
+int loggedDrive = 0;
+std::string logSpec;
+std::string currentDir;
+std::int64_t totalK = 0;
+std::int64_t taggedK2 = 0;
+std::int64_t taggedK1 = 0;
+char findMask[12] = {};
+int zoomState = 0;
+
+namespace {
+
+constexpr int CatalogueLimit = StoreSlots;
+// Hidden, system and directory entries are listed besides normal files.
+constexpr std::uint8_t SearchAttributes = dos::AttrHidden | dos::AttrSystem | dos::AttrDirectory;
+
+bool isLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+FileEntry entryFrom(const dos::DirEntry& found) {
+  FileEntry entry{};
+  std::memcpy(entry.name.data(), found.name, 8);
+  std::memcpy(entry.ext.data(), found.name + 8, 3);
+  entry.attributes = found.attributes;
+  entry.size = static_cast<std::int64_t>(found.size);
+  entry.time = found.time;
+  entry.date = found.date;
+  entry.tagState = 0;
+  return entry;
+}
+
+}  // namespace
+
+void logDirectory(std::string_view spec) {
+  if (spec.size() >= 2 && spec[0] == '.' && spec[1] == '.') {
+    // Remember the directory about to be left, for the find command.
+    Fcb block;
+    int at = lastOf(PathSeparators, currentDir);
+    parseFcb(block, std::string_view(currentDir).substr(static_cast<std::size_t>(at + 1)));
+    findMask[0] = static_cast<char>(block.drive);
+    std::memcpy(findMask + 1, block.name, 11);
+  }
+
+  int drive = loggedDrive;
+  if (spec.size() >= 2 && isLetter(spec[0]) && spec[1] == ':') {
+    const int named = upper(spec[0]) - 'A';
+    spec.remove_prefix(2);
+    if (dos::driveExists(named)) {
+      drive = named;
+      dos::selectDrive(drive);
+    } else {
+      // A letter that names no drive is refused; the rest of the spec is
+      // logged on the logged drive.
+      reportError(ErrorAction::Warning, 9);
+      dos::selectDrive(drive);
+    }
+  }
+
+  std::string mask = "*.*";
+  if (!spec.empty()) {
+    std::string dir(spec);
+    directoryPart(dir);
+    if (isDirectory(dir)) dos::changeDirectory(dir);
+    if (dir.size() != spec.size()) mask = baseName(spec);
+  }
+
+  loggedDrive = drive;
+  const char letter = static_cast<char>('A' + drive);
+  logSpec.assign(1, letter);
+  logSpec += ':';
+  logSpec += mask;
+  currentDir.assign(1, letter);
+  currentDir += ":\\";
+  currentDir += dos::currentDirectory(0).value_or(std::string());
+
+  totalK = 0;
+  taggedK2 = 0;
+  taggedK1 = 0;
+  entryCount = readDirectory(mask, CatalogueLimit, totalK);
+  sortCatalogue(entryCount);
+}
+
+int readDirectory(std::string_view mask, int limit, std::int64_t& total) {
+  Fcb block;
+  if (parseFcb(block, mask) != 0) return 0;
+  block.drive = 0;
+
+  dos::FcbSearch search;
+  dos::DirEntry found;
+  storeCursor = 0;
+  int count = 0;
+  bool more = dos::fcbFindFirst(search, block.name, SearchAttributes, found);
+  while (more) {
+    if (count >= limit) break;
+    FileEntry entry = entryFrom(found);
+    putRecord(entry);
+    ++storeCursor;
+    ++count;
+    total += sizeInK(entry.size, 2);
+    more = dos::fcbFindNext(search, found);
+  }
+  if (more) reportError(ErrorAction::Warning, 18, limit);
+  return count;
+}
+
+void sortCatalogue(int count) {
+  int gap = 1;
+  while (gap <= count) gap = 3 * gap + 1;
+  gap /= 3;
+  for (; gap > 0; gap /= 3) {
+    for (int i = gap; i < count; ++i) {
+      // Each chain is walked down to its start.
+      for (int j = i - gap; j >= 0; j -= gap) {
+        if (compareRecords(j, j + gap) > 0) swapRecords(j, j + gap);
+      }
+    }
+  }
+}
+
+void refreshEntry(std::string_view name) {
+  dos::DirEntry found;
+  if (!dos::findFirstPath(name, 0xFFF7, found)) return;
+  if (entryCount >= CatalogueLimit) return;
+  Fcb block;
+  parseFcb(block, found.dosName);
+
+  const int savedCursor = storeCursor;
+  FileEntry entry;
+  int i = 0;
+  for (;; ++i) {
+    getRecord(i, entry);
+    if (i >= entryCount || matchMask(block.name, entry)) break;
+  }
+  entry.size = static_cast<std::int64_t>(found.size);
+  entry.time = found.time;
+  entry.date = found.date;
+  entry.attributes = found.attributes;
+  entry.tagState = 0;
+  std::memcpy(entry.name.data(), block.name, 8);
+  std::memcpy(entry.ext.data(), block.name + 8, 3);
+  storeCursor = i;
+  putRecord(entry);
+  storeCursor = savedCursor;
+  if (i == entryCount) ++entryCount;
+}

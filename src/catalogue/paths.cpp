@@ -1,0 +1,187 @@
+// Names, paths, drive specs and masks.
+//
+// Path texts have no length limit: a host directory may be deeper than any
+// DOS path, and a cut path would name another directory.
+#include "catalogue/paths.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+#include "platform/dos.h"
+#include "shell/errors.h"
+
+namespace {
+
+bool isIn(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
+
+char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool isLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+std::string currentDirectoryOf(int drive) {   // 0 = default, 1 = A
+  return dos::currentDirectory(drive).value_or(std::string());
+}
+
+}  // namespace
+
+int parseFcb(Fcb& block, std::string_view text) {
+  dos::ParsedName parsed = dos::parseFileName(text);
+  block.drive = parsed.drive;
+  std::memcpy(block.name, parsed.name, sizeof block.name);
+  if (parsed.status == 0xFF) return 1;
+  for (int i = 0; i < 8; ++i)
+    if (block.name[i] != ' ') return 0;
+  return 1;
+}
+
+bool matchMask(const char mask[11], const char name[11]) {
+  for (int i = 0; i < 11; ++i) {
+    if (mask[i] != '?' && mask[i] != static_cast<char>(name[i] & 0x7F)) return false;
+  }
+  return true;
+}
+
+bool matchMask(const char mask[11], const FileEntry& entry) {
+  char name[11];
+  std::memcpy(name, entry.name.data(), 8);
+  std::memcpy(name + 8, entry.ext.data(), 3);
+  return matchMask(mask, name);
+}
+
+std::string entryName(const char name[11]) {
+  std::string text;
+  for (int i = 0; i < 8; ++i) {
+    char ch = static_cast<char>(name[i] & 0x7F);
+    if (ch != ' ') text += ch;
+  }
+  if ((name[8] & 0x7F) != ' ') {
+    text += '.';
+    for (int i = 8; i < 11; ++i) {
+      char ch = static_cast<char>(name[i] & 0x7F);
+      if (ch != ' ') text += ch;
+    }
+  }
+  return text;
+}
+
+std::string entryName(const FileEntry& entry) {
+  char name[11];
+  std::memcpy(name, entry.name.data(), 8);
+  std::memcpy(name + 8, entry.ext.data(), 3);
+  return entryName(name);
+}
+
+int firstOf(std::string_view set, std::string_view text) {
+  for (char ch : set) {
+    std::size_t at = text.find(ch);
+    if (at != std::string_view::npos) return static_cast<int>(at);
+  }
+  return -1;
+}
+
+int lastOf(std::string_view set, std::string_view text) {
+  std::size_t at = text.find_last_of(set);
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+std::string baseName(std::string_view path) {
+  int at = lastOf(PathSeparators, path);
+  return std::string(at < 0 ? path : path.substr(static_cast<std::size_t>(at) + 1));
+}
+
+void joinPath(std::string& directory, std::string_view name) {
+  if (!directory.empty() && !isIn(PathSeparators, directory.back())) directory += '\\';
+  directory += name;
+}
+
+bool isDirectory(std::string& path) {
+  const std::size_t length = path.size();
+  if (length == 0) return false;
+  if (length == 2 && isLetter(path[0]) && path[1] == ':') return true;           // a bare drive
+  if (length == 3 && path[1] == ':' && isIn(DirSeparators, path[2])) return true;   // a drive's root
+  if (length == 1 && isIn(DirSeparators, path[0])) return true;                   // the root
+  if (path[0] == '.' && (length == 1 || path[1] == '.')) return true;             // ".", ".." and below
+  if (isIn(DirSeparators, path.back())) path.pop_back();
+  if (firstOf(Wildcards, baseName(path)) >= 0) return false;
+  dos::DirEntry found;
+  if (!dos::findFirstPath(path, 0xFFF7, found)) return false;
+  return (found.attributes & dos::AttrDirectory) != 0;
+}
+
+bool directoryPart(std::string& spec) {
+  if (isDirectory(spec)) return true;
+  int at = lastOf(PathSeparators, spec);
+  if (at < 0) {
+    spec.clear();
+  } else {
+    spec.resize(static_cast<std::size_t>(at) + 1);
+  }
+  return isDirectory(spec);
+}
+
+std::string fullDirectory(std::string_view path) {
+  std::string buf(path);
+  directoryPart(buf);
+  const char logged = loggedLetter();
+  char drive = logged;
+  if (buf.size() >= 2 && buf[1] == ':') {
+    drive = upper(buf[0]);
+    if (drive == logged) {
+      buf.erase(0, 2);
+    } else {
+      dos::selectDrive(drive - 'A');
+    }
+  }
+  if (buf.empty()) return currentDir;
+
+  std::string remembered;
+  if (drive != logged) remembered = currentDirectoryOf(drive - 'A' + 1);
+  dos::changeDirectory(buf);
+  std::string answer;
+  answer += drive;
+  answer += ":\\";
+  answer += currentDirectoryOf(0);
+  if (drive != logged) {
+    std::string back;
+    back += drive;
+    back += ":\\";
+    back += remembered;
+    dos::changeDirectory(back);
+  }
+  dos::selectDrive(loggedDrive);
+  dos::changeDirectory(currentDir);
+  return answer;
+}
+
+bool isLoggedDirectory(std::string_view path) {
+  const std::string dir = fullDirectory(path);
+  bool equal = dir.size() == currentDir.size();
+  for (std::size_t i = 0; equal && i < dir.size(); ++i) equal = upper(dir[i]) == upper(currentDir[i]);
+  if (zoomState != 0) {
+    if (equal) zoomState = 2;
+    return false;
+  }
+  return equal;
+}
+
+bool baseNameIs(std::string_view name, std::string_view path) {
+  std::string base = baseName(path);
+  if (base.size() != name.size()) return false;
+  for (std::size_t i = 0; i < base.size(); ++i)
+    if (upper(base[i]) != name[i]) return false;
+  return true;
+}
+
+void* allocateOrDie(std::size_t bytes) {
+  void* block = std::malloc(bytes == 0 ? 1 : bytes);
+  if (block == nullptr) reportError(ErrorAction::Fatal, 0, static_cast<long long>(bytes));
+  return block;
+}
+
+char* duplicateOrDie(std::string_view text) {
+  char* copy = static_cast<char*>(allocateOrDie(text.size() + 1));
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  return copy;
+}

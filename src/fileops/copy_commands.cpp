@@ -1,0 +1,84 @@
+// C copies the current entry to a file specification; M copies every
+// tagged entry into one directory or drive; Q squeezes or unsqueezes every
+// tagged file into one. While zoomed, C and M extract archive members.
+#include "fileops/copy_commands.h"
+
+#include <string>
+
+#include "arc/zoom.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "fileops/copy_engine.h"
+#include "shell/console.h"
+#include "shell/errors.h"
+#include "shell/tagging.h"
+#include "squeeze/squeeze_encoder.h"
+#include "squeeze/unsqueeze_decoder.h"
+
+void copyCurrent(FileEntry& entry) {
+  if (entry.isDirectory()) return;
+  consolePrint("  Copy to (filespec)? ");
+  std::string answer;
+  if (promptLine(answer)) return;
+  if (isDirectory(answer)) joinPath(answer, entryName(entry));
+  const bool logged = isLoggedDirectory(answer);
+  if (copyEntry(entry, answer, logged) != 0) {
+    reportError(ErrorAction::Warning, 20, answer);
+    return;
+  }
+  if (logged) {
+    refreshEntry(answer);
+    sortCatalogue(entryCount);
+  }
+}
+
+void massCopy(int mode) {
+  consolePrint("\n  Copy to drive? ");
+  std::string answer;
+  if (promptLine(answer)) return;
+  const bool logged = isLoggedDirectory(answer);
+  if (!isDirectory(answer) || (logged && mode == MassCopy)) reportError(ErrorAction::Abandon, 10, answer);
+
+  // entryCount is read on every pass: a squeeze or unsqueeze into the
+  // logged directory appends its outputs to the catalogue.
+  for (int i = 0; i < entryCount; ++i) {
+    FileEntry entry;
+    getRecord(i, entry);
+    if (checkAbort()) break;
+    if (entry.tagState != 1) continue;
+    if (zoomState != 0) selectMember(entry);
+
+    std::string path = answer;
+    joinPath(path, entryName(entry));
+    const char name[9] = {entry.name[0], entry.name[1], entry.name[2], entry.name[3],
+                          entry.name[4], entry.name[5], entry.name[6], entry.name[7], '\0'};
+    const char ext[4] = {entry.ext[0], entry.ext[1], entry.ext[2], '\0'};
+    consolePrint("%s  --> %c:%-8.8s.%3.3s to %s", mode == MassCopy ? "Copying" : "SQ/USQ", loggedLetter(),
+                 name, ext, mode == MassCopy ? path.c_str() : answer.c_str());
+
+    if (mode == MassCopy) {
+      copyEntry(entry, path, logged);
+    } else if (mode == MassSqueeze) {
+      squeezeFile(entry, answer, logged);
+    } else {
+      unsqueezeEntry(entry, answer, logged);
+    }
+    newLine();
+    // The coders may have added an entry with refreshEntry; the done mark
+    // goes back to this entry's own slot.
+    storeCursor = i;
+    tagEntry(entry, TagDone);
+  }
+  if (logged) sortCatalogue(entryCount);
+}
+
+void squeezeChoice() {
+  consolePrint("  Squeeze or Unsqueeze? ");
+  int key = readKeyUpper();
+  if (key == 'S') {
+    massCopy(MassSqueeze);
+  } else if (key == 'U') {
+    massCopy(MassUnsqueeze);
+  }
+}

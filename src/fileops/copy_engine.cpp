@@ -1,0 +1,136 @@
+// The copy engine: one catalogue entry, a disk file of the logged directory
+// or a member of the zoomed archive, copied to a destination path.
+//
+// A plain copy moves whole-buffer blocks: a file that fits in one block is
+// read completely, and its source closed, before the destination is created.
+// The destination takes over the attributes of a file that it replaces, or
+// else the source's, with the archive bit added, and the source's date and
+// time.
+#include "fileops/copy_engine.h"
+
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "arc/member_source.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "fileops/transfer_buffer.h"
+#include "platform/dos.h"
+#include "shell/errors.h"
+#include "shell/options.h"
+
+namespace {
+
+int destinationDrive(std::string_view destination) {
+  if (destination.size() >= 2 && destination[1] == ':') {
+    return std::toupper(static_cast<unsigned char>(destination[0])) - 'A';
+  }
+  return loggedDrive;
+}
+
+char driveLetter(int drive) { return static_cast<char>('A' + drive); }
+
+// Free bytes of the drive, in 64 bits: a K count of a present-day disk
+// times 1,024 does not fit 32 bits.
+std::int64_t freeBytes(int drive) { return driveFreeK(drive) * 1024; }
+
+// The write failed or came up short: the partial destination goes, so that
+// nothing half-written is left behind, and the command is abandoned.
+[[noreturn]] void abandonDiskFull(dos::File& source, dos::File& target, std::string_view destination,
+                                  int drive) {
+  source.close();
+  target.close();
+  dos::deleteFile(destination);
+  reportError(ErrorAction::Abandon, 3, driveLetter(drive), driveFreeK(drive));
+  resumeLoopPoint();
+}
+
+// Reads the next block of the source into the whole buffer. A source that
+// delivers less than a full buffer has been read completely and is closed.
+std::size_t readBlock(dos::File& source) {
+  if (!source.isOpen()) return 0;
+  long got = dos::readFile(source.get(), transfer.data, copyBufferSize);
+  if (got < 0) got = 0;   // a failed read ends the copy as the end of the file does
+  if (static_cast<std::uint32_t>(got) < copyBufferSize) source.close();
+  return static_cast<std::size_t>(got);
+}
+
+}  // namespace
+
+int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
+  if (entry.isDirectory()) {
+    reportError(ErrorAction::Warning, 1);
+    return 1;
+  }
+  const std::string name = entryName(entry);
+  const bool zoomed = zoomState != 0;
+
+  // A copy onto itself would truncate the source before reading it. The
+  // same file has many spellings (alias or host name, another case, a
+  // relative or full path, a hard link), so besides the name test the host
+  // file itself is compared, before anything is created, truncated or
+  // deleted. The caller reports it.
+  if (loggedFlag && baseNameIs(name, destination)) return 1;
+  if (!zoomed) {
+    std::string sourcePath = currentDir;
+    joinPath(sourcePath, name);
+    if (dos::sameFile(sourcePath, destination)) return 1;
+  }
+
+  const int drive = destinationDrive(destination);
+  std::int64_t free = freeBytes(drive);
+  std::optional<std::uint8_t> savedAttributes;
+
+  // Short of space: an existing destination is deleted first so that its
+  // space counts, then the space is measured again.
+  if (free < entry.size) {
+    if (std::optional<std::uint8_t> old = existingAttributes(destination)) {
+      savedAttributes = old;
+      if ((*old & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
+      if (!dos::deleteFile(destination)) reportError(ErrorAction::Abandon, 2, destination);
+    }
+    free = freeBytes(drive);
+    if (entry.size > free) reportError(ErrorAction::Abandon, 3, driveLetter(drive), free / 1024);
+  }
+
+  dos::File source;
+  std::size_t count = 0;
+  if (!zoomed) {
+    source = openForRead(name);
+    count = readBlock(source);
+  }
+
+  if (!savedAttributes) savedAttributes = existingAttributes(destination).value_or(entry.attributes);
+
+  dos::File target = createForWrite(destination);
+  if (terminalKind == 1) dos::setFileTime(target.get(), entry.time, entry.date);
+
+  if (zoomed) {
+    int result = 0;
+    try {
+      result = extractMember(target.get(), entry);
+    } catch (const LoopPointResume&) {
+      // A member that cannot be decoded abandons the extraction: its
+      // partial output goes too.
+      target.close();
+      dos::deleteFile(destination);
+      throw;
+    }
+    if (result == 2) abandonDiskFull(source, target, destination, drive);
+  } else {
+    do {
+      long written = dos::writeFile(target.get(), transfer.data, count);
+      if (written != static_cast<long>(count)) abandonDiskFull(source, target, destination, drive);
+      count = readBlock(source);
+    } while (count != 0);
+  }
+  source.close();
+
+  if (terminalKind == 0) dos::setFileTime(target.get(), entry.time, entry.date);
+  target.close();
+  dos::setAttributes(destination, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
+  return 0;
+}

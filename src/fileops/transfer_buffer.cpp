@@ -1,0 +1,79 @@
+// The TransferBuffer: the byte reader over the input handle, the flush of
+// the output region, and the two file-opening primitives with their reports.
+#include "fileops/transfer_buffer.h"
+
+#include <string>
+
+#include "catalogue/paths.h"
+
+#include "catalogue/record_store.h"
+#include "shell/errors.h"
+
+TransferBuffer transfer;
+
+namespace {
+
+constexpr std::uint16_t EveryEntryButLabels = 0xFFF7;
+
+}  // namespace
+
+std::optional<std::uint8_t> existingAttributes(std::string_view path) {
+  // A name with wildcards names no single file: it would find some other
+  // file, whose attributes must not be taken over or changed.
+  if (path.find_first_of(Wildcards, path.find_last_of(PathSeparators) + 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  dos::DirEntry found;
+  if (!dos::findFirstPath(path, EveryEntryButLabels, found)) return std::nullopt;
+  return found.attributes;
+}
+
+unsigned readByte() {
+  if (transfer.inputPosition < transfer.inputCount) return transfer.data[transfer.inputPosition++];
+
+  // Refill the input region from its start. The request is the count the
+  // last refill delivered, so that after a short delivery (the end of a
+  // file, a pipe, a device) later refills ask only for that many bytes.
+  long got = dos::readFile(transfer.inputHandle, transfer.data, transfer.inputCount);
+  if (got <= 0) {
+    // End of input or a read error: the region stays empty, and the next
+    // call tries a new refill.
+    transfer.inputPosition = InputEmpty;
+    return EndMark;
+  }
+  transfer.inputCount = static_cast<std::uint32_t>(got);
+  transfer.inputPosition = 1;
+  return transfer.data[0];
+}
+
+bool flushOutput() {
+  std::uint32_t count = transfer.outputPosition - transfer.outputStart;
+  transfer.outputPosition = transfer.outputStart;
+  if (count == 0) return true;
+  long written = dos::writeFile(transfer.outputHandle, transfer.data + transfer.outputStart, count);
+  return written == static_cast<long>(count);
+}
+
+void layOutStreams() {
+  std::uint32_t half = copyBufferSize >> 1;
+  transfer.inputCount = half;
+  transfer.inputPosition = InputEmpty;
+  transfer.outputStart = half;
+  transfer.outputPosition = half;
+  transfer.outputEnd = copyBufferSize;
+}
+
+dos::File openForRead(std::string_view name) {
+  dos::File file(dos::openFile(name, 0));
+  if (!file.isOpen()) reportError(ErrorAction::Abandon, 4, name);
+  return file;
+}
+
+dos::File createForWrite(std::string_view name) {
+  // A read-only file cannot be truncated: clear its attributes first.
+  std::optional<std::uint8_t> old = existingAttributes(name);
+  if (old && (*old & dos::AttrReadOnly) != 0) dos::setAttributes(name, 0);
+  dos::File file(dos::createFile(name));
+  if (!file.isOpen()) reportError(ErrorAction::Abandon, 5, name);
+  return file;
+}

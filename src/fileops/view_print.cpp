@@ -1,0 +1,147 @@
+// V shows the current file a screen at a time; P sends it to the printer.
+// Plain files are shown as they are, squeezed files decoded, and while
+// zoomed the current member decoded by its method.
+//
+// The text goes through a filter suited to word-processor files: bit 7 of
+// every byte is dropped, Ctrl-Z ends the text and the soft hyphen 1Fh shows
+// as '-'. Lines are counted for the page pause: a line feed, or a line that
+// has reached the page width, counts one.
+#include "fileops/view_print.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "arc/member_source.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "fileops/transfer_buffer.h"
+#include "platform/dos.h"
+#include "shell/console.h"
+#include "shell/options.h"
+#include "squeeze/sq_format.h"
+#include "squeeze/unsqueeze_decoder.h"
+
+namespace {
+
+constexpr std::uint32_t ViewRegion = 2048;
+constexpr int CtrlS = 0x13;
+constexpr int CtrlZ = 0x1A;
+constexpr int SoftHyphen = 0x1F;
+constexpr int Tab = 0x09;
+constexpr int LineFeed = 0x0A;
+
+// Holds the printer open for the duration of a P, also when the command is
+// abandoned on the way.
+class PrinterSession {
+ public:
+  PrinterSession() = default;
+  PrinterSession(const PrinterSession&) = delete;
+  PrinterSession& operator=(const PrinterSession&) = delete;
+  ~PrinterSession() {
+    if (open_) dos::printerClose();
+  }
+  bool open() { return open_ = dos::printerOpen(); }
+
+ private:
+  bool open_ = false;
+};
+
+// The view's working copy of the decoder's header and node table.
+SqWorkArea viewWork;
+
+}  // namespace
+
+void viewFile(FileEntry& entry, bool print) {
+  if (entry.isDirectory()) return;
+
+  PrinterSession printer;
+  if (print && !printer.open()) {
+    consolePrint("\a\nCan't open the printer (%s).\n", dos::printerError().c_str());
+    return;
+  }
+
+  int lines = 0;
+  int column = -1;
+  newLine();
+  transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
+  transfer.inputPosition = InputEmpty;
+
+  ByteSource source = readByte;
+  SqueezedInfo info;
+  dos::File input;
+  if (zoomState != 0) {
+    openMemberSource(entry.method, source, viewWork, info);
+  } else {
+    input = openForRead(entryName(entry));
+    transfer.inputHandle = input.get();
+    if (openSqueezed(viewWork, info) == 0) {
+      source = nextUnsqueezedByte;
+      if (!print) consolePrint("Original filename (%s)\n", info.storedName);
+      lines = 1;
+    } else {
+      // Not squeezed: show the file from its first byte. The header check
+      // may have consumed bytes, or found the file empty, so the reader
+      // starts over at the beginning of the file.
+      dos::seekFile(input.get(), 0, 0);
+      transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
+      transfer.inputPosition = InputEmpty;
+    }
+  }
+  if (!print) consolePrint("Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n");
+
+  const int pageWidth = optionBlock.viewColumns;
+  const int pageLength = optionBlock.viewLines;
+  for (;;) {
+    unsigned next = source();
+    if (next > 255) break;
+    int ch = static_cast<int>(next & 0x7F);
+    if (ch == CtrlZ) break;
+    if (ch == SoftHyphen) ch = '-';
+
+    if (ch == LineFeed || column >= pageWidth) {
+      ++lines;
+      column = -1;
+    }
+    if (lines >= pageLength && !print) {
+      int key = dos::readKeyNoEcho();
+      if (isAbortKey(key)) break;
+      if (key == 'L' || key == 'l') {
+        --lines;
+      } else {
+        lines = 0;
+      }
+      column = -1;
+    }
+    int key = dos::pollKey();
+    if (key >= 0) {
+      if (isAbortKey(key)) break;
+      if (key == CtrlS) dos::readKeyNoEcho();   // the key that resumes is dropped
+    }
+
+    bool delivered = true;
+    auto put = [print, &delivered](unsigned char out) {
+      if (!print) {
+        dos::directConsoleOut(out);
+      } else if (delivered) {
+        delivered = dos::printerOut(out);
+      }
+    };
+    if (ch == Tab) {
+      do {
+        put(' ');
+        ++column;
+      } while (column % 8 != 0);
+    } else {
+      put(static_cast<unsigned char>(ch));
+      ++column;
+    }
+    if (!delivered) {
+      // The printer went away (its command ended, its file cannot grow):
+      // say so instead of printing the rest into nothing.
+      consolePrint("\a\nPrinter error (%s).\n", dos::printerError().c_str());
+      break;
+    }
+  }
+  if (input.isOpen()) transfer.inputHandle = dos::NoHandle;
+}

@@ -1,0 +1,9 @@
+// Internal to the platform layer: lets tests start the stand-in expanded
+// memory manager afresh (all pages free, hooks read again).
+#pragma once
+
+namespace dos::host {
+
+void resetEmsManager();
+
+}  // namespace dos::host

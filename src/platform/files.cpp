@@ -1,0 +1,303 @@
+// File handles over file descriptors (3Ch..42h, 56h, 57h), the DOS
+// devices CON, NUL and PRN, and free space (36h).
+//
+// A handle is an index into a fixed table; each slot knows whether it
+// stands for a host file or a device. Writes that the host cuts short
+// (disk full, file too large, quota) answer the count written, which is
+// how DOS reports a full disk; SIGXFSZ is ignored so that a file-size
+// limit shows the same way.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+
+#include "platform/dos.h"
+#include "platform/host_attributes.h"
+#include "platform/host_paths.h"
+
+namespace dos {
+
+namespace {
+
+enum class Kind { Free, HostFile, Console, Null, Printer };
+
+struct Slot {
+  Kind kind = Kind::Free;
+  int fd = -1;
+  bool written = false;     // the file was written since it was opened
+  bool ownsPrinter = false; // this handle opened the printer
+  std::string hostPath;
+};
+
+// Handles 0 to 4 are the standard devices of DOS; files start at 5.
+constexpr Handle FirstFileHandle = 5;
+std::array<Slot, 64> slots;
+
+Handle takeSlot(Slot slot) {
+  for (std::size_t i = FirstFileHandle; i < slots.size(); ++i) {
+    if (slots[i].kind == Kind::Free) {
+      slots[i] = std::move(slot);
+      return static_cast<Handle>(i);
+    }
+  }
+  return NoHandle;
+}
+
+Slot* slotOf(Handle handle) {
+  if (handle < FirstFileHandle || static_cast<std::size_t>(handle) >= slots.size()) return nullptr;
+  Slot& slot = slots[static_cast<std::size_t>(handle)];
+  return slot.kind == Kind::Free ? nullptr : &slot;
+}
+
+bool ownerCanWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// Opens the device a path names as a handle.
+Handle openDevice(host::Device device) {
+  Slot slot;
+  switch (device) {
+    case host::Device::Console: slot.kind = Kind::Console; break;
+    case host::Device::Null: slot.kind = Kind::Null; break;
+    case host::Device::Printer:
+      slot.kind = Kind::Printer;
+      if (!printerOpen()) return NoHandle;
+      slot.ownsPrinter = true;
+      break;
+    case host::Device::None: return NoHandle;
+  }
+  const Handle handle = takeSlot(std::move(slot));
+  if (handle == NoHandle && device == host::Device::Printer) printerClose();
+  return handle;
+}
+
+// Opens a host file; only regular files are files to DOS (a FIFO or a
+// device node would block or never end). O_NONBLOCK keeps the open of a
+// FIFO from waiting; it is cleared again for the file.
+Handle openHost(const std::string& hostPath, int flags, bool truncated) {
+  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return NoHandle;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return NoHandle;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (truncated) host::clearStoredAttributes(hostPath);
+  Slot slot;
+  slot.kind = Kind::HostFile;
+  slot.fd = fd;
+  slot.hostPath = hostPath;
+  const Handle handle = takeSlot(std::move(slot));
+  if (handle == NoHandle) close(fd);
+  return handle;
+}
+
+}  // namespace
+
+Handle createFile(std::string_view path) {
+  host::ensureProcessSetup();
+  const host::Device device = host::deviceOf(path);
+  if (device != host::Device::None) return openDevice(device);
+  const std::optional<host::ResolvedPath> target = host::resolvePath(path);
+  if (!target) return NoHandle;
+  if (target->exists) {
+    struct stat st {};
+    // An existing read-only file or a directory cannot be created over.
+    if (stat(target->hostPath.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !ownerCanWrite(st))) return NoHandle;
+  } else if (!host::isCreatableName(host::lastComponent(path))) {
+    return NoHandle;
+  }
+  return openHost(target->hostPath, O_RDWR | O_CREAT | O_TRUNC, true);
+}
+
+Handle openFile(std::string_view path, int access) {
+  host::ensureProcessSetup();
+  const host::Device device = host::deviceOf(path);
+  if (device != host::Device::None) return openDevice(device);
+  int flags = 0;
+  switch (access) {
+    case 0: flags = O_RDONLY; break;
+    case 1: flags = O_WRONLY; break;
+    case 2: flags = O_RDWR; break;
+    default: return NoHandle;
+  }
+  const std::optional<host::ResolvedPath> target = host::resolvePath(path);
+  if (!target || !target->exists) return NoHandle;
+  return openHost(target->hostPath, flags, false);
+}
+
+bool closeFile(Handle handle) {
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return false;
+  bool ok = true;
+  if (slot->kind == Kind::HostFile) {
+    ok = close(slot->fd) == 0;
+    if (slot->written) host::markArchive(slot->hostPath);
+  } else if (slot->kind == Kind::Printer && slot->ownsPrinter) {
+    printerClose();
+  }
+  *slot = Slot{};
+  return ok;
+}
+
+long readFile(Handle handle, void* buffer, std::size_t count) {
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return -1;
+  if (count > LONG_MAX) count = LONG_MAX;
+  int fd = -1;
+  switch (slot->kind) {
+    case Kind::HostFile: fd = slot->fd; break;
+    case Kind::Console: fd = STDIN_FILENO; break;
+    case Kind::Null: return 0;
+    default: return -1;
+  }
+  for (;;) {
+    const ssize_t got = read(fd, buffer, count);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+long writeFile(Handle handle, const void* buffer, std::size_t count) {
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return -1;
+  if (count > LONG_MAX) count = LONG_MAX;
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  switch (slot->kind) {
+    case Kind::Console:
+      writeConsole(static_cast<const char*>(buffer), count);
+      return static_cast<long>(count);
+    case Kind::Null:
+      return static_cast<long>(count);
+    case Kind::Printer: {
+      std::size_t done = 0;
+      while (done < count && printerOut(bytes[done])) ++done;
+      return static_cast<long>(done);
+    }
+    case Kind::HostFile:
+      break;
+    case Kind::Free:
+      return -1;
+  }
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t put = write(slot->fd, bytes + done, count - done);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+      slot->written = true;
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk, a file-size limit or a quota: the short count says so.
+    if (put == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+    if (done == 0) return -1;
+    break;
+  }
+  return static_cast<long>(done);
+}
+
+std::int64_t seekFile(Handle handle, int origin, std::int64_t offset) {
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr) return -1;
+  if (slot->kind != Kind::HostFile) return 0;
+  int whence = SEEK_SET;
+  switch (origin) {
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_CUR; break;
+    case 2: whence = SEEK_END; break;
+    default: return -1;
+  }
+  const off_t position = lseek(slot->fd, static_cast<off_t>(offset), whence);
+  return position < 0 ? -1 : static_cast<std::int64_t>(position);
+}
+
+bool deleteFile(std::string_view path) {
+  if (host::deviceOf(path) != host::Device::None) return false;
+  const std::optional<host::ResolvedPath> target = host::resolvePath(path);
+  if (!target || !target->exists) return false;
+  struct stat st {};
+  if (lstat(target->hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (S_ISLNK(st.st_mode)) {
+    struct stat pointed {};
+    // A link to a directory is a directory to DOS; a link to a read-only
+    // file is read-only, as its attributes show.
+    if (stat(target->hostPath.c_str(), &pointed) == 0 && (S_ISDIR(pointed.st_mode) || !ownerCanWrite(pointed))) return false;
+  } else if (!ownerCanWrite(st)) {
+    return false;   // DOS refuses to delete a read-only file
+  }
+  return unlink(target->hostPath.c_str()) == 0;
+}
+
+bool renameFile(std::string_view from, std::string_view to) {
+  if (host::deviceOf(from) != host::Device::None || host::deviceOf(to) != host::Device::None) return false;
+  if (!host::isCreatableName(host::lastComponent(to))) return false;
+  const std::optional<host::ResolvedPath> source = host::resolvePath(from);
+  const std::optional<host::ResolvedPath> target = host::resolvePath(to);
+  if (!source || !source->exists || source->components.empty()) return false;
+  if (!target || target->exists || target->drive != source->drive) return false;
+  // RENAME_NOREPLACE keeps a file that appeared meanwhile; a host that
+  // cannot do it gets the plain rename after the check above.
+  if (renameat2(AT_FDCWD, source->hostPath.c_str(), AT_FDCWD, target->hostPath.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return rename(source->hostPath.c_str(), target->hostPath.c_str()) == 0;
+}
+
+bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date) {
+  Slot* slot = slotOf(handle);
+  if (slot == nullptr || slot->kind != Kind::HostFile) return false;
+  const std::time_t when = host::unpackDosTime(time, date);
+  if (when == static_cast<std::time_t>(-1)) return false;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+  return futimens(slot->fd, times) == 0;
+}
+
+bool sameFile(std::string_view a, std::string_view b) {
+  if (host::deviceOf(a) != host::Device::None || host::deviceOf(b) != host::Device::None) return false;
+  const std::optional<std::string> first = host::resolveHostPath(a);
+  const std::optional<std::string> second = host::resolveHostPath(b);
+  if (!first || !second) return false;
+  struct stat one {}, two {};
+  if (stat(first->c_str(), &one) != 0 || stat(second->c_str(), &two) != 0) return false;
+  return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+std::int64_t freeSpace(int drive) {
+  const int index = drive == 0 ? currentDrive() : drive - 1;
+  if (!driveExists(index)) return -1;
+  // The directory the drive stands in, which may lie on another host
+  // filesystem than its root; the root when it has gone.
+  struct statvfs fs {};
+  if (statvfs(host::currentHostDirectory(index).c_str(), &fs) != 0 &&
+      statvfs(host::hostPathOf(index, {}).c_str(), &fs) != 0) {
+    return -1;
+  }
+  return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = NoHandle;
+  }
+  return *this;
+}
+
+void File::close() {
+  if (handle_ != NoHandle) {
+    closeFile(handle_);
+    handle_ = NoHandle;
+  }
+}
+
+Handle File::release() {
+  const Handle handle = handle_;
+  handle_ = NoHandle;
+  return handle;
+}
+
+}  // namespace dos

@@ -1,0 +1,65 @@
+// Internal to the platform layer: how DOS paths become host paths.
+//
+// A DOS path names a drive (or the current one), then components that are
+// looked up one directory at a time by name, never by the host's own "..":
+// ".." drops the last component and stops at the drive's root, so no DOS
+// path reaches above the host directory a drive is mapped to. A symbolic
+// link inside the tree is followed by the host like any other directory;
+// it is the user's own link.
+//
+//     auto path = dos::host::resolvePath("C:\\SUB\\FOO.TXT");
+//     if (path && path->exists) { ... path->hostPath ... }
+//
+// A last component that does not exist is kept as the name to create: in
+// lower case when it holds no lower-case letter, else as typed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::host {
+
+inline constexpr int DriveCount = 26;
+
+struct ResolvedPath {
+  int drive = -1;
+  std::vector<std::string> components;   // host names below the drive's root
+  std::string hostPath;                  // the absolute host path
+  bool exists = false;                   // false: the last component is a name to create
+};
+
+// Empty when the drive is not mapped, a directory along the way does not
+// exist, or the path holds a NUL byte.
+std::optional<ResolvedPath> resolvePath(std::string_view dosPath);
+// The host path of an existing entry or of the name to create.
+std::optional<std::string> resolveHostPath(std::string_view dosPath);
+
+// The host path of a drive's root plus components.
+std::string hostPathOf(int drive, const std::vector<std::string>& components);
+// The host path of a drive's current directory ("" for an unmapped drive).
+std::string currentHostDirectory(int drive);
+// The host names of a drive's current directory below its root.
+std::vector<std::string> currentComponents(int drive);
+// Reads VORDEL_DRIVES (or "C=/") when no mapping has been made yet.
+void ensureDrivesConfigured();
+
+// The name created on the host for a typed name: lower case when it holds
+// no lower-case letter, as Linux FAT mounts do.
+std::string hostNameForNew(std::string_view typed);
+// True when typed may name a new file or directory: not empty, not "." or
+// "..", no wildcard.
+bool isCreatableName(std::string_view typed);
+// The last component of a DOS path.
+std::string_view lastComponent(std::string_view dosPath);
+// True when the last component of a DOS path is CON, NUL or PRN, with any
+// extension: the DOS devices, reached from any directory.
+enum class Device { None, Console, Null, Printer };
+Device deviceOf(std::string_view dosPath);
+
+// Sets up the process once: SIGXFSZ and SIGPIPE ignored, so that a full
+// file or a printer command that has ended shows as a failed write.
+void ensureProcessSetup();
+
+}  // namespace dos::host

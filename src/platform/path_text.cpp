@@ -1,0 +1,50 @@
+// Small text rules about DOS path components: the names made for new
+// entries and the device names.
+#include <algorithm>
+
+#include "platform/host_paths.h"
+#include "platform/names83.h"
+
+namespace dos::host {
+
+namespace {
+
+bool isSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+}  // namespace
+
+std::string hostNameForNew(std::string_view typed) {
+  const bool hasLower = std::any_of(typed.begin(), typed.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+  std::string name(typed);
+  if (!hasLower) {
+    for (char& ch : name) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+  return name;
+}
+
+bool isCreatableName(std::string_view typed) {
+  if (typed.empty() || typed == "." || typed == "..") return false;
+  return typed.find_first_of("?*") == std::string_view::npos && typed.find('\0') == std::string_view::npos;
+}
+
+std::string_view lastComponent(std::string_view dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':') dosPath.remove_prefix(2);
+  while (!dosPath.empty() && isSeparator(dosPath.back())) dosPath.remove_suffix(1);
+  std::size_t start = dosPath.size();
+  while (start > 0 && !isSeparator(dosPath[start - 1])) --start;
+  return dosPath.substr(start);
+}
+
+Device deviceOf(std::string_view dosPath) {
+  std::string_view name = lastComponent(dosPath);
+  name = name.substr(0, name.find('.'));
+  const std::string upper = names83::upperAscii(name);
+  if (upper == "CON") return Device::Console;
+  if (upper == "NUL") return Device::Null;
+  if (upper == "PRN") return Device::Printer;
+  return Device::None;
+}
+
+}  // namespace dos::host

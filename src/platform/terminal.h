@@ -1,0 +1,20 @@
+// Internal to the platform layer: the terminal's raw mode and its restore.
+//
+// Keys are read raw from a terminal: no echo, no line editing, no signal
+// keys, no flow control, no output processing (the console adds CR to LF
+// itself). The settings found at the first raw read are given back on
+// every way out: normal end, terminate, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// and while a program runs; SIGTSTP gives them back until the program is
+// continued.
+#pragma once
+
+namespace dos::host {
+
+bool inputIsTerminal();
+bool outputIsTerminal();
+// Puts standard input in raw mode when it is a terminal.
+void enterRawMode();
+// Gives the terminal its own settings back; answers whether it was raw.
+bool leaveRawMode();
+
+}  // namespace dos::host

@@ -1,0 +1,263 @@
+// F: find in the catalogue, or over a whole directory tree.
+//
+// The catalogue search moves currentIndex to the first entry matching a
+// name or mask. The disk search walks every directory below a start
+// directory and lists the matching files with their full paths:
+//
+//     diskSearch("\\*.BAK")
+//       start path "\" and pattern "*.BAK"; the DirectoryList holds "\"
+//       searchDirectory(0)        lists the root, appends its subdirectories
+//         searchDirectory(1)      then enters each of them in turn ...
+//       foundPath(i)              rebuilds "\SUB\DEEP\" from the parents
+//
+// One search and one transfer area serve every level, so a level finishes
+// its listing before it descends, and each level climbs back with "..".
+#include "search/disk_search.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "platform/dos.h"
+#include "shell/console.h"
+#include "shell/errors.h"
+
+namespace {
+
+constexpr int DirectoryLimit = 512;
+// Directories, hidden and system files besides normal files.
+constexpr std::uint8_t SearchAttributes = dos::AttrDirectory | dos::AttrHidden | dos::AttrSystem;
+constexpr int KeyCtrlC = 0x03;
+constexpr int KeyCtrlS = 0x13;
+constexpr int KeyCtrlX = 0x18;
+// Found lines shown before the first pause; later pauses come every 24.
+constexpr int PauseAfter = 23;
+
+// One directory of the walk: its name (entry 0: the start path) and the
+// index of its parent (-1 for entry 0).
+struct DirectoryName {
+  char* name;
+  std::int16_t parent;
+};
+
+// The DirectoryList of the search in progress. An abandoned search leaves
+// it allocated; the next search releases it first.
+DirectoryName* directoryList = nullptr;
+int directoryCount = 0;
+int filesSearched = 0;
+int filesFound = 0;
+int pauseCounter = 0;
+char searchPattern[11];
+char allNames[11];           // "*.*": eleven '?'
+dos::FcbSearch search;       // shared by every level of the walk
+dos::DirEntry found;
+std::string foundPathBuffer;
+
+void releaseDirectoryList() {
+  if (directoryList == nullptr) {
+    return;
+  }
+  for (int i = 0; i < directoryCount; ++i) {
+    std::free(directoryList[i].name);
+  }
+  std::free(directoryList);
+  directoryList = nullptr;
+  directoryCount = 0;
+}
+
+void appendDirectory(const std::string& name, int parent) {
+  directoryList[directoryCount].name = duplicateOrDie(name);
+  directoryList[directoryCount].parent = static_cast<std::int16_t>(parent);
+  ++directoryCount;
+  if (directoryCount >= DirectoryLimit) {
+    reportError(ErrorAction::Abandon, 19, DirectoryLimit);
+  }
+}
+
+bool isStopKey(int key) { return key == KeyCtrlC || key == KeyCtrlX; }
+
+// Shown before every found line: the screen pause, then the one-key poll
+// that can stop the search or hold it with Ctrl-S.
+void pauseBeforeFoundLine() {
+  if (++pauseCounter > PauseAfter) {
+    consolePrint("Press any key to continue search, ^X to abort.");
+    if (isStopKey(dos::readKeyNoEcho())) {
+      resumeLoopPoint();
+    }
+    pauseCounter = 0;
+    newLine();
+  }
+  const int key = dos::pollKey();
+  if (isStopKey(key)) {
+    resumeLoopPoint();
+  }
+  if (key == KeyCtrlS) {
+    dos::readKeyNoEcho();
+  }
+}
+
+void appendFoundPath(int index) {
+  const DirectoryName& entry = directoryList[index];
+  if (entry.parent < 0) {
+    foundPathBuffer += entry.name;
+    return;
+  }
+  appendFoundPath(entry.parent);
+  foundPathBuffer += entry.name;
+  foundPathBuffer += '\\';
+}
+
+// The drive letter and start directory of a walk, or empty when the start
+// path names no directory that can be entered.
+std::string startDirectory(const std::string& startPath, bool named) {
+  if (!startPath.empty() && !named) {
+    return {};
+  }
+  if (startPath.size() >= 2 && startPath[1] == ':') {
+    const int drive = std::toupper(static_cast<unsigned char>(startPath[0])) - 'A';
+    if (drive < 0 || drive >= 26 || !dos::driveExists(drive)) {
+      return {};
+    }
+  }
+  return fullDirectory(startPath);
+}
+
+}  // namespace
+
+std::string foundPath(int index) {
+  foundPathBuffer.clear();
+  appendFoundPath(index);
+  return foundPathBuffer;
+}
+
+void searchDirectory(int parent) {
+  const int first = directoryCount;
+  for (bool ok = dos::fcbFindFirst(search, allNames, SearchAttributes, found); ok;
+       ok = dos::fcbFindNext(search, found)) {
+    if (checkAbort()) {
+      resumeLoopPoint();
+    }
+    if ((found.attributes & dos::AttrDirectory) != 0) {
+      // A link to a directory is seen but not entered: it may lead back
+      // into the tree, or off the drive.
+      if (found.name[0] != '.' && !found.isLink) {
+        appendDirectory(entryName(found.name), parent);
+      }
+      continue;
+    }
+    ++filesSearched;
+    if (matchMask(searchPattern, found.name)) {
+      pauseBeforeFoundLine();
+      consolePrint("Found --> %s%s\n", foundPath(parent).c_str(), entryName(found.name).c_str());
+      ++filesFound;
+    }
+  }
+  const int last = directoryCount;
+  for (int i = first; i < last; ++i) {
+    // A subdirectory that cannot be entered is skipped; the walk stays
+    // where it is.
+    if (dos::changeDirectory(directoryList[i].name)) {
+      searchDirectory(i);
+    }
+  }
+  dos::changeDirectory("..");
+}
+
+void findFile() {
+  consolePrint("  Find what? ");
+  const std::string answer = readLine();
+  FileEntry entry;
+  const char* mask = findMask + 1;
+  if (answer.empty()) {
+    for (int i = currentIndex + 1; i < entryCount; ++i) {
+      getRecord(i, entry);
+      if (matchMask(mask, entry)) {
+        currentIndex = i;
+        return;
+      }
+    }
+    return;
+  }
+  if (firstOf(PathSeparators, answer) != -1) {
+    diskSearch(answer);
+    return;
+  }
+  Fcb block;
+  block.drive = 0;
+  parseFcb(block, answer);
+  findMask[0] = 0;
+  for (int i = 0; i < 11; ++i) {
+    // A short name matches every name that begins with it.
+    findMask[1 + i] = block.name[i] == ' ' ? '?' : block.name[i];
+  }
+  for (int i = 0; i < entryCount; ++i) {
+    getRecord(i, entry);
+    if (matchMask(mask, entry)) {
+      currentIndex = i;
+      return;
+    }
+  }
+}
+
+void diskSearch(std::string_view answer) {
+  consolePrint("\nSearching for \"%.*s\". Press ^S to pause, ^X to abort.\n", static_cast<int>(answer.size()),
+               answer.data());
+  pauseCounter = 1;
+
+  std::string startPath(answer);
+  const bool named = directoryPart(startPath);
+  // Unlike the catalogue search, blanks stay blanks: a name without
+  // wildcards matches only that exact name.
+  Fcb block;
+  parseFcb(block, startPath.size() == answer.size() ? std::string("*.*") : baseName(answer));
+  std::copy(block.name, block.name + 11, searchPattern);
+  parseFcb(block, "*.*");
+  std::copy(block.name, block.name + 11, allNames);
+  const std::string directory = startPath;
+  joinPath(startPath, "");
+
+  releaseDirectoryList();
+  filesSearched = 0;
+  filesFound = 0;
+  directoryList = static_cast<DirectoryName*>(allocateOrDie(DirectoryLimit * sizeof(DirectoryName)));
+  directoryList[0].name = duplicateOrDie(startPath);
+  directoryList[0].parent = -1;
+  directoryCount = 1;
+
+  const std::string start = startDirectory(startPath, named);
+  if (start.empty()) {
+    releaseDirectoryList();
+    reportError(ErrorAction::Warning, 17, directory);
+    return;
+  }
+  const int drive = start[0] - 'A';
+  dos::selectDrive(drive);
+  if (!dos::changeDirectory(start)) {
+    releaseDirectoryList();
+    dos::selectDrive(loggedDrive);
+    dos::changeDirectory(currentDir);
+    reportError(ErrorAction::Warning, 17, start);
+    return;
+  }
+
+  try {
+    searchDirectory(0);
+  } catch (const LoopPointResume&) {
+    // The searched drive keeps the start directory as its current one also
+    // when the walk was stopped deep inside the tree.
+    dos::changeDirectory(start);
+    throw;
+  }
+  dos::changeDirectory(start);
+  dos::selectDrive(loggedDrive);
+  dos::changeDirectory(currentDir);
+
+  consolePrint("\n%d directories searched, %d files searched, %d files found.\n", directoryCount - 1, filesSearched,
+               filesFound);
+  releaseDirectoryList();
+}

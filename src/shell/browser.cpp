@@ -1,0 +1,238 @@
+// Start-up, the browse loop with its current-entry line, the status
+// display and the orderly exit.
+#include "shell/browser.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "fileops/system_commands.h"
+#include "platform/dos.h"
+#include "shell/console.h"
+#include "shell/dispatcher.h"
+#include "shell/errors.h"
+#include "shell/options.h"
+
+int startDrive = 0;
+std::string startDir;
+
+namespace {
+
+constexpr const char* VersionText = "Version 1.020  08/24/87";
+constexpr const char* DefaultDrives = "C=/";
+
+std::string firstWord;   // the initial log spec, empty when none was given
+
+constexpr const char* MonthNames[16] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                        "Aug", "Sep", "Oct", "Nov", "Dec", "   ", "   ", "   "};
+
+void printUsage() {
+  consolePrint(
+      "Usage: vordel [spec]\n"
+      "\n"
+      "Shows the files of a directory one entry at a time; one key runs a command.\n"
+      "spec, when given, is the first drive, directory or mask to log, such as\n"
+      "C:, \\SUB, *.TXT, C:\\SUB\\*.C or .. for the parent directory.\n"
+      "\n"
+      "Settings (environment):\n"
+      "  VORDEL_DRIVES   drive letters over host folders, such as \"C=/;D=/srv\" (default \"C=/\")\n"
+      "  VORDEL_PRINTER  the printer: a file to append to, or \"|command\" (default \"|lpr\")\n"
+      "  VORDEL_EMS      1 keeps the catalogue in expanded memory\n"
+      "\n"
+      "Press ? inside the program for the list of commands.\n"
+      "  --help     show this text\n"
+      "  --version  show the version\n");
+}
+
+void printVersion() { consolePrint("VORDEL 3 - %s (%s)\n", VersionText, VORDEL_VERSION_TEXT); }
+
+// The first word of the command tail: the arguments joined by blanks, split
+// at blanks and tabs.
+std::string firstWordOf(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  std::size_t start = tail.find_first_not_of(" \t");
+  if (start == std::string::npos) return {};
+  std::size_t end = tail.find_first_of(" \t", start);
+  return tail.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void endOfInput() { shutDownAndExit(); }
+
+// The extension text: the separator and the three extension characters,
+// with bit 7 set on each mark of an attribute.
+std::string extensionText(const FileEntry& entry) {
+  std::string text(4, ' ');
+  text[0] = static_cast<char>((entry.attributes & dos::AttrArchive) ? '.' : ('.' | 0x80));
+  const std::uint8_t bits[3] = {dos::AttrReadOnly, dos::AttrHidden, dos::AttrSystem};
+  for (int i = 0; i < 3; ++i) {
+    unsigned char ch = static_cast<unsigned char>(entry.ext[static_cast<std::size_t>(i)]);
+    if (entry.attributes & bits[i]) ch |= 0x80;
+    text[static_cast<std::size_t>(i) + 1] = static_cast<char>(ch);
+  }
+  return text;
+}
+
+std::string timestampText(const FileEntry& entry) {
+  if (timestampsOn == 0) return {};
+  char text[80];
+  std::snprintf(text, sizeof text, " %8lld %c%c%c%c %s ", static_cast<long long>(entry.size),
+                (entry.attributes & dos::AttrArchive) ? '.' : 'A', (entry.attributes & dos::AttrReadOnly) ? 'R' : '.',
+                (entry.attributes & dos::AttrHidden) ? 'H' : '.', (entry.attributes & dos::AttrSystem) ? 'S' : '.',
+                formatDateTime(entry.time, entry.date));
+  return text;
+}
+
+char tagMark(const FileEntry& entry) { return entry.tagState < 3 ? TagMarks[entry.tagState] : '?'; }
+
+void showCurrentEntry(const FileEntry& entry) {
+  const std::string name(entry.name.data(), 8);
+  const std::string ext = extensionText(entry);
+  const std::string stamp = timestampText(entry);
+  if (entry.isDirectory()) {
+    consolePrint("\n%4d.  <%-8.8s%s>        %s:%c", currentIndex + 1, name.c_str(), ext.c_str(), stamp.c_str(),
+                 tagMark(entry));
+  } else {
+    consolePrint("\n%4d. %c:%-8.8s%s %6lldK %s:%c", currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(),
+                 static_cast<long long>(sizeInK(entry.size, 2)), stamp.c_str(), tagMark(entry));
+  }
+}
+
+// The state without entries: only ?, L, S and X do anything.
+void noFilesPass() {
+  consolePrint("\nNo files.");
+  switch (readKeyUpper()) {
+    case '?':
+      showHelp();
+      break;
+    case 'L':
+      logPrompt();
+      break;
+    case 'S':
+      showFreeSpace();
+      break;
+    case 'X':
+      shutDownAndExit();
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+const char* formatDateTime(std::uint16_t time, std::uint16_t date) {
+  static char text[40];
+  const unsigned day = date & 0x1Fu;
+  const unsigned month = (date >> 5) & 0x0Fu;
+  const unsigned year = ((date >> 9) + 80u) % 100u;
+  const unsigned hour = time >> 11;
+  const unsigned minute = (time >> 5) & 0x3Fu;
+  unsigned clock = hour > 12 ? hour - 12 : hour;
+  if (clock == 0) clock = 12;
+  std::snprintf(text, sizeof text, "%2u %3s %02u  %2u:%02u%c", day, MonthNames[month], year, clock, minute,
+                hour >= 12 ? 'p' : 'a');
+  return text;
+}
+
+void showStatus(bool quiet) {
+  if (!quiet) consolePrint("\nVORDEL 3 - %s\n", VersionText);
+  Fcb block;
+  parseFcb(block, logSpec);
+  const std::string name(block.name, 8);
+  const std::string ext(block.name + 8, 3);
+  consolePrint("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %lldK in %d files. %lldK free.\n", currentDir.c_str(),
+               loggedLetter(), name.c_str(), ext.c_str(), static_cast<long long>(totalK), entryCount,
+               static_cast<long long>(driveFreeK(loggedDrive)));
+}
+
+void startUp() {
+  zoomState = 0;
+  timestampsOn = optionBlock.timestampsOn;
+
+  const std::optional<std::string> os = dos::getEnvironment("OS");
+  concurrentDos = os && *os == "CPCDOS 4.1";
+  terminalKind = (os && os->compare(0, 6, "CPCDOS") == 0) ? 1 : 0;
+  shellPath = dos::getEnvironment("COMSPEC").value_or("command");
+
+  startDrive = dos::currentDrive();
+  loggedDrive = startDrive;
+  const char letter = static_cast<char>('A' + startDrive);
+  logSpec.assign(1, letter);
+  logSpec += ":*.*";
+  startDir = "\\" + dos::currentDirectory(0).value_or(std::string());
+  currentDir.assign(1, letter);
+  currentDir += ':';
+  currentDir += startDir;
+
+  openStore(true);
+  logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord));
+}
+
+void browseLoop() {
+  bool resumed = false;
+  for (;;) {
+    try {
+      if (resumed) {
+        resumed = false;
+        dos::selectDrive(loggedDrive);
+        dos::changeDirectory(currentDir);
+      }
+      if (entryCount <= 0) {
+        noFilesPass();
+        continue;
+      }
+      // A command that failed half-way may have shortened the catalogue.
+      if (currentIndex < 0 || currentIndex >= entryCount) currentIndex = 0;
+      FileEntry entry;
+      getRecord(currentIndex, entry);
+      showCurrentEntry(entry);
+      if (dispatchKey(entry)) return;
+    } catch (const LoopPointResume&) {
+      resumed = true;
+    }
+  }
+}
+
+void shutDown() {
+  dos::selectDrive(startDrive);
+  dos::changeDirectory(startDir);
+  closeStore(true);
+}
+
+void shutDownAndExit() {
+  shutDown();
+  dos::terminate(0);
+}
+
+int runVordel(int argc, char** argv) {
+  firstWord = firstWordOf(argc, argv);
+  if (firstWord == "--help") {
+    printUsage();
+    return 0;
+  }
+  if (firstWord == "--version") {
+    printVersion();
+    return 0;
+  }
+  dos::configureDrives(dos::getEnvironment("VORDEL_DRIVES").value_or(DefaultDrives));
+  dos::setEndOfInputHandler(endOfInput);
+
+  startUp();
+  for (;;) {
+    try {
+      showStatus(false);
+      currentIndex = 0;
+      browseLoop();
+      shutDownAndExit();
+    } catch (const RestartPointResume&) {
+      // A new directory was logged: banner, status and entry 1 again.
+    } catch (const LoopPointResume&) {
+      // An abandon outside the loop (none is expected) shows the status again.
+    }
+  }
+}

@@ -1,0 +1,182 @@
+// The command dispatcher: one key, routed through the table of 26 commands,
+// and the commands that only move through the catalogue or change the view.
+#include "shell/dispatcher.h"
+
+#include <cstdlib>
+
+#include "arc/zoom.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/record_store.h"
+#include "fileops/copy_commands.h"
+#include "fileops/delete_erase.h"
+#include "fileops/rename_attributes.h"
+#include "fileops/system_commands.h"
+#include "fileops/view_print.h"
+#include "platform/dos.h"
+#include "search/disk_search.h"
+#include "shell/browser.h"
+#include "shell/console.h"
+#include "shell/options.h"
+#include "shell/tagging.h"
+
+namespace {
+
+constexpr int EnterKey = 0x0D;
+
+// Keeps currentIndex inside the catalogue after a command that can remove
+// entries or read the directory again.
+void fixCurrentIndex() {
+  if (currentIndex >= entryCount) currentIndex = 0;
+}
+
+void previousEntry() {
+  if (--currentIndex < 0) {
+    currentIndex = entryCount - 1;
+    newLine();
+  }
+}
+
+void toggleTimestamps() {
+  timestampsOn ^= 1;
+  consolePrint("  Timestamps are %s.", timestampsOn != 0 ? "On" : "Off");
+}
+
+// The decimal value of a line as a 16-bit integer: blanks and tabs skipped,
+// an optional sign, then digits up to the first non-digit.
+int decimalValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::uint16_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = static_cast<std::uint16_t>(value * 10 + (text[i] - '0'));
+  if (negative) value = static_cast<std::uint16_t>(-value);
+  return static_cast<std::int16_t>(value);
+}
+
+void jump() {
+  consolePrint("  Number to jump to (or +rel) ? ");
+  std::string answer;
+  if (promptLine(answer)) return;
+  currentIndex = jumpTarget(currentIndex, entryCount, answer);
+}
+
+void exitCommand(FileEntry&) { shutDownAndExit(); }
+
+struct Command {
+  int key;
+  bool refusedWhileZoomed;
+  void (*run)(FileEntry& entry);
+};
+
+// The 26 command keys. Z is routed by dispatchKey itself while zoomed.
+const Command CommandTable[] = {
+    {EnterKey, false, [](FileEntry&) { nextEntry(); }},
+    {' ', false, [](FileEntry&) { nextEntry(); }},
+    {'!', false, [](FileEntry&) { if (!concurrentDos) shellEscape(); }},
+    {'.', false, [](FileEntry&) { makeDirectory(); }},
+    {'?', false, [](FileEntry&) { showHelp(); }},
+    {'A', false, [](FileEntry&) { retag(); }},
+    {'B', false, [](FileEntry&) { previousEntry(); }},
+    {'C', false, [](FileEntry& entry) { copyCurrent(entry); }},
+    {'D', true, [](FileEntry& entry) { deleteEntry(entry, true, currentIndex); fixCurrentIndex(); }},
+    {'E', true, [](FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
+    {'F', false, [](FileEntry&) { findFile(); }},
+    {'I', false, [](FileEntry&) { toggleTimestamps(); }},
+    {'J', false, [](FileEntry&) { jump(); }},
+    {'L', true, [](FileEntry&) { logPrompt(); }},
+    {'M', false, [](FileEntry&) { massCopy(MassCopy); }},
+    {'P', false, [](FileEntry& entry) { viewFile(entry, true); }},
+    {'Q', true, [](FileEntry&) { squeezeChoice(); }},
+    {'R', false, [](FileEntry& entry) { renameEntry(entry); fixCurrentIndex(); }},
+    {'S', false, [](FileEntry&) { showFreeSpace(); }},
+    {'T', false, [](FileEntry& entry) { tagEntry(entry, TagTag); nextEntry(); }},
+    {'U', false, [](FileEntry& entry) { tagEntry(entry, TagUntag); nextEntry(); }},
+    {'V', false, [](FileEntry& entry) { viewFile(entry, false); }},
+    {'W', false, [](FileEntry&) { wildcardTag(); }},
+    {'X', false, exitCommand},
+    {'Y', true, [](FileEntry&) { setAttributes(); }},
+    {'Z', false, [](FileEntry& entry) { zoomCommand(entry); }},
+};
+static_assert(std::size(CommandTable) == 26);
+
+const Command* findCommand(int key) {
+  for (const Command& command : CommandTable)
+    if (command.key == key) return &command;
+  return nullptr;
+}
+
+// The help text, sent straight to the console.
+constexpr const char* HelpText =
+    "\r\t\t       Vordelix 3 Version 1.020  08/24/87\r\n"
+    "\r\n"
+    "  - Utility -\t\t\t\t   - File functions -\r\n"
+    "?\tThis help screen\t\t B\tMove back one file\r\n"
+    "!\tEscape to DOS\t\t\t C\tCopy current file\r\n"
+    ".\tCreate new directory\t\t D\tDelete current file/directory\r\n"
+    "I\tTimestamp display toggle\t F\tFind file/directory\r\n"
+    "L\tLog to new disk/directory\t J\tJump to file number\r\n"
+    "S\tCheck remaining space\t\t R\tRename file/directory\r\n"
+    "X\tExit to DOS\t\t\t V\tView file\r\n"
+    "Z\tZoom into archive/directory      P\tPrint file\r\n"
+    "\r\n"
+    "\t\t\t      - Mass operations -\r\n"
+    "A\tRetag files\t\t\t E\tErase tagged/untagged files\r\n"
+    "T\tTag current file\t\t M\tMass copy tagged files\r\n"
+    "U\tUntag current file\t\t Q\tSqueeze/Unsqueeze tagged files\r\n"
+    "W\tWildcard tag files\t\t Y\tSet attributes on tagged files\r\n";
+
+}  // namespace
+
+int jumpTarget(int current, int count, std::string_view answer) {
+  if (answer.empty() || count <= 0) return current;
+  int sign = 0;
+  if (answer.front() == '+' || answer.front() == '-') {
+    sign = answer.front() == '+' ? 1 : -1;
+    answer.remove_prefix(1);
+  }
+  const int n = decimalValue(answer);
+  int target = sign != 0 ? current + sign * n : n - 1;
+  if (target < 0) target += count;   // once only: a longer step back goes nowhere
+  target %= count;                   // truncating: the remainder keeps the sign of target
+  return (target >= 0 && target < count) ? target : current;
+}
+
+void nextEntry() {
+  if (++currentIndex >= entryCount) {
+    currentIndex = 0;
+    newLine();
+  }
+}
+
+void showHelp() {
+  newLine();
+  clearScreen();
+  dos::printText(HelpText);
+  showStatus(true);
+  const int savedCursor = storeCursor;
+  int tagged = 0;
+  for (int i = 0; i < entryCount; ++i) {
+    FileEntry entry;
+    getRecord(i, entry);
+    if (entry.tagState == 1) ++tagged;
+  }
+  storeCursor = savedCursor;
+  consolePrint("%3d", tagged);
+  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(taggedK2), static_cast<long long>(taggedK1));
+  consolePrint("    %3uK used for memory buffer.", static_cast<unsigned>(copyBufferSize / 1024));
+  newLine();
+}
+
+bool dispatchKey(FileEntry& entry) {
+  const int key = readKeyUpper();
+  if (timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
+  const bool zoomed = zoomState != 0;
+  if (zoomed && (key == 'C' || key == 'P' || key == 'M' || key == 'V')) selectMember(entry);
+  const Command* command = findCommand(key);
+  if (command == nullptr || (zoomed && command->refusedWhileZoomed)) return false;
+  if (zoomed && key == 'Z') return true;
+  command->run(entry);
+  return false;
+}

@@ -1,0 +1,112 @@
+// The ErrorTable and the three actions of a report.
+//
+// Each message is printed with its arguments through consolePrint; the
+// caller names the action. Numbers are printed at full width (free space
+// and sizes may exceed 16 bits), the widths in the formats are minimums.
+#include "shell/errors.h"
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "shell/console.h"
+
+const char* const ErrorTable[ErrorCount] = {
+    "\aCan't allocate %d bytes.\n",
+    "\a\nCan't copy a directory!\n",
+    "\a\nCan't erase %s!\n",
+    "\a\nInsufficient space left on %c: (%dK)\n",
+    "\a\nCan't open file \"%s\".\n",
+    "\a\nCan't create file \"%s\".\n",
+    "\a\nCan't zoom! Too many files in directory.\n",
+    "\a\nSorry - not enough memory\n",
+    "\a\nCan't reset attributes.\n",
+    "\a  Invalid drive.\n",
+    "\a\n  Cannot copy to path \"%s\".",
+    "\a CRC failed\n",
+    "\a\n  File cannot be renamed!",
+    "\a\nFile is not an archive.\n",
+    "\a\nSorry, I don't know how to deal with this version (%d)\n",
+    "\a\nCan't create directory \"%s\".\n",
+    "\a\nCan't erase . or ..!\n",
+    "\a\nCan't chdir to \"%s\"!\n",
+    "\a\nWarning: Too many files in directory (> %d files).\n",
+    "\a\nSorry - too many directories (> %d)\n",
+    "\a\nFile \"%s\" NOT COPIED\n",
+    "\a\nFile packed with %d bits, I can only handle %d\n",
+    "\a\nEMS Error, code = %2xH. Program aborted.\n",
+};
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+// Formats one conversion (flags, width and precision kept) with its argument:
+// %s takes the text, every other conversion the number.
+void formatOne(std::string& out, std::string spec, char conversion, const ErrorArg& arg) {
+  char piece[512];
+  if (conversion == 's') {
+    spec += 's';
+    std::string text = arg.text;
+    std::snprintf(piece, sizeof piece, spec.c_str(), text.c_str());
+    // A text longer than the piece buffer is appended whole.
+    if (text.size() >= sizeof piece - 1) {
+      out += text;
+      return;
+    }
+  } else if (conversion == 'c') {
+    spec += 'c';
+    std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<int>(arg.number));
+  } else {
+    spec += 'l';
+    spec += conversion;
+    std::snprintf(piece, sizeof piece, spec.c_str(), arg.number);
+  }
+  out += piece;
+}
+#pragma GCC diagnostic pop
+
+std::string formatMessage(const char* format, const ErrorArg& first, const ErrorArg& second) {
+  std::string out;
+  const ErrorArg* args[2] = {&first, &second};
+  int used = 0;
+  static const ErrorArg none;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    if (p[1] == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    std::string spec = "%";
+    ++p;
+    while (*p != '\0' && std::string_view("-+ #0123456789.").find(*p) != std::string_view::npos) spec += *p++;
+    while (*p == 'l' || *p == 'h') ++p;   // the length is chosen by formatOne
+    if (*p == '\0') break;
+    formatOne(out, spec, *p, used < 2 ? *args[used] : none);
+    ++used;
+  }
+  return out;
+}
+
+}  // namespace
+
+void reportError(ErrorAction action, int number, const ErrorArg& first, const ErrorArg& second) {
+  if (number >= 0 && number < ErrorCount) {
+    std::string message = formatMessage(ErrorTable[number], first, second);
+    consolePrint("%s", message.c_str());
+  }
+  switch (action) {
+    case ErrorAction::Warning:
+      return;
+    case ErrorAction::Abandon:
+      resumeLoopPoint();
+    case ErrorAction::Fatal:
+      dos::terminate(1);
+  }
+}
+
+void resumeLoopPoint() { throw LoopPointResume{}; }
+void resumeRestartPoint() { throw RestartPointResume{}; }

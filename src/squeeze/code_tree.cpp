@@ -1,0 +1,156 @@
+// The counting pass and the code of the squeeze encoder: a Huffman code
+// over the 257 symbols, kept to 16 bits per code by scaling the counts.
+#include "squeeze/code_tree.h"
+
+#include <algorithm>
+
+#include "shell/console.h"
+#include "squeeze/squeeze_encoder.h"
+
+std::array<TreeNode, TreeNodes> codeTree;
+std::array<std::uint8_t, SymbolCount> codeLength;
+std::array<std::uint16_t, SymbolCount> codeBits;
+int treeRoot = 0;
+
+namespace {
+
+// The code value of the walk in assignCodes: the branches taken from the
+// root down to the node being visited.
+std::uint16_t walkCode = 0;
+// The heap of the analysis: at most one index per symbol.
+std::array<std::int16_t, SymbolCount> heapList;
+
+inline std::uint16_t wrap16(unsigned value) { return static_cast<std::uint16_t>(value); }
+
+}  // namespace
+
+void resetCodeTree() {
+  codeTree.fill(TreeNode{});
+}
+
+unsigned scaleWeights(unsigned ceiling) {
+  std::uint16_t divisor = 1;
+  bool raised = true;
+  while (raised) {
+    // Count how often the running sum passes the ceiling. With the ceiling
+    // 65,535 these are the carries out of the 16-bit sum.
+    std::uint16_t overflow = 0;
+    std::uint16_t sum = 0;
+    for (int s = 0; s < SymbolCount; ++s) {
+      if (codeTree[s].weight > wrap16(ceiling - sum)) overflow = wrap16(overflow + 1);
+      sum = wrap16(sum + codeTree[s].weight);
+    }
+    divisor = wrap16(overflow + 1);
+    // A weight below the divisor would vanish in the division; raise it so
+    // that every symbol that occurs keeps a code. The sum changes, so count
+    // again.
+    raised = false;
+    for (int s = 0; s < SymbolCount; ++s) {
+      if (codeTree[s].weight > 0 && codeTree[s].weight < divisor) {
+        codeTree[s].weight = divisor;
+        raised = true;
+      }
+    }
+  }
+  if (divisor > 1) {
+    for (int s = 0; s < SymbolCount; ++s) codeTree[s].weight = wrap16(codeTree[s].weight / divisor);
+  }
+  return divisor;
+}
+
+bool ordersAfter(int a, int b) {
+  const TreeNode& x = codeTree[a];
+  const TreeNode& y = codeTree[b];
+  return x.weight > y.weight || (x.weight == y.weight && x.depth > y.depth);
+}
+
+void siftDown(std::int16_t* list, int top, int bottom) {
+  for (;;) {
+    int k = 2 * top + 1;
+    if (k > bottom) return;
+    if (k < bottom && ordersAfter(list[k], list[k + 1])) ++k;
+    if (!ordersAfter(list[top], list[k])) return;
+    std::swap(list[top], list[k]);
+    top = k;
+  }
+}
+
+void heapify(std::int16_t* list, int n) {
+  for (int i = (n - 2) / 2; i >= 0; --i) siftDown(list, i, n - 1);
+}
+
+void buildCodeTree(std::int16_t* list, int n) {
+  int next = FirstMergedNode;
+  while (n > 1) {
+    // The lighter of the two nodes taken is always the left child.
+    int a = list[0];
+    --n;
+    list[0] = list[n];
+    siftDown(list, 0, n - 1);
+    int b = list[0];
+    TreeNode& merged = codeTree[next];
+    merged.left = static_cast<std::int16_t>(a);
+    merged.right = static_cast<std::int16_t>(b);
+    merged.weight = wrap16(codeTree[a].weight + codeTree[b].weight);
+    merged.depth = wrap16(1 + std::max(codeTree[a].depth, codeTree[b].depth));
+    list[0] = static_cast<std::int16_t>(next);
+    ++next;
+    siftDown(list, 0, n - 1);
+  }
+  treeRoot = list[0];
+}
+
+bool assignCodes(int depth, int node) {
+  const TreeNode& here = codeTree[node];
+  if (here.left == NoChild && here.right == NoChild) {
+    codeLength[node] = static_cast<std::uint8_t>(depth);
+    codeBits[node] = depth >= 16 ? walkCode : wrap16(walkCode & ((1u << depth) - 1));
+    return depth <= MaxCodeLength;
+  }
+  // A bit at depth 16 or more does not exist in the 16-bit code; such a
+  // walk fails at the leaf below.
+  const unsigned bit = depth < 16 ? 1u << depth : 0u;
+  if (here.left != NoChild) {
+    walkCode = wrap16(walkCode & ~bit);
+    if (!assignCodes(depth + 1, here.left)) return false;
+  }
+  if (here.right != NoChild) {
+    walkCode = wrap16(walkCode | bit);
+    if (!assignCodes(depth + 1, here.right)) return false;
+  }
+  return true;
+}
+
+std::int32_t analyseSource() {
+  resetCodeTree();
+  for (int symbol = nextRunSymbol(); symbol >= 0; symbol = nextRunSymbol()) {
+    if (codeTree[symbol].weight < WeightCap) ++codeTree[symbol].weight;
+  }
+  ++codeTree[EndSymbol].weight;
+  consolePrint("\b\b\b\b\b\b\b\b\b\b\bAnalyzing...");
+
+  unsigned ceiling = WeightCap;
+  unsigned divisor = 1;
+  do {
+    divisor = scaleWeights(ceiling);
+    ceiling /= 2;
+    int n = 0;
+    for (int s = 0; s < SymbolCount; ++s) {
+      if (codeTree[s].weight == 0) continue;
+      codeTree[s].depth = 0;
+      heapList[n++] = static_cast<std::int16_t>(s);
+    }
+    heapify(heapList.data(), n);
+    buildCodeTree(heapList.data(), n);
+    codeLength.fill(0);
+  } while (!assignCodes(0, treeRoot));
+
+  resetPacker();
+
+  std::int32_t bits = 160;
+  for (int s = 0; s < SymbolCount; ++s) {
+    if (codeTree[s].weight == 0) continue;
+    bits += static_cast<std::int32_t>(codeTree[s].weight * divisor * codeLength[s] + 32);
+  }
+  return bits / 8;
+}

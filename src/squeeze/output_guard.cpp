@@ -1,0 +1,53 @@
+// The output rules shared by the squeezing and unsqueezing copies.
+#include "squeeze/output_guard.h"
+
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/file_entry.h"
+#include "catalogue/paths.h"
+#include "fileops/copy_engine.h"
+#include "platform/dos.h"
+#include "shell/errors.h"
+#include "shell/tagging.h"
+
+namespace {
+
+constexpr int MessageNoSpace = 3;
+constexpr int MessageNotCopied = 20;
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+char destinationDriveLetter(std::string_view destination) {
+  if (destination.size() >= 2 && destination[1] == ':') return destination[0];
+  return loggedLetter();
+}
+
+void abandonForSpace(std::string_view destination) {
+  char letter = destinationDriveLetter(destination);
+  std::int64_t freeK = driveFreeK(upper(letter) - 'A');
+  reportError(ErrorAction::Abandon, MessageNoSpace, letter, static_cast<long long>(freeK));
+  throw LoopPointResume{};   // not reached: the abandon resumes the loop point
+}
+
+bool refusedAsOwnInput(std::string_view output, std::string_view input) {
+  if (!dos::sameFile(output, input)) return false;
+  reportError(ErrorAction::Warning, MessageNotCopied, output);
+  return true;
+}
+
+void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
+  if (loggedFlag) {
+    tagEntry(entry, TagUntagQuietly);
+    return;
+  }
+  // The destination as typed may still reach the logged directory under
+  // another spelling (another drive letter over the same folder): the copy
+  // engine checks that only when the flag is set, so check it here.
+  std::string path(destination);
+  joinPath(path, name);
+  if (refusedAsOwnInput(path, name)) return;
+  copyEntry(entry, path, false);
+}

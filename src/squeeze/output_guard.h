@@ -1,0 +1,20 @@
+// What the squeezing and unsqueezing copies share about their output: the
+// drive a destination lies on, the report of a disk that filled up, and the
+// refusal of an output that is the input file itself.
+#pragma once
+
+#include <string_view>
+
+#include "catalogue/file_entry.h"
+
+// The drive letter of a destination directory as typed: its first
+// character when the second is ':', else the logged drive's letter.
+char destinationDriveLetter(std::string_view destination);
+// Error 3 with the destination drive and its free space in K; abandons.
+[[noreturn]] void abandonForSpace(std::string_view destination);
+// True, after reporting error 20 as a warning, when output names the same
+// host file as input: writing it would destroy the data still to be read.
+bool refusedAsOwnInput(std::string_view output, std::string_view input);
+// A file that is passed on unchanged: quietly untagged when the destination
+// is the logged directory, else copied there under its own name.
+void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag);

@@ -1,0 +1,96 @@
+// The run-length stage of the squeeze encoder: source bytes in, run-coded
+// symbols out, with the 16-bit checksum of every byte read.
+//
+//   b (not 0x90) repeated k times, 3 <= k <= 255   ->  b 0x90 k
+//   b b                                            ->  b b
+//   0x90                                           ->  0x90 0x00
+//
+// A 0x90 never starts a run, and a run longer than 255 is cut at 255: the
+// 256th equal byte goes out on its own and starts a new count.
+#include "squeeze/squeeze_encoder.h"
+
+#include "fileops/transfer_buffer.h"
+#include "shell/console.h"
+#include "squeeze/sq_format.h"
+
+namespace {
+
+constexpr int EndOfSource = -1;
+constexpr int LongestRun = 255;
+
+//   Start         waiting for the first byte of a group
+//   AfterByte     a byte went out; the next ones may repeat it
+//   PendingByte   a pair or a run went out; the byte that ended it is next
+//   PendingCount  a run's marker went out; its count is next
+enum class RunState { Start, AfterByte, PendingByte, PendingCount };
+
+struct RunEncoder {
+  RunState state = RunState::Start;
+  int last = EndOfSource;      // the byte sent last, or the end
+  int count = 0;               // the length of the run being sent
+  int next = EndOfSource;      // the byte read last, not yet sent
+  std::uint16_t checksum = 0;
+};
+RunEncoder run;
+
+int readSourceByte() {
+  unsigned byte = readByte();
+  if (byte > 255) return EndOfSource;
+  run.checksum = static_cast<std::uint16_t>(run.checksum + byte);
+  return static_cast<int>(byte);
+}
+
+}  // namespace
+
+void resetRunEncoder() {
+  run = RunEncoder{};
+}
+
+std::uint16_t runChecksum() { return run.checksum; }
+
+int nextRunSymbol() {
+  switch (run.state) {
+    case RunState::Start:
+      run.next = readSourceByte();
+      run.state = RunState::AfterByte;
+      run.last = run.next;
+      return run.next;
+
+    case RunState::AfterByte: {
+      // The byte after a literal 0x90 is its 0x00, never a run of 0x90.
+      if (run.last == RepeatMarker) {
+        run.state = RunState::Start;
+        return 0;
+      }
+      if (run.last == EndOfSource) return EndOfSource;
+      int k = 1;
+      run.next = readSourceByte();
+      while (run.next == run.last && k < LongestRun) {
+        ++k;
+        run.next = readSourceByte();
+      }
+      if (k == 1) {
+        run.last = run.next;
+        return run.next;
+      }
+      if (k == 2) {
+        run.state = RunState::PendingByte;
+        return run.last;
+      }
+      run.count = k;
+      run.state = RunState::PendingCount;
+      return RepeatMarker;
+    }
+
+    case RunState::PendingByte:
+      run.state = RunState::AfterByte;
+      run.last = run.next;
+      return run.next;
+
+    case RunState::PendingCount:
+      run.state = RunState::PendingByte;
+      return run.count;
+  }
+  consolePrint("Bug - bad state\n");
+  dos::terminate(1);
+}

@@ -1,0 +1,125 @@
+// Q then S on one catalogue file: the two passes of the squeeze encoder
+// over the source, the squeezed copy under its Q-name, and the date trailer.
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "fileops/transfer_buffer.h"
+#include "shell/console.h"
+#include "squeeze/output_guard.h"
+#include "squeeze/sq_format.h"
+#include "squeeze/squeeze_encoder.h"
+
+namespace {
+
+// Thirteen backspaces go back over " Analyzing..."; the fifteen columns
+// printed then cover it.
+constexpr const char* BackOverStatus = "\b\b\b\b\b\b\b\b\b\b\b\b\b";
+
+// The name of the squeezed copy: the second character of the extension
+// becomes 'Q' (appended to a one-character extension); a name without an
+// extension gets ".QQQ".
+std::string squeezedName(std::string_view name) {
+  std::string result(name);
+  std::size_t dot = result.find('.');
+  if (dot == std::string::npos) return result + ".QQQ";
+  if (result.size() - dot - 1 <= 1) {
+    result += 'Q';
+  } else {
+    result[dot + 2] = 'Q';
+  }
+  return result;
+}
+
+bool startsSqueezed(dos::Handle source) {
+  unsigned char first[2];
+  return dos::readFile(source, first, 2) == 2 && first[0] == (SqMagic & 0xFF) && first[1] == (SqMagic >> 8);
+}
+
+void putWord(unsigned char* at, unsigned value) {
+  at[0] = static_cast<unsigned char>(value & 0xFF);
+  at[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+bool writeTrailer(dos::Handle out, const FileEntry& entry) {
+  unsigned char trailer[SqTrailerSize];
+  putWord(trailer, SqTrailerMarker);
+  putWord(trailer + 2, entry.date);
+  putWord(trailer + 4, entry.time);
+  putWord(trailer + 6, (SqTrailerMarker + entry.date + entry.time) & 0xFFFF);
+  return dos::writeFile(out, trailer, SqTrailerSize) == SqTrailerSize;
+}
+
+// The percentage saved. Below 100 bytes the hundredth of the size is 0, so
+// the figure is taken as (size - newSize) * 100 / size there instead.
+long reductionPercent(std::int64_t size, std::int64_t newSize) {
+  if (size <= 0) return 0;
+  if (size < 100) return static_cast<long>((size - newSize) * 100 / size);
+  return static_cast<long>((size - newSize) / (size / 100));
+}
+
+// The second pass reads the source again, from memory when the first pass
+// got the whole file with one read into less than half the buffer.
+void prepareSecondPass(dos::Handle source, const FileEntry& entry) {
+  std::uint32_t half = copyBufferSize >> 1;
+  if (transfer.inputCount < half && transfer.inputCount == entry.size) {
+    transfer.inputPosition = 0;
+  } else {
+    transfer.inputCount = half;
+    transfer.inputPosition = InputEmpty;
+    dos::seekFile(source, 0, 0);
+  }
+  transfer.outputStart = transfer.inputCount;
+  transfer.outputPosition = transfer.inputCount;
+  transfer.outputEnd = copyBufferSize;
+}
+
+}  // namespace
+
+void squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag) {
+  std::string name = entryName(entry);
+  {
+    dos::File source = openForRead(name);
+    transfer.inputHandle = source.get();
+    transfer.inputCount = copyBufferSize;
+    transfer.inputPosition = InputEmpty;
+
+    if (!startsSqueezed(source.get())) {
+      resetRunEncoder();
+      consolePrint(" Scanning...");
+      dos::seekFile(source.get(), 0, 0);
+      std::int32_t predicted = analyseSource();
+      if (predicted >= entry.size) {
+        consolePrint("%s%-15s", BackOverStatus, "");
+      } else {
+        std::string outputName = squeezedName(name);
+        std::string outPath(destination);
+        joinPath(outPath, outputName);
+        if (dos::sameFile(outPath, name)) {
+          consolePrint("%s%-15s", BackOverStatus, "");
+          refusedAsOwnInput(outPath, name);
+          return;
+        }
+        dos::File output = createForWrite(outPath);
+        consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
+
+        prepareSecondPass(source.get(), entry);
+        if (encodeBody(output.get(), name) != 0 || !writeTrailer(output.get(), entry)) {
+          source.close();
+          output.close();
+          dos::deleteFile(outPath);
+          abandonForSpace(destination);
+        }
+        std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
+        consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
+        source.close();
+        output.close();
+        if (loggedFlag) refreshEntry(outputName);
+        return;
+      }
+    }
+  }
+  // Already squeezed, or it would not get smaller: the source is closed.
+  passOnUnchanged(entry, destination, name, loggedFlag);
+}

@@ -1,0 +1,87 @@
+// Q then U on one catalogue file: the squeezed file restored under the name
+// stored in its header, checked against the stored checksum and dated from
+// its trailer.
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "fileops/transfer_buffer.h"
+#include "shell/console.h"
+#include "shell/errors.h"
+#include "shell/options.h"
+#include "squeeze/output_guard.h"
+#include "squeeze/unsqueeze_decoder.h"
+
+namespace {
+
+constexpr int MessageChecksum = 11;
+
+unsigned trailerByte() { return readByte() & 0xFF; }
+
+unsigned trailerWord() {
+  unsigned low = trailerByte();
+  return low | (trailerByte() << 8);
+}
+
+// Reads the date trailer after the bit stream and dates the output from it
+// when its marker and check word agree. The bit stream is fetched in pairs,
+// so after a stream of odd length the marker's first byte is gone already:
+// a first byte of 0xFF stands for the whole marker.
+void applyTrailer(dos::Handle out) {
+  unsigned first = trailerByte();
+  unsigned marker = first == 0xFF ? SqTrailerMarker : first | (trailerByte() << 8);
+  unsigned date = trailerWord();
+  unsigned time = trailerWord();
+  unsigned check = trailerWord();
+  if (marker != SqTrailerMarker || ((marker + date + time) & 0xFFFF) != check) return;
+  if (terminalKind == 1) {
+    // That system takes the new date only after a read of the file.
+    unsigned char scratch;
+    dos::seekFile(out, 0, 0);
+    dos::readFile(out, &scratch, 1);
+  }
+  dos::setFileTime(out, static_cast<std::uint16_t>(time), static_cast<std::uint16_t>(date));
+}
+
+}  // namespace
+
+void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag) {
+  std::string name = entryName(entry);
+  {
+    layOutStreams();
+    dos::File source = openForRead(name);
+    transfer.inputHandle = source.get();
+
+    SqWorkArea work;
+    SqueezedInfo info;
+    std::string_view storedName;
+    if (openSqueezed(work, info) == 0) storedName = storedFileName(info.storedName);
+    if (!storedName.empty()) {
+      std::string outPath(destination);
+      joinPath(outPath, storedName);
+      consolePrint("(%.*s)", static_cast<int>(storedName.size()), storedName.data());
+      if (refusedAsOwnInput(outPath, name)) return;
+
+      dos::File output = createForWrite(outPath);
+      int status = decodeToFile(output.get(), info.storedChecksum);
+      if (status == 2) {
+        source.close();
+        output.close();
+        dos::deleteFile(outPath);
+        abandonForSpace(destination);
+      }
+      if (status == 1) {
+        reportError(ErrorAction::Warning, MessageChecksum);
+      } else {
+        applyTrailer(output.get());
+      }
+      source.close();
+      output.close();
+      if (loggedFlag) refreshEntry(outPath);
+      return;
+    }
+  }
+  // Not squeezed, or a header that names no usable file: the source is
+  // closed.
+  passOnUnchanged(entry, destination, name, loggedFlag);
+}

@@ -1,0 +1,169 @@
+// The unsqueeze decoder: reads the SQ header into the caller's work area,
+// then walks the node table bit by bit and expands the run coding.
+//
+// Input is fetched as it was written, in pairs of bytes into a 16-bit bit
+// buffer. A bit stream of odd length therefore has its last byte fetched
+// together with the byte after it (the first byte of the trailer): the
+// unsqueezing copy allows for that when it reads the trailer.
+#include "squeeze/unsqueeze_decoder.h"
+
+#include "catalogue/catalogue.h"
+
+namespace {
+
+constexpr unsigned MissingByte = 0xFF;   // what an input that has ended reads as
+constexpr int NameArea = 14;             // 13 characters and a NUL
+
+struct Decoder {
+  ByteSource input = readByte;
+  const std::int16_t (*nodes)[2] = nullptr;
+  int nodeCount = 0;
+  std::uint16_t bits = 0;      // the bit buffer, next bit lowest
+  int bitsLeft = 0;            // 0..16
+  std::uint8_t repeat = 0;     // copies of the last byte still to deliver
+  std::uint8_t last = 0;       // the last byte delivered (not reset per stream)
+};
+Decoder decoder;
+ByteSource pendingInput = readByte;
+
+constexpr int EndOfData = -1;
+
+// A byte of a field whose end is not tested: an input that has ended
+// reads as 0xFF.
+unsigned byteOrFill() {
+  unsigned byte = decoder.input();
+  return byte > 255 ? MissingByte : byte;
+}
+
+unsigned wordOrFill() {
+  unsigned low = byteOrFill();
+  return low | (byteOrFill() << 8);
+}
+
+// The next symbol of the bit stream: a byte value 0..255, or EndOfData at
+// the end symbol, at the end of the input, or at a child that points
+// outside the table read.
+int nextSymbol() {
+  int node = 0;
+  for (;;) {
+    if (decoder.bitsLeft == 0) {
+      unsigned first = decoder.input();
+      if (first > 255) return EndOfData;
+      decoder.bits = static_cast<std::uint16_t>(first | (byteOrFill() << 8));
+      decoder.bitsLeft = 16;
+    }
+    int branch = decoder.bits & 1;
+    decoder.bits = static_cast<std::uint16_t>(decoder.bits >> 1);
+    --decoder.bitsLeft;
+    int child = decoder.nodes[node][branch];
+    if (child >= 0) {
+      if (child >= decoder.nodeCount) return EndOfData;
+      node = child;
+      continue;
+    }
+    // A leaf -(s + 1): EndSymbol is -257 (0xFEFF); the others give their
+    // symbol as the complement of the low byte.
+    std::uint16_t leaf = static_cast<std::uint16_t>(child);
+    if ((leaf >> 8) == 0xFE) return EndOfData;
+    return (~leaf) & 0xFF;
+  }
+}
+
+}  // namespace
+
+void setSqueezedInput(ByteSource source) {
+  pendingInput = source != nullptr ? source : readByte;
+}
+
+int openSqueezed(SqWorkArea& work, SqueezedInfo& info) {
+  decoder.input = pendingInput;
+  pendingInput = readByte;
+  decoder.bitsLeft = 0;
+  decoder.repeat = 0;
+  decoder.nodes = work.nodes;
+  decoder.nodeCount = 0;
+
+  const bool member = zoomState != 0;
+  std::uint16_t checksum = 0;
+  if (!member) {
+    if (wordOrFill() != SqMagic) return 1;
+    checksum = static_cast<std::uint16_t>(wordOrFill());
+    // After 13 characters without a NUL the name is cut there, and the
+    // next field starts with the byte after them.
+    int stored = 0;
+    for (;;) {
+      unsigned byte = decoder.input();
+      if (byte > 255) return 3;
+      work.name[stored++] = static_cast<char>(byte);
+      if (byte == 0) break;
+      if (stored == NameArea - 1) {
+        work.name[stored] = '\0';
+        break;
+      }
+    }
+  }
+
+  unsigned count = wordOrFill();
+  if (count > MaxNodes) return 2;
+  if (count == 0) return 3;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned first = decoder.input();
+    if (first > 255) return 3;
+    work.nodes[i][0] = static_cast<std::int16_t>(first | (byteOrFill() << 8));
+    work.nodes[i][1] = static_cast<std::int16_t>(wordOrFill());
+  }
+  decoder.nodeCount = static_cast<int>(count);
+
+  if (!member) {
+    info.storedName = work.name;
+    info.storedChecksum = checksum;
+  }
+  return 0;
+}
+
+unsigned nextUnsqueezedByte() {
+  if (decoder.repeat != 0) {
+    --decoder.repeat;
+    return decoder.last;
+  }
+  for (;;) {
+    int s = nextSymbol();
+    if (s == EndOfData) return EndMark;
+    if (s != RepeatMarker) {
+      decoder.last = static_cast<std::uint8_t>(s);
+      return decoder.last;
+    }
+    int t = nextSymbol();
+    if (t == EndOfData) return EndMark;
+    // A literal 0x90 leaves the last byte alone, so a run after it repeats
+    // the byte before it.
+    if (t == 0) return RepeatMarker;
+    // b 0x90 t is t bytes b: b went out before the marker, one goes now.
+    // A count of 1 is a run already complete (never written by the
+    // encoder): go on with the next symbol.
+    if (t == 1) continue;
+    decoder.repeat = static_cast<std::uint8_t>(t - 2);
+    return decoder.last;
+  }
+}
+
+int decodeToFile(dos::Handle out, std::uint16_t checksum) {
+  transfer.outputHandle = out;
+  std::uint16_t sum = 0;
+  for (unsigned byte = nextUnsqueezedByte(); byte <= 255; byte = nextUnsqueezedByte()) {
+    sum = static_cast<std::uint16_t>(sum + byte);
+    transfer.data[transfer.outputPosition++] = static_cast<unsigned char>(byte);
+    if (transfer.outputPosition >= transfer.outputEnd && !flushOutput()) return 2;
+  }
+  if (!flushOutput()) return 2;
+  return sum == checksum ? 0 : 1;
+}
+
+std::string_view storedFileName(const char* storedName) {
+  if (storedName == nullptr) return {};
+  std::string_view name(storedName);
+  std::size_t cut = name.find_last_of("\\/:");
+  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  if (name == "." || name == "..") return {};
+  return name;
+}

@@ -1,0 +1,85 @@
+// In-process extraction fixture (see extract_fixture.h).
+#include "arc/extract_fixture.h"
+
+#include "arc/arc_builder.h"
+#include "arc/member_source.h"
+#include "arc/zoom.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/record_store.h"
+
+namespace arctest {
+
+void ExtractTest::SetUp() {
+  dos::configureDrives("C=" + folder_.path());
+  savedTransfer_ = transfer;
+  savedBufferSize_ = copyBufferSize;
+  savedZoomState_ = zoomState;
+  transfer = TransferBuffer{};
+  transfer.data = buffer_.data();
+  copyBufferSize = static_cast<std::uint32_t>(buffer_.size());
+  zoomState = 1;
+}
+
+void ExtractTest::TearDown() {
+  archive_.close();
+  archiveHandle = dos::NoHandle;
+  transfer = savedTransfer_;
+  copyBufferSize = savedBufferSize_;
+  zoomState = savedZoomState_;
+}
+
+std::vector<FileEntry> ExtractTest::openArchive(const std::string& bytes) {
+  writeHostFile(folder_.file("TEST.ARC"), bytes);
+  return openHostArchive(folder_.file("TEST.ARC"));
+}
+
+std::vector<FileEntry> ExtractTest::openHostArchive(const std::string& hostPath) {
+  const std::string name = hostPath.substr(hostPath.rfind('/') + 1);
+  archive_ = dos::File(dos::openFile("C:\\" + name, 0));
+  EXPECT_TRUE(archive_.isOpen()) << hostPath;
+  archiveHandle = archive_.get();
+  return readMembers();
+}
+
+std::vector<FileEntry> ExtractTest::readMembers() {
+  std::vector<FileEntry> members;
+  std::uint32_t offset = 0;
+  ArcHeader header;
+  while (readArcHeader(archive_.get(), header) == 1) {
+    offset += ArcHeaderSize;
+    FileEntry entry;
+    memberRecord(header, offset, entry);
+    members.push_back(entry);
+    offset += header.packedSize;
+    dos::seekFile(archive_.get(), 0, offset);
+  }
+  return members;
+}
+
+Extracted ExtractTest::extract(const FileEntry& member) {
+  Extracted out;
+  selectMember(member);
+  {
+    dos::File file(dos::createFile("C:\\OUT.BIN"));
+    EXPECT_TRUE(file.isOpen());
+    out.result = extractMember(file.get(), member);
+  }
+  out.bytes = readHostFile(folder_.file("out.bin"))   // new names are made in lower case;
+  out.crc = extractedCrc();
+  return out;
+}
+
+std::string ExtractTest::view(const FileEntry& member) {
+  selectMember(member);
+  transfer.inputCount = 2048;
+  transfer.inputPosition = InputEmpty;
+  ByteSource source = nullptr;
+  SqWorkArea work;
+  SqueezedInfo info;
+  openMemberSource(member.method, source, work, info);
+  std::string bytes;
+  for (unsigned byte = source(); byte <= 255 && bytes.size() < (1u << 26); byte = source()) bytes += static_cast<char>(byte);
+  return bytes;
+}
+
+}  // namespace arctest

@@ -1,0 +1,49 @@
+// In-process extraction: an archive file in a temporary drive C:, its
+// members read with the header reader, selected and extracted into files
+// with the real TransferBuffer, as the copy engine does while zoomed.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "arc/arc_samples.h"
+#include "catalogue/file_entry.h"
+#include "fileops/transfer_buffer.h"
+#include "platform/dos.h"
+
+namespace arctest {
+
+struct Extracted {
+  int result = -1;            // extractMember's answer
+  std::string bytes;          // the output file afterwards
+  std::uint16_t crc = 0;      // the CRC of what was written
+};
+
+class ExtractTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the archive as C:\TEST.ARC and reads its member records.
+  std::vector<FileEntry> openArchive(const std::string& bytes);
+  // Opens a host file (an archive made by arc in folder_) the same way.
+  std::vector<FileEntry> openHostArchive(const std::string& hostPath);
+  Extracted extract(const FileEntry& member);
+  // Everything the byte source of the member (the viewer's path) delivers.
+  std::string view(const FileEntry& member);
+
+  TempFolder folder_;
+
+ private:
+  std::vector<FileEntry> readMembers();
+  std::array<unsigned char, 65520> buffer_{};
+  TransferBuffer savedTransfer_;
+  std::uint32_t savedBufferSize_ = 0;
+  int savedZoomState_ = 0;
+  dos::File archive_;
+};
+
+}  // namespace arctest

@@ -1,0 +1,106 @@
+// The dynamic LZW of methods 8 and 9: code groups, width growth, the clear
+// code and the string stack. The code streams come from the test's code
+// packer, which the archive cross-checks prove against an independent
+// extractor.
+#include <gtest/gtest.h>
+
+#include "arc/arc_builder.h"
+#include "arc/lzw_dynamic.h"
+#include "arc/memory_source.h"
+#include "shell/errors.h"
+
+namespace {
+
+std::string decodeDynamic(std::string_view packed, int method) {
+  arctest::feed(packed);
+  initDynamicLzw(method, arctest::memorySource);
+  return arctest::drain(dynamicLzwByte);
+}
+
+std::vector<std::string> strings(std::string_view packed, int method) {
+  arctest::feed(packed);
+  initDynamicLzw(method, arctest::memorySource);
+  std::vector<std::string> out;
+  const unsigned char* bytes;
+  std::size_t length;
+  while (dynamicLzwString(bytes, length)) out.emplace_back(reinterpret_cast<const char*>(bytes), length);
+  return out;
+}
+
+struct CodeCase {
+  const char* what;
+  std::vector<int> codes;
+  std::vector<std::string> strings;
+};
+
+TEST(ArcDynamicLzw, CodesDecodeToTheirStrings) {
+  const CodeCase cases[] = {
+      {"single bytes", {'a', 'b', 'c'}, {"a", "b", "c"}},
+      {"a code names an earlier string", {'a', 'b', 257, 258}, {"a", "b", "ab", "ba"}},
+      // The code being defined: the previous string and its own first byte.
+      {"KwKwK", {'A', 257, 258}, {"A", "AA", "AAA"}},
+      // After a clear the first code adds an entry at 256, the next at 257.
+      {"clear code", {'A', 'B', 256, 'C', 'D', 257}, {"A", "B", "C", "D", "CD"}},
+  };
+  for (int method : {8, 9})
+    for (const CodeCase& c : cases)
+      EXPECT_EQ(strings(arctest::packDynamicCodes(c.codes, method), method), c.strings) << c.what << ", method " << method;
+}
+
+TEST(ArcDynamicLzw, WidthGrowsToTheMaximumAndStays) {
+  // 9000 single-byte codes: widths 9, 10, 11, 12 (13) each from a fresh
+  // group; past the full table the width stays at its maximum.
+  const std::string bytes = arctest::randomBytes(9000, 4);
+  for (int method : {8, 9}) EXPECT_EQ(decodeDynamic(arctest::literalCodes(bytes, method), method), bytes) << "method " << method;
+  // A clear code after the table is full starts again at 9 bits.
+  std::vector<int> codes;
+  for (unsigned char byte : bytes) codes.push_back(byte);
+  codes.push_back(256);
+  codes.insert(codes.end(), {'x', 'y', 257});
+  EXPECT_EQ(decodeDynamic(arctest::packDynamicCodes(codes, 9), 9), bytes + "xyxy");
+}
+
+TEST(ArcDynamicLzw, Method8BeginsWithItsWidthByte) {
+  EXPECT_EQ(decodeDynamic(arctest::literalCodes("hello", 8), 8), "hello");
+  // Method 9 has none: its first byte already belongs to a code.
+  EXPECT_EQ(decodeDynamic(arctest::literalCodes("hello", 9), 9), "hello");
+  std::string thirteen = arctest::literalCodes("hello", 8);
+  thirteen[0] = 13;
+  EXPECT_EQ(decodeDynamic(thirteen, 8), "");
+  EXPECT_EQ(decodeDynamic("", 8), "");
+}
+
+TEST(ArcDynamicLzw, InputEndingMidCodeEndsTheMember) {
+  const std::string packed = arctest::literalCodes("abcdefgh", 9);
+  EXPECT_EQ(decodeDynamic(packed.substr(0, 3), 9), "ab");   // 24 bits: codes at 0 and 9 only
+  EXPECT_EQ(decodeDynamic("", 9), "");
+}
+
+TEST(ArcDynamicLzw, StringsLongerThan5000BytesFitTheStack) {
+  // Zero bytes as 13-bit LZW: every code names the string being defined, one
+  // byte longer than the last, up to 5101 bytes.
+  std::vector<int> codes = {0};
+  for (int code = 257; code < 257 + 5100; ++code) codes.push_back(code);
+  arctest::feed(arctest::packDynamicCodes(codes, 9));
+  initDynamicLzw(9, arctest::memorySource);
+  const unsigned char* bytes;
+  std::size_t length = 0, longest = 0, count = 0;
+  bool allZero = true;
+  while (dynamicLzwString(bytes, length)) {
+    longest = std::max(longest, length);
+    ++count;
+    for (std::size_t i = 0; i < length; ++i) allZero = allZero && bytes[i] == 0;
+  }
+  EXPECT_EQ(count, codes.size());
+  EXPECT_EQ(longest, 5101u);
+  EXPECT_TRUE(allZero);
+}
+
+TEST(ArcDynamicLzw, LoopingChainOfDamagedDataAbandons) {
+  // 259 and 258 name codes not yet assigned; they leave 258 -> 259 -> 258.
+  arctest::feed(arctest::packDynamicCodes({'A', 259, 258, 'A', 258}, 9));
+  initDynamicLzw(9, arctest::memorySource);
+  EXPECT_THROW(arctest::drain(dynamicLzwByte), LoopPointResume);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// R, "." and Y run for real: the disk changes and the catalogue follows in
+// place, in sorted order, without a new log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fileops/screen_text.h"
+#include "harness/scenario.h"
+
+namespace {
+
+using scenario::Tree;
+
+scenario::Result runKeys(const Tree& tree, std::string keys, std::vector<std::string> args = {}) {
+  scenario::Run run;
+  run.keys = std::move(keys);
+  run.args = std::move(args);
+  return scenario::run(tree, run);
+}
+
+// ------------------------------------------------------------------------ Y
+
+struct AttributeCase {
+  const char* answer;
+  const char* before;   // letters for Tree::file
+  const char* after;    // Tree::attributes: read-only, hidden, system, archive
+  const char* shown;    // the marks of the entry line afterwards
+};
+
+class SetAttributes : public ::testing::TestWithParam<AttributeCase> {};
+
+// The answer starts from archive only; A takes the archive bit away, and
+// A alone keeps the other bits as they were.
+TEST_P(SetAttributes, AnswerLettersGiveTheAttribute) {
+  const AttributeCase& c = GetParam();
+  Tree tree;
+  tree.file("X.TXT", "x", c.before);
+  scenario::Result r = runKeys(tree, std::string("TY") + c.answer + "\rX");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(r.output),
+            screen::opening("C:\\", 2, 1) + screen::fileLine(1, "X", "TXT", 2, c.before) +
+                "T  Tagged files =      2K (     1K).\n" + screen::fileLine(1, "X", "TXT", 2, c.before, '*') +
+                "Y  Attributes to set (A,H,S,R or None)? " + c.answer + "\n" + "\nSetting --> C: X       .TXT to " +
+                c.answer + "  \n" + screen::fileLine(1, "X", "TXT", 2, c.shown, '#') + "X")
+      << scenario::visible(r.output);
+  EXPECT_EQ(tree.attributes("X.TXT"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetAttributes,
+                         ::testing::Values(AttributeCase{"A", "RH", "RH..", "RH-A"},
+                                           AttributeCase{"AH", "RHS", ".H..", "H-A"},
+                                           AttributeCase{"None", "RHS-A", "...A", ""},
+                                           AttributeCase{"hr", "", "RH.A", "RH"},
+                                           AttributeCase{"s", "-A", "..SA", "S"}));
+
+// Only tagged files are handled, and they leave the tag totals as done
+// entries that the retag command brings back.
+TEST(SetAttributesTags, HandlesTaggedFilesOnlyAndRetagBringsThemBack) {
+  Tree tree;
+  tree.file("A.TXT", "a");
+  tree.file("B.TXT", "b");
+  tree.dir("SUB");
+  scenario::Result r = runKeys(tree, "T YR\rAX");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(r.output),
+            screen::opening("C:\\", 4, 3) + screen::fileLine(1, "A", "TXT", 2) +
+                "T  Tagged files =      2K (     1K)." + screen::fileLine(2, "B", "TXT", 2) + " " +
+                screen::dirLine(3, "SUB") + "Y  Attributes to set (A,H,S,R or None)? R\n" +
+                "\nSetting --> C: A       .TXT to R  \n" + screen::dirLine(3, "SUB") + "A" +
+                "\nRetagging --> C: A       .TXT     Tagged files =      2K (     1K).\n" +
+                screen::dirLine(3, "SUB") + "X")
+      << scenario::visible(r.output);
+  EXPECT_EQ(tree.attributes("A.TXT"), "R..A");
+  EXPECT_EQ(tree.attributes("B.TXT"), "...A");
+}
+
+// ------------------------------------------------------------------------ R
+
+// A lower-case answer is stored upper case, as the directory lists it, and
+// the entry moves to its sorted place while the current number stays.
+TEST(RenameEntry, LowerCaseNameLandsInItsSortedPlace) {
+  Tree tree;
+  tree.file("A.TXT", "a");
+  tree.file("M.TXT", "m");
+  tree.file("Z.TXT", "z");
+  scenario::Result r = runKeys(tree, "Rn.txt\r X");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 6, 3) + screen::fileLine(1, "A", "TXT", 2) +
+                                          "R  New name? n.txt\n" + screen::fileLine(1, "M", "TXT", 2) + " " +
+                                          screen::fileLine(2, "N", "TXT", 2) + "X")
+      << scenario::visible(r.output);
+  EXPECT_FALSE(tree.exists("A.TXT"));
+  EXPECT_EQ(tree.read("n.txt"), "a");
+}
+
+// With a path the file leaves the logged directory, which is read again:
+// the entry disappears.
+TEST(RenameEntry, IntoTheParentDirectory) {
+  Tree tree;
+  tree.file("SUB/A.TXT", "a");
+  tree.file("SUB/B.TXT", "b");
+  scenario::Result r = runKeys(tree, "  R..\\MOVED.TXT\rX", {"SUB"});
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\SUB", 4, 4) + screen::dirLine(1, ".") + " " +
+                                          screen::dirLine(2, "..") + " " + screen::fileLine(3, "A", "TXT", 2) +
+                                          "R  New name? ..\\MOVED.TXT\n" + screen::fileLine(3, "B", "TXT", 2) +
+                                          "X")
+      << scenario::visible(r.output);
+  EXPECT_EQ(tree.read("moved.txt"), "a");
+  EXPECT_FALSE(tree.exists("SUB/A.TXT"));
+}
+
+// Refusals: a name that is taken, and an empty answer, which gives up
+// silently.
+TEST(RenameEntry, TakenNameIsRefusedAndEmptyAnswerGivesUp) {
+  Tree tree;
+  tree.file("A.TXT", "a");
+  tree.file("B.TXT", "b");
+  scenario::Result r = runKeys(tree, "RB.TXT\rR\rX");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) +
+                                          "R  New name? B.TXT\n\a\n  File cannot be renamed!" +
+                                          screen::fileLine(1, "A", "TXT", 2) + "R  New name? \n" +
+                                          screen::fileLine(1, "A", "TXT", 2) + "X")
+      << scenario::visible(r.output);
+  EXPECT_EQ(tree.read("A.TXT"), "a");
+  EXPECT_EQ(tree.read("B.TXT"), "b");
+}
+
+// A new name that is not a plain 8.3 name stays on disk as typed; the
+// catalogue takes the name the directory lists it under, never the name of
+// another file (here FOO, which "foo bar" would parse to).
+TEST(RenameEntry, NameThatIsNoPlainDosNameIsListedAsTheDirectoryShowsIt) {
+  Tree tree;
+  tree.file("A.TXT", "a");
+  tree.file("FOO", "foo");
+  scenario::Result r = runKeys(tree, "Rfoo bar\r X");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) +
+                                          "R  New name? foo bar\n" + screen::fileLine(1, "FOO", "", 2) + " " +
+                                          screen::fileLine(2, "FOOBAR~1", "", 2) + "X")
+      << scenario::visible(r.output);
+  EXPECT_EQ(tree.read("foo bar"), "a");
+  EXPECT_EQ(tree.read("FOO"), "foo");
+}
+
+// ------------------------------------------------------------------------ .
+
+// A new directory in the logged directory joins the catalogue in its
+// sorted place; one made elsewhere leaves the catalogue alone; a name that
+// exists is refused with its own message.
+TEST(MakeDirectory, InTheLoggedDirectoryElsewhereAndRefused) {
+  Tree tree;
+  tree.file("A.TXT", "a");
+  tree.dir("SUB");
+  scenario::Result r = runKeys(tree, ".SUB\\NEW\r.MID\r.SUB\r  X");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(r.output),
+            screen::opening("C:\\", 2, 2) + screen::fileLine(1, "A", "TXT", 2) + ".  New directory name? SUB\\NEW\n" +
+                screen::fileLine(1, "A", "TXT", 2) + ".  New directory name? MID\n" +
+                screen::fileLine(1, "A", "TXT", 2) + ".  New directory name? SUB\n" +
+                "\a\nCan't create directory \"SUB\".\n" + screen::fileLine(1, "A", "TXT", 2) + " " +
+                screen::dirLine(2, "MID") + " " + screen::dirLine(3, "SUB") + "X")
+      << scenario::visible(r.output);
+  EXPECT_TRUE(tree.exists("SUB/new"));
+  EXPECT_TRUE(tree.exists("mid"));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The byte reader and the output flush of the TransferBuffer, over readers
+// and writers that do not hand over whole requests: a file that grows
+// between reads, a pipe that holds less than asked for, a file-size limit
+// that cuts a write short.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fileops/transfer_buffer.h"
+#include "platform/dos.h"
+
+namespace {
+
+class TransferBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vordel-transfer-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    dos::configureDrives("C=" + root_);
+    saved_ = transfer;
+    transfer = TransferBuffer{};
+    transfer.data = buffer_.data();
+  }
+  void TearDown() override {
+    transfer = saved_;
+    std::filesystem::remove_all(root_);
+  }
+
+  std::string hostPath(const std::string& name) const { return root_ + "/" + name; }
+  void append(const std::string& name, const std::string& bytes) const {
+    std::ofstream(hostPath(name), std::ios::binary | std::ios::app) << bytes;
+  }
+  // Starts a stream over handle with refills of count bytes.
+  void startInput(dos::Handle handle, std::uint32_t count) {
+    transfer.inputHandle = handle;
+    transfer.inputCount = count;
+    transfer.inputPosition = InputEmpty;
+  }
+  std::string readAll() {
+    std::string text;
+    for (unsigned ch = readByte(); ch <= 255; ch = readByte()) text.push_back(static_cast<char>(ch));
+    return text;
+  }
+
+  std::string root_;
+  std::array<unsigned char, 4096> buffer_{};
+  TransferBuffer saved_;
+};
+
+// A short delivery (here the end of a file that then grows) makes every
+// later refill ask for that smaller count: the file position after the
+// next refill shows how much was asked for.
+TEST_F(TransferBufferTest, RefillAfterAShortDeliveryAsksOnlyForThatCount) {
+  append("grow", "abcdefghij");
+  dos::File file(dos::openFile("C:\\GROW", 0));
+  ASSERT_TRUE(file.isOpen());
+  startInput(file.get(), 100);
+
+  EXPECT_EQ(readAll(), "abcdefghij");
+  EXPECT_EQ(transfer.inputCount, 10u);
+  EXPECT_EQ(transfer.inputPosition, InputEmpty);
+  EXPECT_EQ(readByte(), EndMark) << "every call after the end tries a new refill";
+
+  append("grow", "klmnopqrstuvwxyz0123456789");
+  EXPECT_EQ(readByte(), static_cast<unsigned>('k'));
+  EXPECT_EQ(dos::seekFile(file.get(), 1, 0), 20) << "the refill asked for 10 bytes, not 100";
+  EXPECT_EQ(readAll(), "lmnopqrstuvwxyz0123456789");
+  EXPECT_EQ(transfer.inputCount, 6u) << "the last short delivery sets the count again";
+}
+
+// A pipe delivers what it holds: the bytes left in it show the request.
+TEST_F(TransferBufferTest, PipeRefillsKeepTheShortCount) {
+  ASSERT_EQ(mkfifo(hostPath("fifo").c_str(), 0600), 0);
+  int writer = ::open(hostPath("fifo").c_str(), O_RDWR);   // does not wait for a reader
+  ASSERT_GE(writer, 0);
+  dos::File reader(dos::openFile("C:\\FIFO", 0));
+  ASSERT_TRUE(reader.isOpen());
+  startInput(reader.get(), 100);
+
+  ASSERT_EQ(::write(writer, "xyz", 3), 3);
+  std::string got;
+  for (int i = 0; i < 3; ++i) got.push_back(static_cast<char>(readByte()));
+  EXPECT_EQ(got, "xyz");
+  EXPECT_EQ(transfer.inputCount, 3u);
+
+  const std::string more(50, 'm');
+  ASSERT_EQ(::write(writer, more.data(), more.size()), 50);
+  EXPECT_EQ(readByte(), static_cast<unsigned>('m'));
+  int waiting = -1;
+  ASSERT_EQ(ioctl(writer, FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 47) << "the refill took 3 bytes of the 50 in the pipe";
+  EXPECT_EQ(transfer.inputCount, 3u);
+  ::close(writer);
+}
+
+// A read error ends the stream like the end of the data; the region stays
+// marked empty and the request size stays as it was.
+TEST_F(TransferBufferTest, ReadErrorAnswersTheEndMark) {
+  startInput(dos::NoHandle, 64);
+  EXPECT_EQ(readByte(), EndMark);
+  EXPECT_EQ(readByte(), EndMark);
+  EXPECT_EQ(transfer.inputPosition, InputEmpty);
+  EXPECT_EQ(transfer.inputCount, 64u);
+}
+
+// Setting the position back to 0 shows the bytes of the region again.
+TEST_F(TransferBufferTest, PositionZeroRereadsTheRegion) {
+  append("text", "hello");
+  dos::File file(dos::openFile("C:\\TEXT", 0));
+  startInput(file.get(), 2048);
+  EXPECT_EQ(readByte(), static_cast<unsigned>('h'));
+  EXPECT_EQ(readByte(), static_cast<unsigned>('e'));
+  transfer.inputPosition = 0;
+  EXPECT_EQ(readAll(), "hello");
+}
+
+struct FlushCase {
+  const char* label;
+  std::uint32_t bytes;      // in the output region
+  long sizeLimit;           // RLIMIT_FSIZE of the writing process, 0 for none
+  bool badHandle;
+  bool expected;
+  std::uint64_t fileSize;   // what reaches the file
+};
+
+class FlushOutputTest : public TransferBufferTest, public ::testing::WithParamInterface<FlushCase> {};
+
+// Each case writes in a child process, so that a file-size limit does not
+// touch the test program.
+TEST_P(FlushOutputTest, SucceedsOnlyWhenEveryByteIsWritten) {
+  const FlushCase& c = GetParam();
+  std::string path = hostPath("out");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    if (c.sizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(c.sizeLimit), static_cast<rlim_t>(c.sizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    dos::File out(dos::createFile("C:\\OUT"));
+    transfer.outputHandle = c.badHandle ? dos::NoHandle : out.get();
+    transfer.outputStart = 1000;
+    transfer.outputEnd = 3000;
+    for (std::uint32_t i = 0; i < c.bytes; ++i) transfer.data[1000 + i] = static_cast<unsigned char>(i);
+    transfer.outputPosition = 1000 + c.bytes;
+    bool ok = flushOutput();
+    bool reset = transfer.outputPosition == transfer.outputStart;
+    out.close();
+    _exit((ok ? 1 : 0) | (reset ? 2 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer was killed by signal " << WTERMSIG(status);
+  EXPECT_EQ((WEXITSTATUS(status) & 1) != 0, c.expected);
+  EXPECT_NE(WEXITSTATUS(status) & 2, 0) << "the position goes back to the output start";
+  EXPECT_EQ(std::filesystem::file_size(path), c.fileSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, FlushOutputTest,
+    ::testing::Values(FlushCase{"WholeRegion", 2000, 0, false, true, 2000},
+                      FlushCase{"EmptyRegion", 0, 0, false, true, 0},
+                      FlushCase{"ShortUnderSizeLimit", 2000, 1500, false, false, 1500},
+                      FlushCase{"NoRoomAtAll", 10, 1, false, false, 1},
+                      FlushCase{"BadHandle", 10, 0, true, false, 0}),
+    [](const ::testing::TestParamInfo<FlushCase>& param) { return std::string(param.param.label); });
+
+}  // namespace

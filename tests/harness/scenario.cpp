@@ -1,0 +1,761 @@
+// The scenario harness: temporary trees and runs of the program over pipes or
+// a pseudo-terminal. See scenario.h for the interface.
+#include "harness/scenario.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace scenario {
+namespace {
+
+// Every date a scenario sets or reads is UTC, in this process as in the
+// program it runs. Writing to a pipe whose reader has gone must answer
+// EPIPE here rather than kill the test program.
+struct ProcessSetup {
+  ProcessSetup() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+} processSetup;
+
+constexpr const char* DosAttribName = "user.DOSATTRIB";
+constexpr unsigned char Hidden = 0x02, System = 0x04, Archive = 0x20;
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
+  throw std::runtime_error("scenario: " + what + " " + path + ": " + std::strerror(err));
+}
+
+using Clock = std::chrono::steady_clock;
+
+long long millisSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+void makeDirs(const std::string& path) {
+  // mkdir -p: every prefix ending before a '/', then the path itself.
+  for (std::size_t i = 1; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      std::string prefix = path.substr(0, i);
+      if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) fail("mkdir", prefix, errno);
+    }
+  }
+}
+
+std::string parentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+void removeAll(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    ::chmod(path.c_str(), 0700);   // a read-only folder must give up its entries
+    if (DIR* d = ::opendir(path.c_str())) {
+      std::vector<std::string> names;
+      while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+      }
+      ::closedir(d);
+      for (const auto& n : names) removeAll(path + "/" + n);
+    }
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+struct Attrs {
+  bool readOnly = false;
+  unsigned char xattr = Archive;
+};
+
+Attrs parseAttrs(std::string_view letters) {
+  Attrs a;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    char c = letters[i];
+    if (c == '-' && i + 1 < letters.size() && (letters[i + 1] == 'A' || letters[i + 1] == 'a')) {
+      a.xattr &= static_cast<unsigned char>(~Archive);
+      ++i;
+    } else if (c == 'R' || c == 'r') {
+      a.readOnly = true;
+    } else if (c == 'H' || c == 'h') {
+      a.xattr |= Hidden;
+    } else if (c == 'S' || c == 's') {
+      a.xattr |= System;
+    } else if (c == 'A' || c == 'a') {
+      a.xattr |= Archive;
+    } else {
+      throw std::runtime_error("scenario: unknown attribute letters \"" + std::string(letters) +
+                               "\" (use R, H, S, A, -A)");
+    }
+  }
+  return a;
+}
+
+// Hidden, system and archive go to the extended attribute; archive alone is
+// the state of a file that carries none. Read-only is the owner write bit,
+// set last because it may forbid the other changes.
+void applyAttrs(const std::string& path, const Attrs& a) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) fail("stat", path, errno);
+  ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  if (a.xattr == Archive) {
+    if (::removexattr(path.c_str(), DosAttribName) != 0 && errno != ENODATA && errno != ENOTSUP)
+      fail("removexattr", path, errno);
+  } else {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", a.xattr);
+    if (::setxattr(path.c_str(), DosAttribName, text, std::strlen(text), 0) != 0)
+      fail("setxattr", path, errno);
+  }
+  mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+  if (a.readOnly) mode &= static_cast<mode_t>(~0222);
+  if (::chmod(path.c_str(), mode) != 0) fail("chmod", path, errno);
+}
+
+void applyStamp(const std::string& path, const DosStamp& s) {
+  struct tm tm {};
+  tm.tm_year = s.year - 1900;
+  tm.tm_mon = s.month - 1;
+  tm.tm_mday = s.day;
+  tm.tm_hour = s.hour;
+  tm.tm_min = s.minute;
+  tm.tm_sec = s.second;
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = ::timegm(&tm);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    fail("utimensat", path, errno);
+}
+
+std::string readWhole(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("open", path, errno);
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+std::uint64_t fnv1a(const std::string& path) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  unsigned char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      h ^= buf[i];
+      h *= 0x100000001b3ULL;
+    }
+  }
+  ::close(fd);
+  return h;
+}
+
+// The attribute letters of an entry: R from the owner write bit, H S A from
+// the extended attribute (none: archive set, the others clear). Folders
+// without the attribute show no archive bit, as the program lists them.
+std::string attrLetters(const std::string& path, bool isDir) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "????";
+  unsigned char bits = isDir ? 0 : Archive;
+  char text[16] = {};
+  ssize_t n = ::getxattr(path.c_str(), DosAttribName, text, sizeof text - 1);
+  if (n > 0) bits = static_cast<unsigned char>(std::strtoul(text, nullptr, 16));
+  std::string s;
+  s += (st.st_mode & S_IWUSR) ? '.' : 'R';
+  s += (bits & Hidden) ? 'H' : '.';
+  s += (bits & System) ? 'S' : '.';
+  s += (bits & Archive) ? 'A' : '.';
+  return s;
+}
+
+struct ListEntry {
+  std::string path;   // shown path (drive prefix for drives other than C:)
+  std::string line;
+};
+
+void walk(const std::string& host, const std::string& shown, long long newSince,
+          std::vector<ListEntry>& out) {
+  DIR* d = ::opendir(host.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  for (const auto& n : names) {
+    std::string h = host + "/" + n;
+    std::string s = shown + n;
+    struct stat st {};
+    if (::lstat(h.c_str(), &st) != 0) continue;
+    char line[1024];
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t len = ::readlink(h.c_str(), target, sizeof target - 1);
+      target[len < 0 ? 0 : len] = '\0';
+      out.push_back({s, "l " + std::string(49 + 4, ' ') + s + " -> " + target});
+    } else if (S_ISDIR(st.st_mode)) {
+      out.push_back({s, "d " + attrLetters(h, true) + std::string(49, ' ') + s});
+      walk(h, s + "/", newSince, out);
+    } else if (S_ISREG(st.st_mode)) {
+      char date[80];
+      long long now = static_cast<long long>(::time(nullptr));
+      long long mt = static_cast<long long>(st.st_mtim.tv_sec);
+      if (mt >= newSince && mt <= now + 1) {
+        std::snprintf(date, sizeof date, "%-19s", "new");
+      } else {
+        struct tm tm {};
+        time_t t = st.st_mtim.tv_sec;
+        ::gmtime_r(&t, &tm);
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+      }
+      std::snprintf(line, sizeof line, "f %s %s %10lld %016llx ", attrLetters(h, false).c_str(),
+                    date, static_cast<long long>(st.st_size),
+                    static_cast<unsigned long long>(fnv1a(h)));
+      out.push_back({s, line + s});
+    } else {
+      out.push_back({s, "? " + std::string(49 + 4, ' ') + s});
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Tree
+
+Tree::Tree() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vordel-scn-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!::mkdtemp(buf.data())) fail("mkdtemp", pattern, errno);
+  base_ = buf.data();
+  root_ = base_ + "/c";
+  scratch_ = base_ + "/scratch";
+  makeDirs(root_);
+  makeDirs(scratch_ + "/home");
+  drives_.push_back({'C', root_});
+  createdAt_ = static_cast<long long>(::time(nullptr)) - 1;
+}
+
+Tree::~Tree() { removeAll(base_); }
+
+const std::string& Tree::root() const { return root_; }
+const std::string& Tree::scratch() const { return scratch_; }
+
+const std::string& Tree::addDrive(char letter) {
+  char up = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+  for (const auto& d : drives_)
+    if (d.first == up) return d.second;
+  std::string dir = base_ + "/" + static_cast<char>(up + 32);
+  makeDirs(dir);
+  drives_.push_back({up, dir});
+  return drives_.back().second;
+}
+
+std::string Tree::drives() const {
+  std::string s;
+  for (const auto& d : drives_) {
+    if (!s.empty()) s += ';';
+    s += d.first;
+    s += '=';
+    s += d.second;
+  }
+  return s;
+}
+
+std::string Tree::hostPath(std::string_view rel) const {
+  std::string folder = root_;
+  if (rel.size() >= 2 && rel[1] == ':') {
+    char up = static_cast<char>(rel[0] >= 'a' && rel[0] <= 'z' ? rel[0] - 32 : rel[0]);
+    auto it = std::find_if(drives_.begin(), drives_.end(), [&](const auto& d) { return d.first == up; });
+    if (it == drives_.end())
+      throw std::runtime_error("scenario: drive " + std::string(1, up) + ": was not added");
+    folder = it->second;
+    rel.remove_prefix(2);
+  }
+  while (!rel.empty() && rel.front() == '/') rel.remove_prefix(1);
+  if (rel.empty()) return folder;
+  return folder + "/" + std::string(rel);
+}
+
+std::string Tree::path(std::string_view rel) const { return hostPath(rel); }
+
+void Tree::file(std::string_view rel, std::string_view content, std::string_view attrs,
+                std::optional<DosStamp> stamp) {
+  Attrs a = parseAttrs(attrs);
+  std::string p = hostPath(rel);
+  makeDirs(parentOf(p));
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fail("create", p, errno);
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = errno;
+      ::close(fd);
+      fail("write", p, err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  applyAttrs(p, a);
+  if (stamp) applyStamp(p, *stamp);
+}
+
+void Tree::dir(std::string_view rel, std::string_view attrs, std::optional<DosStamp> stamp) {
+  std::string p = hostPath(rel);
+  makeDirs(p);
+  if (!attrs.empty()) {
+    Attrs a = parseAttrs(attrs);
+    if (!(a.xattr & Archive) || a.xattr != Archive) {
+      // Folders carry no archive bit of their own: "-A" is implied.
+    }
+    a.xattr &= static_cast<unsigned char>(~Archive);
+    if (a.xattr == 0) {
+      ::removexattr(p.c_str(), DosAttribName);
+      a.xattr = Archive;   // nothing to store
+    }
+    applyAttrs(p, a);
+  }
+  if (stamp) applyStamp(p, *stamp);
+}
+
+void Tree::symlink(std::string_view rel, std::string_view target) {
+  std::string p = hostPath(rel);
+  makeDirs(parentOf(p));
+  if (::symlink(std::string(target).c_str(), p.c_str()) != 0) fail("symlink", p, errno);
+}
+
+void Tree::setAttributes(std::string_view rel, std::string_view attrs) {
+  applyAttrs(hostPath(rel), parseAttrs(attrs));
+}
+
+void Tree::setStamp(std::string_view rel, DosStamp stamp) { applyStamp(hostPath(rel), stamp); }
+
+std::string Tree::read(std::string_view rel) const { return readWhole(hostPath(rel)); }
+
+bool Tree::exists(std::string_view rel) const {
+  struct stat st {};
+  return ::lstat(hostPath(rel).c_str(), &st) == 0;
+}
+
+std::string Tree::attributes(std::string_view rel) const {
+  std::string p = hostPath(rel);
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) fail("stat", p, errno);
+  return attrLetters(p, S_ISDIR(st.st_mode));
+}
+
+std::string Tree::listing() const {
+  std::vector<ListEntry> entries;
+  for (const auto& d : drives_) {
+    std::string prefix = d.first == 'C' ? "" : std::string(1, d.first) + ":";
+    walk(d.second, prefix, createdAt_, entries);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const ListEntry& a, const ListEntry& b) { return a.path < b.path; });
+  std::string out;
+  for (const auto& e : entries) out += e.line + "\n";
+  return out;
+}
+
+// ---------------------------------------------------------------- key markers
+
+namespace {
+constexpr char MarkPause = '\xFE';
+constexpr char MarkWait = '\xFD';
+
+struct Step {
+  enum Kind { Bytes, Pause, Wait } kind = Bytes;
+  std::string text;   // bytes to type, or text to wait for
+  int ms = 0;
+};
+
+std::vector<Step> parseKeys(const std::string& keys) {
+  std::vector<Step> steps;
+  std::string bytes;
+  auto flush = [&] {
+    if (!bytes.empty()) steps.push_back({Step::Bytes, bytes, 0});
+    bytes.clear();
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == '\0' && i + 1 < keys.size() && (keys[i + 1] == MarkPause || keys[i + 1] == MarkWait)) {
+      std::size_t end = keys.find('\0', i + 2);
+      if (end == std::string::npos) end = keys.size();
+      std::string arg = keys.substr(i + 2, end - (i + 2));
+      flush();
+      if (keys[i + 1] == MarkPause)
+        steps.push_back({Step::Pause, "", std::atoi(arg.c_str())});
+      else
+        steps.push_back({Step::Wait, arg, 0});
+      i = end;
+    } else {
+      bytes += keys[i];
+    }
+  }
+  flush();
+  return steps;
+}
+}  // namespace
+
+std::string pause(int milliseconds) {
+  return std::string(1, '\0') + MarkPause + std::to_string(milliseconds) + std::string(1, '\0');
+}
+
+std::string waitFor(std::string_view text) {
+  return std::string(1, '\0') + MarkWait + std::string(text) + std::string(1, '\0');
+}
+
+// ---------------------------------------------------------------- running
+
+namespace {
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reads what is there; answers false at end of file or on an error.
+bool drain(int fd, std::string& into) {
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      into.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    return false;   // 0: end of file; EIO: the terminal's other side is gone
+  }
+}
+
+std::vector<std::string> buildEnvironment(const Tree& tree, const Run& run, bool pty,
+                                          const std::string& printerPath) {
+  std::vector<std::pair<std::string, std::string>> vars;
+  auto set = [&](const std::string& k, const std::string& v) {
+    for (auto& kv : vars)
+      if (kv.first == k) {
+        kv.second = v;
+        return;
+      }
+    vars.push_back({k, v});
+  };
+  const char* path = std::getenv("PATH");
+  set("PATH", path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+  set("TZ", "UTC");
+  set("LC_ALL", "C");
+  set("HOME", tree.scratch() + "/home");
+  set("VORDEL_DRIVES", tree.drives());
+  set("VORDEL_PRINTER", printerPath);
+  if (pty) set("TERM", "vt100");
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* v = std::getenv(name)) set(name, v);
+  for (const auto& kv : run.env) set(kv.first, kv.second);
+  for (const auto& name : run.unset)
+    vars.erase(std::remove_if(vars.begin(), vars.end(), [&](const auto& kv) { return kv.first == name; }),
+               vars.end());
+  std::vector<std::string> out;
+  for (const auto& kv : vars) out.push_back(kv.first + "=" + kv.second);
+  return out;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void execChild(const char* program, char* const* argv, char* const* envp,
+                            const char* cwd, long long fileSizeLimit) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  for (int s = 1; s < NSIG; ++s) ::sigaction(s, &dfl, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (fileSizeLimit >= 0) {
+    struct rlimit rl {};
+    rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(fileSizeLimit);
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+  }
+  if (::chdir(cwd) != 0) {
+    const char msg[] = "scenario: cannot enter the working folder\n";
+    [[maybe_unused]] ssize_t w = ::write(2, msg, sizeof msg - 1);
+    ::_exit(127);
+  }
+  ::execve(program, argv, envp);
+  const char msg[] = "scenario: cannot start the program\n";
+  [[maybe_unused]] ssize_t w = ::write(2, msg, sizeof msg - 1);
+  ::_exit(127);
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+int decodeStatus(int ws) {
+  if (WIFEXITED(ws)) return WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) return 128 + WTERMSIG(ws);
+  return -1;
+}
+
+}  // namespace
+
+Result run(const Tree& tree, const Run& run) {
+  static std::atomic<int> counter{0};
+  const std::string printerPath = tree.scratch() + "/printer-" + std::to_string(++counter) + ".out";
+#ifdef VORDEL_BINARY
+  const std::string program = run.program.empty() ? std::string(VORDEL_BINARY) : run.program;
+#else
+  const std::string program = run.program;
+#endif
+  const std::string cwd = run.cwd.empty() ? tree.root()
+                          : run.cwd.front() == '/' ? run.cwd
+                                                   : tree.path(run.cwd);
+
+  std::vector<std::string> envStrings = buildEnvironment(tree, run, run.pty, printerPath);
+  std::vector<char*> envp;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStrings{program};
+  argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (auto& s : argStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  Result result;
+  int inFd = -1, outFd = -1, errPipe[2] = {-1, -1};
+  int slaveFd = -1;
+  termios initialModes {};
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("scenario: pipe failed");
+
+  pid_t pid = -1;
+  if (run.pty) {
+    int master = -1;
+    winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(run.rows);
+    ws.ws_col = static_cast<unsigned short>(run.cols);
+    if (::openpty(&master, &slaveFd, nullptr, nullptr, &ws) != 0)
+      throw std::runtime_error("scenario: openpty failed");
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
+    ::tcgetattr(slaveFd, &initialModes);
+    pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      ::ioctl(slaveFd, TIOCSCTTY, 0);
+      ::dup2(slaveFd, 0);
+      ::dup2(slaveFd, 1);
+      ::dup2(errPipe[1], 2);
+      execChild(program.c_str(), argv.data(), envp.data(), cwd.c_str(), run.fileSizeLimit);
+    }
+    // The harness keeps its own hold on the terminal's far side, so that the
+    // modes can be read after the program has gone and no output is lost
+    // when it closes the terminal.
+    inFd = outFd = master;
+  } else {
+    int inPipe[2], outPipe[2];
+    if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0)
+      throw std::runtime_error("scenario: pipe failed");
+    pid = ::fork();
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      ::dup2(inPipe[0], 0);
+      ::dup2(outPipe[1], 1);
+      ::dup2(errPipe[1], 2);
+      execChild(program.c_str(), argv.data(), envp.data(), cwd.c_str(), run.fileSizeLimit);
+    }
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    inFd = inPipe[1];
+    outFd = outPipe[0];
+  }
+  if (pid < 0) throw std::runtime_error("scenario: fork failed");
+  if (!run.pty) ::setpgid(pid, pid);   // both sides set it: no race with the exec
+  ::close(errPipe[1]);
+  int errFd = errPipe[0];
+  setNonBlocking(inFd);
+  setNonBlocking(outFd);
+  setNonBlocking(errFd);
+
+  const auto start = Clock::now();
+  std::vector<Step> steps = parseKeys(run.keys);
+  std::size_t step = 0, sent = 0;
+  std::size_t waitFrom = 0;
+  bool stepStarted = false;
+  Clock::time_point pauseUntil{};
+  bool rawAwaited = !run.pty || !run.awaitRawMode;
+  bool inputClosed = false, signalled = false;
+  bool exited = false, outOpen = true, errOpen = true;
+  int waitStatus = 0;
+  Clock::time_point exitedAt{};
+
+  auto killGroup = [&](int sig) { ::kill(-pid, sig); };
+
+  for (;;) {
+    // Feed the keys, step by step.
+    if (!exited && !rawAwaited) {
+      termios now {};
+      if (::tcgetattr(slaveFd, &now) == 0 && !(now.c_lflag & ICANON)) rawAwaited = true;
+      if (millisSince(start) > 3000) rawAwaited = true;
+    }
+    bool wantWrite = false;
+    while (!exited && rawAwaited && step < steps.size()) {
+      Step& s = steps[step];
+      if (s.kind == Step::Bytes) {
+        if (sent < s.text.size()) {
+          ssize_t n = ::write(inFd, s.text.data() + sent, s.text.size() - sent);
+          if (n > 0) sent += static_cast<std::size_t>(n);
+          if (n < 0 && errno != EAGAIN && errno != EINTR) sent = s.text.size();   // reader gone
+        }
+        if (sent < s.text.size()) {
+          wantWrite = true;
+          break;
+        }
+      } else if (s.kind == Step::Pause) {
+        if (!stepStarted) {
+          pauseUntil = Clock::now() + std::chrono::milliseconds(s.ms);
+          stepStarted = true;
+        }
+        if (Clock::now() < pauseUntil) break;
+      } else {
+        std::size_t at = result.output.find(s.text, waitFrom);
+        if (at == std::string::npos) break;
+        waitFrom = at + s.text.size();
+      }
+      ++step;
+      sent = 0;
+      stepStarted = false;
+    }
+    if (!exited && step == steps.size()) {
+      if (!run.pty && run.closeInput && !inputClosed) {
+        ::close(inFd);
+        inFd = -1;
+        inputClosed = true;
+      }
+      if (run.endSignal != 0 && !signalled) {
+        ::kill(pid, run.endSignal);
+        signalled = true;
+      }
+    }
+
+    pollfd fds[3];
+    int nfds = 0;
+    if (outOpen) fds[nfds++] = {outFd, POLLIN, 0};
+    if (errOpen) fds[nfds++] = {errFd, POLLIN, 0};
+    if (wantWrite && inFd >= 0) fds[nfds++] = {inFd, POLLOUT, 0};
+    int waitMs = exited ? 20 : 10;
+    if (nfds > 0) ::poll(fds, static_cast<nfds_t>(nfds), waitMs);
+    else ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+
+    if (outOpen && !drain(outFd, result.output)) outOpen = run.pty ? !exited : false;
+    if (errOpen && !drain(errFd, result.errors)) errOpen = false;
+
+    if (!exited) {
+      pid_t w = ::waitpid(pid, &waitStatus, WNOHANG);
+      if (w == pid) {
+        exited = true;
+        exitedAt = Clock::now();
+      }
+    }
+    if (exited) {
+      // Whatever is still buffered arrives at once; a helper process that
+      // keeps the output open is given a moment, then ended.
+      if (run.pty) {
+        drain(outFd, result.output);
+        outOpen = false;
+      }
+      if ((!outOpen && !errOpen) || millisSince(exitedAt) > 1000) break;
+    } else if (millisSince(start) > run.timeoutMs) {
+      result.timedOut = true;
+      killGroup(SIGKILL);
+      ::waitpid(pid, &waitStatus, 0);
+      exited = true;
+      exitedAt = Clock::now();
+      if (run.pty) drain(outFd, result.output);
+      drain(errFd, result.errors);
+      break;
+    }
+  }
+  killGroup(SIGKILL);   // leftovers of the group, if any
+
+  result.status = decodeStatus(waitStatus);
+  if (step < steps.size() && steps[step].kind == Step::Wait) result.timedOut = true;
+  if (run.pty) {
+    termios endModes {};
+    if (::tcgetattr(slaveFd, &endModes) == 0) result.terminalRestored = sameModes(initialModes, endModes);
+    ::close(slaveFd);
+    ::close(outFd);
+  } else {
+    if (inFd >= 0) ::close(inFd);
+    ::close(outFd);
+  }
+  ::close(errFd);
+  struct stat st {};
+  if (::stat(printerPath.c_str(), &st) == 0) result.printer = readWhole(printerPath);
+  return result;
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string stripCR(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+bool xattrsSupported(const std::string& folder) {
+  std::string probe = folder + "/.xattr-probe";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  bool ok = ::setxattr(probe.c_str(), DosAttribName, "0x22", 4, 0) == 0;
+  ::unlink(probe.c_str());
+  return ok;
+}
+
+}  // namespace scenario

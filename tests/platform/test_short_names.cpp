@@ -1,0 +1,146 @@
+// 8.3 names and aliases: which host names show as they are, how aliases
+// are built, that they never take a valid name of their directory, and
+// that a name once given keeps meaning the same file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/host_tree.h"
+#include "platform/names83.h"
+
+namespace {
+
+using dos::names83::ShortNameTable;
+
+std::string shortName(const ShortNameTable& table, const std::string& host) {
+  const std::string* name = table.find(host);
+  return name != nullptr ? *name : "<none>";
+}
+
+struct AloneCase {
+  const char* host;
+  const char* expected;
+};
+
+// Each name alone in its directory.
+const AloneCase AloneCases[] = {
+    {"readme.txt", "README.TXT"},
+    {"Makefile", "MAKEFILE"},
+    {"a", "A"},
+    {"x-1_$.{~}", "X-1_$.{~}"},
+    {"My Notes.text", "MYNOTE~1.TEX"},
+    {"LONGNAME1", "LONGNA~1"},
+    {"archive.tar.gz", "ARCHIV~1.GZ"},
+    {".bashrc", "BASHRC~1"},
+    {".config.json", "CONFIG~1.JSO"},
+    {"a b", "AB~1"},
+    {"x+y.c", "X_Y~1.C"},
+    {"ab[1].txt", "AB_1_~1.TXT"},
+    {"caf\xc3\xa9.txt", "CAF_~1.TXT"},   // one '_' for the two-byte character
+    {"foo.", "FOO~1"},
+    {"...", "~1"},
+    {"a.b.c", "AB~1.C"},
+};
+
+TEST(ShortNameTable, NameAloneInItsDirectory) {
+  for (const AloneCase& c : AloneCases) {
+    ShortNameTable table;
+    table.assign({c.host});
+    EXPECT_EQ(shortName(table, c.host), c.expected) << c.host;
+  }
+}
+
+TEST(ShortNameTable, CaseTwinsBothGetAliases) {
+  ShortNameTable table;
+  table.assign({"FOO.TXT", "Foo.txt", "foo.txt"});
+  EXPECT_EQ(shortName(table, "FOO.TXT"), "FOO~1.TXT");
+  EXPECT_EQ(shortName(table, "Foo.txt"), "FOO~2.TXT");
+  EXPECT_EQ(shortName(table, "foo.txt"), "FOO~3.TXT");
+}
+
+TEST(ShortNameTable, AliasNeverTakesAValidNameOfItsDirectory) {
+  ShortNameTable table;
+  // Sorted order puts the long names first; the valid names still keep theirs.
+  table.assign({"My Notes.text", "My Nothing.text", "MYNOTE~1.TEX", "mynote~3.tex"});
+  EXPECT_EQ(shortName(table, "MYNOTE~1.TEX"), "MYNOTE~1.TEX");
+  EXPECT_EQ(shortName(table, "mynote~3.tex"), "MYNOTE~3.TEX");
+  EXPECT_EQ(shortName(table, "My Notes.text"), "MYNOTE~2.TEX");
+  EXPECT_EQ(shortName(table, "My Nothing.text"), "MYNOTE~4.TEX");
+}
+
+TEST(ShortNameTable, TenthAliasShortensTheName) {
+  ShortNameTable table;
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) names.push_back("longname " + std::to_string(i) + ".txt");
+  table.assign(names);
+  EXPECT_EQ(shortName(table, "longname 0.txt"), "LONGNA~1.TXT");
+  EXPECT_EQ(shortName(table, "longname 9.txt"), "LONGN~10.TXT");
+}
+
+TEST(ShortNameTable, NamesStayWithTheirHostNamesWhateverComesAndGoes) {
+  ShortNameTable table;
+  table.assign({"My Notes.text", "My Notion.text", "foo.txt"});
+  ASSERT_EQ(shortName(table, "My Notes.text"), "MYNOTE~1.TEX");
+  ASSERT_EQ(shortName(table, "My Notion.text"), "MYNOTE~2.TEX");
+  ASSERT_EQ(shortName(table, "foo.txt"), "FOO.TXT");
+
+  // "My Notes.text" is deleted; a newcomer must not inherit its alias.
+  table.assign({"My Notion.text", "My Notebook.text", "foo.txt"});
+  EXPECT_EQ(shortName(table, "My Notion.text"), "MYNOTE~2.TEX");
+  EXPECT_EQ(shortName(table, "My Notebook.text"), "MYNOTE~3.TEX");
+
+  // A case twin and a file spelt like an alias arrive from outside: the
+  // names already given stay, the newcomers get aliases of their own.
+  table.assign({"FOO.TXT", "My Notes.text", "foo.txt", "mynote~2.tex"});
+  EXPECT_EQ(shortName(table, "foo.txt"), "FOO.TXT");
+  EXPECT_EQ(shortName(table, "FOO.TXT"), "FOO~1.TXT");
+  EXPECT_EQ(shortName(table, "My Notes.text"), "MYNOTE~1.TEX");
+  EXPECT_EQ(shortName(table, "mynote~2.tex"), "MYNOTE~4.TEX");
+}
+
+TEST(ShortNameValidity, CharactersAndLengths) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"ABCDEFGH.ABC", true}, {"A", true}, {"A.B", true}, {"!#$%&'()", true}, {"-@^_`{}~.~", true},
+      {"ABCDEFGHI", false},   {"A.ABCD", false}, {"A.", false}, {".A", false}, {"A.B.C", false},
+      {"A B", false},         {"A+B", false}, {"", false}, {"\xc3\x89T\xc3\x89", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::names83::isValidShortName(c.text), c.valid) << c.text;
+}
+
+// Through the whole layer: the alias a listing showed still opens the same
+// file after other files were created and deleted around it.
+TEST(ShortNamesOnDisk, AliasOpensTheSameFileAfterChangesAround) {
+  platform_test::HostTree tree;
+  tree.file("My Notes.text", "first");
+  dos::configureDrives("C=" + tree.root());
+
+  dos::DirEntry found;
+  ASSERT_TRUE(dos::findFirstPath("C:\\*.TEX", 0, found));
+  EXPECT_EQ(found.dosName, "MYNOTE~1.TEX");
+
+  tree.file("My Notebook.text", "second");
+  ASSERT_TRUE(dos::renameFile("C:\\MYNOTE~1.TEX", "C:\\kept.tex"));
+  tree.file("My Notes.text", "third");   // the same host name again
+  tree.file("My Notion.text", "fourth");
+
+  dos::FcbSearch search;
+  char mask[11];
+  std::fill(mask, mask + 11, '?');
+  std::string listing;
+  for (bool ok = dos::fcbFindFirst(search, mask, 0, found); ok; ok = dos::fcbFindNext(search, found)) listing += found.dosName + " ";
+  EXPECT_EQ(listing, "MYNOTE~2.TEX MYNOTE~1.TEX MYNOTE~3.TEX KEPT.TEX ");
+
+  dos::File file(dos::openFile("MYNOTE~1.TEX", 0));
+  ASSERT_TRUE(file.isOpen());
+  char text[16] = {};
+  EXPECT_EQ(dos::readFile(file.get(), text, sizeof text), 5);
+  EXPECT_STREQ(text, "third");
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Helpers of the squeeze tests: the coder stages driven in memory, a
+// hand-made SQ stream builder independent of the encoder, and byte
+// notation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/record_store.h"
+#include "fileops/transfer_buffer.h"
+#include "squeeze/squeeze_encoder.h"
+#include "squeeze/unsqueeze_decoder.h"
+
+namespace sqtest {
+
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
+
+inline std::string hex(std::string_view data) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : data) {
+    if (!out.empty()) out.push_back(' ');
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+// A gtest case name from a label: its letters and digits, words joined.
+inline std::string caseName(std::string_view label) {
+  std::string out;
+  bool upper = true;
+  for (char c : label) {
+    bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) {
+      upper = true;
+      continue;
+    }
+    out.push_back(upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    upper = false;
+  }
+  return out;
+}
+
+// Bytes in which no two neighbours are equal and 0x90 does not occur, so
+// that every byte is one run-coded symbol: counts[i] times symbols[i],
+// starting with first.
+inline std::string withoutRuns(const std::vector<int>& symbols, std::vector<int> counts, int first) {
+  std::string out;
+  int previous = -1;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    if (symbols[i] == first) {
+      out.push_back(static_cast<char>(first));
+      --counts[i];
+      previous = first;
+    }
+  }
+  for (;;) {
+    int best = -1;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+      if (counts[i] == 0 || symbols[i] == previous) continue;
+      if (best < 0 || counts[i] > counts[static_cast<std::size_t>(best)]) best = static_cast<int>(i);
+    }
+    if (best < 0) break;
+    out.push_back(static_cast<char>(symbols[static_cast<std::size_t>(best)]));
+    --counts[static_cast<std::size_t>(best)];
+    previous = symbols[static_cast<std::size_t>(best)];
+  }
+  for (int c : counts) EXPECT_EQ(c, 0) << "the counts cannot be laid out without runs";
+  return out;
+}
+
+// The copy buffer of the tests, as large as the program's.
+inline std::array<unsigned char, 65520>& testBuffer() {
+  static std::array<unsigned char, 65520> buffer;
+  return buffer;
+}
+
+// Saves the transfer state, the buffer size and the zoom state, and gives
+// the coders the test buffer.
+class CoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedTransfer_ = transfer;
+    savedSize_ = copyBufferSize;
+    savedZoom_ = zoomState;
+    transfer = TransferBuffer{};
+    transfer.data = testBuffer().data();
+    copyBufferSize = static_cast<std::uint32_t>(testBuffer().size());
+    zoomState = 0;
+    char pattern[] = "/tmp/vordel-squeeze-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    dos::configureDrives("C=" + root_);
+  }
+  void TearDown() override {
+    input_.close();
+    std::filesystem::remove_all(root_);
+    transfer = savedTransfer_;
+    copyBufferSize = savedSize_;
+    zoomState = savedZoom_;
+    setSqueezedInput(readByte);
+  }
+
+  // readByte answers these bytes, then the end (the handle reads nothing).
+  static void memoryInput(std::string_view data) {
+    ASSERT_LE(data.size(), testBuffer().size() / 2);
+    std::copy(data.begin(), data.end(), testBuffer().begin());
+    transfer.inputHandle = dos::NoHandle;
+    transfer.inputCount = static_cast<std::uint32_t>(data.size());
+    transfer.inputPosition = data.empty() ? InputEmpty : 0;
+  }
+
+  std::string hostPath(std::string_view name) const { return root_ + "/" + std::string(name); }
+  void writeHostFile(std::string_view name, std::string_view data) const {
+    std::ofstream(hostPath(name), std::ios::binary) << data;
+  }
+  std::string readHostFile(std::string_view name) const {
+    std::ifstream in(hostPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // readByte answers the bytes of a file, refilling refill bytes at a time.
+  void fileInput(std::string_view data, std::uint32_t refill) {
+    writeHostFile("INPUT", data);
+    input_ = dos::File(dos::openFile("C:\\INPUT", 0));
+    ASSERT_TRUE(input_.isOpen());
+    transfer.inputHandle = input_.get();
+    transfer.inputCount = refill;
+    transfer.inputPosition = InputEmpty;
+  }
+
+  // Every run-coded symbol of data, the end (-1) left out.
+  static std::vector<int> runSymbols(std::string_view data) {
+    memoryInput(data);
+    resetRunEncoder();
+    std::vector<int> out;
+    for (int s = nextRunSymbol(); s >= 0; s = nextRunSymbol()) out.push_back(s);
+    EXPECT_EQ(nextRunSymbol(), -1) << "the end repeats";
+    return out;
+  }
+
+  // readByte answers data: from memory when it fits half the buffer, else
+  // from a file.
+  void input(std::string_view data) {
+    if (data.size() <= testBuffer().size() / 2) {
+      memoryInput(data);
+    } else {
+      fileInput(data, copyBufferSize / 2);
+    }
+  }
+
+  // The first pass over data: the tree and the codes; answers the
+  // predicted size.
+  std::int32_t analyse(std::string_view data) {
+    input(data);
+    resetRunEncoder();
+    ::testing::internal::CaptureStdout();
+    std::int32_t predicted = analyseSource();
+    ::testing::internal::GetCapturedStdout();
+    return predicted;
+  }
+
+  // Both passes over data: the header and the bit stream as encodeBody
+  // writes them (no trailer), collected in memory.
+  std::string squeeze(std::string_view data, std::string_view name = "T.TXT") {
+    analyse(data);
+    input(data);
+    std::uint32_t half = copyBufferSize / 2;
+    transfer.outputStart = transfer.outputPosition = half;
+    transfer.outputEnd = copyBufferSize;
+    writeSqHeader(name);
+    resetRunEncoder();
+    std::string out(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
+    for (int b = nextPackedByte(); b >= 0; b = nextPackedByte()) out.push_back(static_cast<char>(b));
+    return out;
+  }
+
+ protected:
+  std::string root_;
+  dos::File input_;
+  TransferBuffer savedTransfer_;
+  std::uint32_t savedSize_ = 0;
+  int savedZoom_ = 0;
+};
+
+// A ByteSource over a string, for the decoder.
+struct Feed {
+  static inline std::string data;
+  static inline std::size_t position = 0;
+  static unsigned next() {
+    if (position >= data.size()) return EndMark;
+    return static_cast<unsigned char>(data[position++]);
+  }
+  static void start(std::string_view bytes) {
+    data.assign(bytes);
+    position = 0;
+    setSqueezedInput(next);
+  }
+};
+
+// Decodes an SQ stream given in memory: the result of openSqueezed, and the
+// bytes delivered until the end mark.
+struct Decoded {
+  int result = -1;
+  std::string name;
+  std::uint16_t checksum = 0;
+  std::string bytes;
+};
+inline Decoded decode(std::string_view sq, std::size_t limit = 1 << 20) {
+  Decoded out;
+  Feed::start(sq);
+  static SqWorkArea work;
+  SqueezedInfo info;
+  out.result = openSqueezed(work, info);
+  if (out.result != 0) return out;
+  if (info.storedName != nullptr) out.name = info.storedName;
+  out.checksum = info.storedChecksum;
+  for (unsigned b = nextUnsqueezedByte(); b <= 255 && out.bytes.size() < limit; b = nextUnsqueezedByte())
+    out.bytes.push_back(static_cast<char>(b));
+  return out;
+}
+
+// A hand-made code, independent of the encoder: a comb over the symbols in
+// the order given. Symbol k (k < n - 1) has the code of k 1-bits and a
+// 0-bit; the last one n - 1 1-bits.
+class Comb {
+ public:
+  explicit Comb(std::vector<int> symbols) : symbols_(std::move(symbols)) {}
+
+  // The node count and the table.
+  std::string table() const {
+    std::string out;
+    int n = static_cast<int>(symbols_.size());
+    word(out, n - 1);
+    for (int k = 0; k < n - 1; ++k) {
+      word(out, -(symbols_[k] + 1));
+      word(out, k == n - 2 ? -(symbols_[n - 1] + 1) : k + 1);
+    }
+    return out;
+  }
+  // The bits of the codes of the symbols given, in stream order.
+  std::vector<bool> bits(const std::vector<int>& stream) const {
+    std::vector<bool> out;
+    int n = static_cast<int>(symbols_.size());
+    for (int s : stream) {
+      int k = 0;
+      while (k < n && symbols_[k] != s) ++k;
+      EXPECT_LT(k, n) << "symbol " << s << " is not in the comb";
+      for (int i = 0; i < k; ++i) out.push_back(true);
+      if (k < n - 1) out.push_back(false);
+    }
+    return out;
+  }
+  static void word(std::string& out, int value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+  }
+
+ private:
+  std::vector<int> symbols_;
+};
+
+// Bits packed least significant first; the high bits of the last byte 0.
+inline std::string pack(const std::vector<bool>& bits) {
+  std::string out((bits.size() + 7) / 8, '\0');
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    if (bits[i]) out[i / 8] = static_cast<char>(out[i / 8] | (1 << (i % 8)));
+  return out;
+}
+
+// A file header: magic, checksum, name and its NUL.
+inline std::string fileHeader(std::uint16_t checksum, std::string_view name) {
+  std::string out = bytes({0x76, 0xFF});
+  Comb::word(out, checksum);
+  out.append(name);
+  out.push_back('\0');
+  return out;
+}
+
+inline std::uint16_t sum16(std::string_view data) {
+  std::uint16_t sum = 0;
+  for (unsigned char c : data) sum = static_cast<std::uint16_t>(sum + c);
+  return sum;
+}
+
+}  // namespace sqtest

@@ -1,0 +1,153 @@
+// The code of the squeezer: counting with its cap, scaling, and codes kept
+// to 16 bits by scaling again until the tree is shallow enough.
+#include <algorithm>
+#include <cmath>
+
+#include "sq_test_support.h"
+#include "squeeze/code_tree.h"
+
+namespace {
+
+using SqCodeTree = sqtest::CoderTest;
+
+// Counts whose Huffman tree is a chain of the given depth: two leaves of 1
+// (one of them the end symbol), then leaves y(j) = W(j-2) + 1, where W is
+// the weight of the chain so far. Each new leaf is lighter than the chain
+// (or equal, and shallower), so the chain always goes right and the lone
+// byte of count 1 at its foot gets a code of depth 1-bits.
+struct Chain {
+  std::vector<int> symbols;
+  std::vector<int> counts;
+};
+Chain chainOfDepth(int depth, int single) {
+  Chain chain;
+  chain.symbols.push_back(single);
+  chain.counts.push_back(1);
+  int before = 1;   // W(j-2)
+  int weight = 2;   // W(j-1)
+  for (int j = 1; j < depth; ++j) {
+    int leaf = before + 1;
+    chain.symbols.push_back(0x61 + j);
+    chain.counts.push_back(leaf);
+    before = weight;
+    weight += leaf;
+  }
+  return chain;
+}
+
+// The Kraft sum of the codes of the symbols in use: exactly 1 for a
+// complete prefix code.
+double kraftSum() {
+  double sum = 0;
+  for (int s = 0; s < SymbolCount; ++s)
+    if (codeTree[s].weight > 0) sum += std::ldexp(1.0, -codeLength[s]);
+  return sum;
+}
+
+int longestCode() { return *std::max_element(codeLength.begin(), codeLength.end()); }
+
+// An empty source has only the end symbol: a lone leaf with a code of no
+// bits, and the predicted size (160 + 32) / 8.
+TEST_F(SqCodeTree, EmptySourcePredicts24Bytes) {
+  EXPECT_EQ(analyse(""), 24);
+  EXPECT_EQ(treeRoot, EndSymbol);
+  EXPECT_EQ(codeLength[EndSymbol], 0);
+}
+
+// A count stops at 65,535. 70,000 bytes A and 70,000 bytes B (no runs) count
+// 65,535 each; the total passes 65,535, the end symbol of weight 1 is raised
+// to the divisor until it settles at 3, and every weight is divided by it.
+// Without the cap a 16-bit count wraps to 4,464 and the figures differ.
+TEST_F(SqCodeTree, CountsStopAt65535AndTheFirstScalingDivides) {
+  std::string data;
+  for (int i = 0; i < 70000; ++i) data += "AB";
+  std::int32_t predicted = analyse(data);
+  EXPECT_EQ(codeTree['A'].weight, 21845);
+  EXPECT_EQ(codeTree['B'].weight, 21845);
+  EXPECT_EQ(codeTree[EndSymbol].weight, 1);
+  // B is taken last and sits alone on the left of the root.
+  EXPECT_EQ(codeLength['B'], 1);
+  EXPECT_EQ(codeLength['A'], 2);
+  EXPECT_EQ(codeLength[EndSymbol], 2);
+  // (160 + (21845*3*2 + 32) + (21845*3*1 + 32) + (1*3*2 + 32)) / 8
+  EXPECT_EQ(predicted, 196867 / 8);
+}
+
+// Weights below the divisor are raised, not lost: every symbol keeps a code.
+TEST_F(SqCodeTree, ScalingRaisesSmallWeightsToTheDivisor) {
+  resetCodeTree();
+  codeTree[0].weight = 60000;
+  codeTree[1].weight = 60000;
+  codeTree[2].weight = 1;
+  codeTree[3].weight = 2;
+  EXPECT_EQ(scaleWeights(65535), 3u);
+  EXPECT_EQ(codeTree[0].weight, 20000);
+  EXPECT_EQ(codeTree[1].weight, 20000);
+  EXPECT_EQ(codeTree[2].weight, 1);
+  EXPECT_EQ(codeTree[3].weight, 1);
+  EXPECT_EQ(codeTree[4].weight, 0) << "an unused symbol stays unused";
+
+  resetCodeTree();
+  codeTree[5].weight = 40000;
+  codeTree[6].weight = 25535;
+  EXPECT_EQ(scaleWeights(65535), 1u) << "a total of exactly 65,535 fits";
+  EXPECT_EQ(codeTree[5].weight, 40000);
+}
+
+// A chain of depth 16 fits as it is: no scaling, and the longest code is
+// exactly 16 bits.
+TEST_F(SqCodeTree, ADepthOf16NeedsNoScaling) {
+  Chain chain = chainOfDepth(16, 'X');
+  analyse(sqtest::withoutRuns(chain.symbols, chain.counts, 'X'));
+  EXPECT_EQ(longestCode(), 16);
+  EXPECT_EQ(codeTree['X'].weight, 1) << "the weights were not scaled";
+  EXPECT_EQ(codeLength['X'], 16);
+  EXPECT_EQ(codeBits['X'], 0xFFFF);
+  EXPECT_DOUBLE_EQ(kraftSum(), 1.0);
+}
+
+// A chain of depth 18 (Fibonacci-like counts, 10,945 in all) cannot be
+// coded in 16 bits. Its total fits every ceiling down to 8,191, so the
+// first attempts change nothing and fail again; then the divisor rises and
+// the scaled tree fits.
+TEST_F(SqCodeTree, CodesLongerThan16BitsAreScaledUntilTheyFit) {
+  Chain chain = chainOfDepth(18, 'X');
+  std::string data = sqtest::withoutRuns(chain.symbols, chain.counts, 'X');
+  ASSERT_EQ(data.size(), 10944u);
+
+  // The unscaled tree is 18 deep: the walk refuses it.
+  resetCodeTree();
+  std::array<std::int16_t, SymbolCount> list{};
+  int n = 0;
+  for (std::size_t i = 0; i < chain.symbols.size(); ++i) {
+    codeTree[chain.symbols[i]].weight = static_cast<std::uint16_t>(chain.counts[i]);
+  }
+  codeTree[EndSymbol].weight = 1;
+  for (int s = 0; s < SymbolCount; ++s)
+    if (codeTree[s].weight > 0) list[n++] = static_cast<std::int16_t>(s);
+  heapify(list.data(), n);
+  buildCodeTree(list.data(), n);
+  EXPECT_EQ(codeTree[treeRoot].depth, 18);
+  codeLength.fill(0);
+  EXPECT_FALSE(assignCodes(0, treeRoot));
+
+  // The analysis scales until the codes fit, and keeps a complete code.
+  std::int32_t predicted = analyse(data);
+  EXPECT_LE(longestCode(), 16);
+  EXPECT_GE(longestCode(), 15);
+  EXPECT_DOUBLE_EQ(kraftSum(), 1.0);
+  for (int s : chain.symbols) EXPECT_GT(codeLength[s], 0) << "symbol " << s << " lost its code";
+  EXPECT_LT(codeTree[chain.symbols.back()].weight, chain.counts.back()) << "the weights were scaled";
+  // The predicted size uses the weights times the divisor of the last
+  // attempt: close to the true bit count, not to the scaled one.
+  std::int64_t bits = 0;
+  for (std::size_t i = 0; i < chain.symbols.size(); ++i) bits += std::int64_t{chain.counts[i]} * codeLength[chain.symbols[i]];
+  EXPECT_NEAR(predicted, (bits + 160 + 32 * 19) / 8, 0.1 * predicted);
+
+  // And the stream decodes to its source.
+  sqtest::Decoded back = sqtest::decode(squeeze(data));
+  ASSERT_EQ(back.result, 0);
+  EXPECT_EQ(back.bytes, data);
+}
+
+}  // namespace
