@@ -85,9 +85,19 @@ class Drive {
     closeStore(true);
     std::filesystem::remove_all(root_);
   }
-  std::uintmax_t size(const std::string& rel) const { return std::filesystem::file_size(root_ + "/" + rel); }
-  void moveToRoot(const std::string& rel, const std::string& name) const {
-    std::filesystem::rename(root_ + "/" + rel, root_ + "/" + name);
+  const std::string& root() const { return root_; }
+  // The one file written into a folder of the drive (new files may get a
+  // lower-case host name).
+  std::filesystem::path written(const std::string& folder) const {
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/" + folder)) return entry.path();
+    return {};
+  }
+  std::uintmax_t sizeIn(const std::string& folder) const {
+    std::filesystem::path file = written(folder);
+    return file.empty() ? 0 : std::filesystem::file_size(file);
+  }
+  void moveToRoot(const std::string& folder, const std::string& name) const {
+    std::filesystem::rename(written(folder), root_ + "/" + name);
   }
 
  private:
@@ -101,19 +111,19 @@ void squeezeBench(benchmark::State& state, const std::string& data) {
     squeezeFile(entry, "C:\\OUT", false);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
-  state.counters["ratio%"] = 100.0 * static_cast<double>(drive.size("OUT/SOURCE.DQT")) / static_cast<double>(data.size());
+  state.counters["ratio%"] = 100.0 * static_cast<double>(drive.sizeIn("OUT")) / static_cast<double>(data.size());
 }
 
 void unsqueezeBench(benchmark::State& state, const std::string& data) {
   Drive drive(data);
   FileEntry entry = entryFor("SOURCE  ", "DAT", static_cast<std::int64_t>(data.size()));
   squeezeFile(entry, "C:\\OUT", false);
-  drive.moveToRoot("OUT/SOURCE.DQT", "SOURCE.DQT");
-  FileEntry squeezed = entryFor("SOURCE  ", "DQT", static_cast<std::int64_t>(drive.size("SOURCE.DQT")));
+  drive.moveToRoot("OUT", "SOURCE.DQT");
+  FileEntry squeezed = entryFor("SOURCE  ", "DQT", static_cast<std::int64_t>(std::filesystem::file_size(drive.root() + "/SOURCE.DQT")));
   for (auto _ : state) {
     unsqueezeEntry(squeezed, "C:\\BACK", false);
   }
-  if (drive.size("BACK/SOURCE.DAT") != data.size()) state.SkipWithError("the unsqueezed file has the wrong size");
+  if (drive.sizeIn("BACK") != data.size()) state.SkipWithError("the unsqueezed file has the wrong size");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
 }
 

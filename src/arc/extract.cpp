@@ -38,6 +38,13 @@ bool flush(Output& out) {
 }
 
 bool put(Output& out, const unsigned char* bytes, std::size_t count) {
+  // Most strings are short: one fixed-size move, which the slack after every
+  // decoded string and a region with room to spare allow.
+  if (count <= LzwStringSlack && out.end - out.position >= LzwStringSlack) {
+    std::memcpy(out.base + out.position, bytes, LzwStringSlack);
+    out.position += static_cast<std::uint32_t>(count);
+    return out.position != out.end || flush(out);
+  }
   while (count != 0) {
     const std::size_t room = out.end - out.position;
     const std::size_t part = count < room ? count : room;
@@ -88,28 +95,36 @@ bool crunchedBlocks(Output& out) {
   const unsigned char* bytes;
   std::size_t length;
   while (dynamicLzwString(bytes, length)) {
-    const unsigned char* end = bytes + length;
-    while (bytes != end) {
-      if (markerPending) {
-        markerPending = false;
-        const unsigned count = *bytes++;
-        if (count == 0) {
-          if (!put(out, &RunMarker, 1)) return false;
-        } else if (count > 1 && !repeat(out, last, count - 1)) {
-          return false;
-        }
-        continue;
+    const unsigned char* const end = bytes + length;
+    if (markerPending) {
+      markerPending = false;
+      const unsigned count = *bytes++;
+      if (count == 0) {
+        if (!repeat(out, RunMarker, 1)) return false;
+      } else if (count > 1 && !repeat(out, last, count - 1)) {
+        return false;
       }
-      const auto* marker = static_cast<const unsigned char*>(std::memchr(bytes, RunMarker, static_cast<std::size_t>(end - bytes)));
-      const unsigned char* stop = marker ? marker : end;
+    }
+    // Plain bytes are copied a stretch at a time, up to the next marker.
+    while (bytes != end) {
+      const unsigned char* stop = bytes;
+      while (stop != end && *stop != RunMarker) ++stop;
       if (stop != bytes) {
         if (!put(out, bytes, static_cast<std::size_t>(stop - bytes))) return false;
         last = stop[-1];
       }
-      bytes = stop;
-      if (marker) {
+      if (stop == end) break;
+      // A marker: its count is the next byte, here or in the next string.
+      if (stop + 1 == end) {
         markerPending = true;
-        ++bytes;
+        break;
+      }
+      const unsigned count = stop[1];
+      bytes = stop + 2;
+      if (count == 0) {
+        if (!repeat(out, RunMarker, 1)) return false;
+      } else if (count > 1 && !repeat(out, last, count - 1)) {
+        return false;
       }
     }
   }

@@ -7,8 +7,10 @@
 #include "arc/lzw_dynamic.h"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 
+#include "arc/member_source.h"
 #include "shell/errors.h"
 
 namespace {
@@ -27,7 +29,14 @@ constexpr int StackBytes = 8192;
 struct DynamicState {
   std::array<std::uint16_t, MaxTableCodes> prefix;
   std::array<std::uint8_t, MaxTableCodes> suffix;
-  std::array<std::uint8_t, StackBytes> stack;   // filled downward: a string lies in forward order
+  // Two steps of a chain at once: the code two steps back and the last two
+  // bytes of the string, set when the entry is added. The walk takes them
+  // whenever the string has three bytes or more, which halves its length.
+  std::array<std::uint16_t, MaxTableCodes> prefix2;
+  std::array<std::uint16_t, MaxTableCodes> lastPair;   // earlier byte low, last byte high
+  // Filled downward, so that a string lies in forward order; the slack after
+  // its top lets a short string be copied in one fixed-size move.
+  std::array<std::uint8_t, StackBytes + LzwStringSlack> stack;
   std::array<std::uint8_t, GroupBytes + 3> group;   // padding lets a code be fetched as 3 bytes
   int maxWidth = Method8Width;
   int tableLimit = 4096;
@@ -49,7 +58,8 @@ struct DynamicState {
 };
 DynamicState d;
 
-bool startGroup() {
+// A new group: at most one call in eight codes.
+[[gnu::noinline]] bool startGroup() {
   if (d.nextFree > d.largestCode) {
     ++d.width;
     // At the widest width the largest code becomes the table limit itself,
@@ -62,8 +72,18 @@ bool startGroup() {
     d.clearFlag = false;
   }
   int count = 0;
+  const bool direct = d.input == memberBytes;
+  // A whole group at hand in the input region is taken in one move.
+  const auto want = static_cast<std::uint32_t>(d.width);
+  if (direct && memberSize >= want && transfer.inputPosition < transfer.inputCount &&
+      transfer.inputCount - transfer.inputPosition >= want) {
+    std::memcpy(d.group.data(), transfer.data + transfer.inputPosition, want);
+    transfer.inputPosition += want;
+    memberSize -= want;
+    count = d.width;
+  }
   while (count < d.width) {
-    const unsigned byte = d.input();
+    const unsigned byte = direct ? nextMemberByte() : d.input();
     if (byte > 255) break;
     d.group[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(byte);
   }
@@ -74,7 +94,7 @@ bool startGroup() {
   return true;
 }
 
-bool readCode(int& code) {
+inline bool readCode(int& code) {
   if (d.clearFlag || d.bitPosition >= d.usableBits || d.nextFree > d.largestCode) {
     if (!startGroup()) return false;
   }
@@ -164,17 +184,29 @@ bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length) {
     code = d.previous;
   }
   while (code >= ClearCode) {
+    const int before = d.prefix[static_cast<std::size_t>(code)];
+    if (before >= ClearCode && top >= 2) {
+      top -= 2;
+      const std::uint16_t pair = d.lastPair[static_cast<std::size_t>(code)];
+      d.stack[static_cast<std::size_t>(top)] = static_cast<std::uint8_t>(pair);
+      d.stack[static_cast<std::size_t>(top) + 1] = static_cast<std::uint8_t>(pair >> 8);
+      code = d.prefix2[static_cast<std::size_t>(code)];
+      continue;
+    }
     if (top == 0) stringTooLong();
     d.stack[static_cast<std::size_t>(--top)] = d.suffix[static_cast<std::size_t>(code)];
-    code = d.prefix[static_cast<std::size_t>(code)];
+    code = before;
   }
   if (top == 0) stringTooLong();
   d.firstByte = d.suffix[static_cast<std::size_t>(code)];
   d.stack[static_cast<std::size_t>(--top)] = d.firstByte;
 
   if (d.nextFree < d.tableLimit) {
-    d.prefix[static_cast<std::size_t>(d.nextFree)] = d.previous;
-    d.suffix[static_cast<std::size_t>(d.nextFree)] = d.firstByte;
+    const auto entry = static_cast<std::size_t>(d.nextFree);
+    d.prefix[entry] = d.previous;
+    d.suffix[entry] = d.firstByte;
+    d.prefix2[entry] = d.prefix[d.previous];
+    d.lastPair[entry] = static_cast<std::uint16_t>(d.suffix[d.previous] | (d.firstByte << 8));
     ++d.nextFree;
   }
   d.previous = static_cast<std::uint16_t>(incoming);

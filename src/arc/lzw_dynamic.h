@@ -8,6 +8,9 @@
 
 // The packed bytes come from input (memberBytes when zoomed).
 void initDynamicLzw(int method, ByteSource input);
+// Every string handed out is followed by at least this many readable bytes.
+inline constexpr std::size_t LzwStringSlack = 16;
+
 // The next decoded string, or false at the end. The bytes stay valid until
 // the next call.
 bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length);

@@ -88,11 +88,7 @@ void openMemberSource(int method, ByteSource& source, SqWorkArea& work, Squeezed
   source = stages.source;
 }
 
-unsigned memberBytes() {
-  if (memberSize == 0) return EndMark;
-  --memberSize;
-  return readByte();
-}
+unsigned memberBytes() { return nextMemberByte(); }
 
 void setRunLengthInput(ByteSource input) {
   run.input = input;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "arc/zoom.h"
 #include "catalogue/file_entry.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
@@ -19,6 +20,14 @@
 void openMemberSource(int method, ByteSource& source, SqWorkArea& work, SqueezedInfo& info);
 // The member's packed bytes: readByte, counted down in memberSize.
 unsigned memberBytes();
+// The same, inline for the decoders' inner loops: the common path of
+// readByte without its call.
+inline unsigned nextMemberByte() {
+  if (memberSize == 0) return EndMark;
+  --memberSize;
+  if (transfer.inputPosition < transfer.inputCount) return transfer.data[transfer.inputPosition++];
+  return readByte();
+}
 // Expands 0x90 run codes over the input that setRunLengthInput chose.
 unsigned runLengthStage();
 void setRunLengthInput(ByteSource input);   // also resets the stage to normal mode

@@ -43,6 +43,9 @@ bool storeOpen = false;
 std::uint16_t emsHandle = 0;
 std::uint16_t pageFrameSegment = 0;
 void* copyBufferBlock = nullptr;
+// True while logical page p sits in physical page p for every page of the
+// store; a single-record copy changes the mapping.
+bool wholeStoreMapped = false;
 
 // Every expanded-memory call goes through here: busy (82h) is asked again,
 // any other failure ends the program with error 22.
@@ -66,6 +69,7 @@ unsigned char* slotForCopy(int index) {
   const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
   if (!expandedInUse) return conventionalStore + offset;
   const auto logical = static_cast<std::uint16_t>(index / SlotsPerPage);
+  wholeStoreMapped = false;
   mapPage(0, logical);
   if (logical == 0) mapPage(1, 1);
   return dos::emsPhysicalPage(0) + offset % dos::EmsPageSize;
@@ -74,8 +78,9 @@ unsigned char* slotForCopy(int index) {
 // The in-place operations see the whole store: logical page p in physical
 // page p, for every page.
 void mapWholeStore() {
-  if (!expandedInUse) return;
+  if (!expandedInUse || wholeStoreMapped) return;
   for (std::uint16_t page = 0; page < StorePages; ++page) mapPage(static_cast<std::uint8_t>(page), page);
+  wholeStoreMapped = true;
 }
 
 unsigned char* slotInPlace(int index) {
@@ -127,6 +132,7 @@ void decode(const unsigned char* slot, FileEntry& entry) {
 
 bool openRecordBlock() {
   expandedInUse = !concurrentDos && dos::emsDevicePresent();
+  wholeStoreMapped = false;
   if (expandedInUse) {
     emsCall([] { return dos::emsGetStatus(); });
     emsCall([] { return dos::emsGetPageFrame(pageFrameSegment); });
@@ -174,6 +180,7 @@ void closeStore(bool final) {
     }
     storeOpen = false;
     expandedInUse = false;
+    wholeStoreMapped = false;
   }
   if (copyBufferBlock != nullptr) dos::releaseMemory(copyBufferBlock);
   copyBufferBlock = nullptr;

@@ -31,13 +31,18 @@ struct Printer {
   std::array<char, 512> pending{};
   std::size_t pendingCount = 0;
   std::string error;
+  std::string errorText;       // what the command wrote to its standard error
 };
 Printer printer;
 
 // Words that /bin/sh runs itself; a command starting with one is not
 // looked up along PATH.
 bool isShellWord(std::string_view word) {
-  static constexpr std::string_view Words[] = {"exec", "command", "eval", "if", "for", "while", "until", "case", "{", "(", "!", "cd", "echo", "printf", ":", "true", "false", "test", "[", "."};
+  static constexpr std::string_view Words[] = {
+      "!", ".", ":", "[", "{", "alias", "break", "case", "cd", "command", "continue", "echo", "eval", "exec", "exit",
+      "export", "false", "for", "getopts", "hash", "if", "kill", "local", "printf", "pwd", "read", "readonly",
+      "return", "set", "shift", "test", "times", "trap", "true", "type", "ulimit", "umask", "unalias", "unset",
+      "until", "wait", "while"};
   for (std::string_view known : Words) {
     if (word == known) return true;
   }
@@ -79,13 +84,14 @@ bool commandFound(const std::string& word) {
 
 // The first line the command wrote to its standard error, if any.
 std::string commandMessage() {
-  if (printer.errorFd < 0) return {};
-  std::array<char, 256> text{};
-  const ssize_t got = read(printer.errorFd, text.data(), text.size() - 1);
-  if (got <= 0) return {};
-  std::string message(text.data(), static_cast<std::size_t>(got));
-  message = message.substr(0, message.find('\n'));
-  return message;
+  if (printer.errorFd >= 0) {
+    std::array<char, 256> text{};
+    ssize_t got = 0;
+    while (printer.errorText.size() < 1024 && (got = read(printer.errorFd, text.data(), text.size())) > 0) {
+      printer.errorText.append(text.data(), static_cast<std::size_t>(got));
+    }
+  }
+  return printer.errorText.substr(0, printer.errorText.find('\n'));
 }
 
 bool openCommand(const std::string& command) {
@@ -194,6 +200,7 @@ bool printerOpen() {
   host::ensureProcessSetup();
   if (printer.fd >= 0) return true;
   printer.error.clear();
+  printer.errorText.clear();
   printer.pendingCount = 0;
   const char* setting = std::getenv("VORDEL_PRINTER");
   const std::string_view spec = setting != nullptr && *setting != '\0' ? std::string_view(setting) : DefaultPrinter;

@@ -44,29 +44,41 @@ unsigned wordOrFill() {
 // the end symbol, at the end of the input, or at a child that points
 // outside the table read.
 int nextSymbol() {
+  // The bit buffer is worked in locals and written back when the symbol is
+  // complete or more input is fetched.
+  std::uint16_t bits = decoder.bits;
+  int bitsLeft = decoder.bitsLeft;
   int node = 0;
   for (;;) {
-    if (decoder.bitsLeft == 0) {
+    if (bitsLeft == 0) {
       unsigned first = decoder.input();
-      if (first > 255) return EndOfData;
-      decoder.bits = static_cast<std::uint16_t>(first | (byteOrFill() << 8));
-      decoder.bitsLeft = 16;
+      if (first > 255) {
+        decoder.bitsLeft = 0;
+        return EndOfData;
+      }
+      bits = static_cast<std::uint16_t>(first | (byteOrFill() << 8));
+      bitsLeft = 16;
     }
-    int branch = decoder.bits & 1;
-    decoder.bits = static_cast<std::uint16_t>(decoder.bits >> 1);
-    --decoder.bitsLeft;
+    int branch = bits & 1;
+    bits = static_cast<std::uint16_t>(bits >> 1);
+    --bitsLeft;
     int child = decoder.nodes[node][branch];
     if (child >= 0) {
-      if (child >= decoder.nodeCount) return EndOfData;
+      if (child >= decoder.nodeCount) break;
       node = child;
       continue;
     }
+    decoder.bits = bits;
+    decoder.bitsLeft = bitsLeft;
     // A leaf -(s + 1): EndSymbol is -257 (0xFEFF); the others give their
     // symbol as the complement of the low byte.
     std::uint16_t leaf = static_cast<std::uint16_t>(child);
     if ((leaf >> 8) == 0xFE) return EndOfData;
     return (~leaf) & 0xFF;
   }
+  decoder.bits = bits;
+  decoder.bitsLeft = bitsLeft;
+  return EndOfData;
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ Extracted ExtractTest::extract(const FileEntry& member) {
     EXPECT_TRUE(file.isOpen());
     out.result = extractMember(file.get(), member);
   }
-  out.bytes = readHostFile(folder_.file("out.bin"))   // new names are made in lower case;
+  out.bytes = readHostFile(folder_.file("out.bin"));   // new names are made in lower case
   out.crc = extractedCrc();
   return out;
 }

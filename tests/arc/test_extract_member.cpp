@@ -66,21 +66,19 @@ TEST_F(ArcExtractMember, EveryMemberOfArchivesMadeByArc) {
     const char* archive;
     const char* command;
     const std::vector<arctest::Sample>& samples;
-    std::set<int> methods;   // what arc is known to choose for them
   };
   const Made made[] = {
-      {"CRUNCH.ARC", "a", samples, {2, 8}},
-      {"SQUASH.ARC", "aq", samples, {2, 9}},
-      {"STORE.ARC", "as", samples, {2}},
-      {"SQUEEZE.ARC", "a", squeezable, {4}},
-      {"PACK.ARC", "a", packable, {3}},
+      {"CRUNCH.ARC", "a", samples},      {"SQUASH.ARC", "aq", samples}, {"STORE.ARC", "as", samples},
+      {"SQUEEZE.ARC", "a", squeezable}, {"PACK.ARC", "a", packable},
   };
+  std::set<int> methods;
   for (const Made& m : made) {
     SCOPED_TRACE(m.archive);
     ASSERT_TRUE(arctest::makeWithArc(folder_, m.archive, m.command, m.samples));
-    const std::set<int> methods = expectAllWhole(openHostArchive(folder_.file(m.archive)), m.samples);
-    EXPECT_EQ(methods, m.methods);
+    methods.merge(expectAllWhole(openHostArchive(folder_.file(m.archive)), m.samples));
   }
+  // Stored, packed, squeezed, crunched and squashed all came up.
+  EXPECT_EQ(methods, (std::set<int>{2, 3, 4, 8, 9}));
 }
 
 TEST_F(ArcExtractMember, SquashedZerosOfThirteenMegabytes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "arc/arc_builder.h"
 #include "fileops/screen_text.h"
 #include "harness/scenario.h"
 
@@ -143,6 +144,30 @@ TEST(RenameEntry, NameThatIsNoPlainDosNameIsListedAsTheDirectoryShowsIt) {
       << scenario::visible(r.output);
   EXPECT_EQ(tree.read("foo bar"), "a");
   EXPECT_EQ(tree.read("FOO"), "foo");
+}
+
+// While zoomed, R renames the member's entry alone: the disk file of the
+// same name stays as it is, and C then extracts the member under its new
+// name. A path, a wildcard or another member's name is refused.
+TEST(RenameEntryZoomed, RenamesOnlyTheMember) {
+  Tree tree;
+  tree.file("A.ARC", arctest::archive({arctest::packedMember("HELLO.TXT", 2, "hello"),
+                                        arctest::packedMember("WORLD.TXT", 2, "world")}));
+  tree.file("HELLO.TXT", "disk");
+  scenario::Result r = runKeys(tree, "ZRnew.txt\rR..\\X.TXT\rRWORLD.TXT\rR*.TXT\rC.\rZX");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string member = "\nA.ARC:   1. C:NEW     .TXT      2K : ";
+  const std::string refused = "\a\n  File cannot be renamed!" + member;
+  const std::string expected = "R  New name? new.txt\n" + member + "R  New name? ..\\X.TXT\n" + refused +
+                               "R  New name? WORLD.TXT\n" + refused + "R  New name? *.TXT\n" + refused +
+                               "C  Copy to (filespec)? .\n";
+  const std::size_t at = r.output.find("R  New name?");
+  ASSERT_NE(at, std::string::npos) << scenario::visible(r.output);
+  EXPECT_EQ(r.output.substr(at, expected.size()), expected) << scenario::visible(r.output);
+  EXPECT_EQ(tree.read("new.txt"), "hello");
+  EXPECT_EQ(tree.read("HELLO.TXT"), "disk");
+  EXPECT_FALSE(tree.exists("X.TXT"));
+  EXPECT_FALSE(tree.exists("WORLD.TXT"));
 }
 
 // ------------------------------------------------------------------------ .

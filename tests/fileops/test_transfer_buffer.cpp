@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,29 +80,40 @@ TEST_F(TransferBufferTest, RefillAfterAShortDeliveryAsksOnlyForThatCount) {
   EXPECT_EQ(transfer.inputCount, 6u) << "the last short delivery sets the count again";
 }
 
-// A pipe delivers what it holds: the bytes left in it show the request.
+// A pipe delivers what it holds, not what was asked for: the console
+// device reads standard input, here a pipe, and the bytes left in the pipe
+// show how much each refill asked for.
 TEST_F(TransferBufferTest, PipeRefillsKeepTheShortCount) {
-  ASSERT_EQ(mkfifo(hostPath("fifo").c_str(), 0600), 0);
-  int writer = ::open(hostPath("fifo").c_str(), O_RDWR);   // does not wait for a reader
-  ASSERT_GE(writer, 0);
-  dos::File reader(dos::openFile("C:\\FIFO", 0));
-  ASSERT_TRUE(reader.isOpen());
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int savedInput = dup(STDIN_FILENO);
+  ASSERT_GE(savedInput, 0);
+  ASSERT_EQ(dup2(pipeEnds[0], STDIN_FILENO), STDIN_FILENO);
+  dos::File reader(dos::openFile("CON", 0));
+  const bool opened = reader.isOpen();
   startInput(reader.get(), 100);
 
-  ASSERT_EQ(::write(writer, "xyz", 3), 3);
+  ASSERT_EQ(::write(pipeEnds[1], "xyz", 3), 3);
   std::string got;
   for (int i = 0; i < 3; ++i) got.push_back(static_cast<char>(readByte()));
-  EXPECT_EQ(got, "xyz");
-  EXPECT_EQ(transfer.inputCount, 3u);
-
   const std::string more(50, 'm');
-  ASSERT_EQ(::write(writer, more.data(), more.size()), 50);
-  EXPECT_EQ(readByte(), static_cast<unsigned>('m'));
+  ASSERT_EQ(::write(pipeEnds[1], more.data(), more.size()), 50);
+  const unsigned next = readByte();
   int waiting = -1;
-  ASSERT_EQ(ioctl(writer, FIONREAD, &waiting), 0);
+  ioctl(pipeEnds[0], FIONREAD, &waiting);
+  const std::uint32_t count = transfer.inputCount;
+
+  reader.close();
+  dup2(savedInput, STDIN_FILENO);
+  ::close(savedInput);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(got, "xyz");
+  EXPECT_EQ(next, static_cast<unsigned>('m'));
   EXPECT_EQ(waiting, 47) << "the refill took 3 bytes of the 50 in the pipe";
-  EXPECT_EQ(transfer.inputCount, 3u);
-  ::close(writer);
+  EXPECT_EQ(count, 3u);
 }
 
 // A read error ends the stream like the end of the data; the region stays

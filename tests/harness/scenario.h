@@ -93,7 +93,8 @@ class Tree {
   void file(std::string_view rel, std::string_view content, std::string_view attrs = "",
             std::optional<DosStamp> stamp = {});
   // A folder (parents made as needed); attrs as for file (R clears the write
-  // bits of the folder).
+  // bits of the folder). A folder's time changes whenever an entry is made
+  // in it: give folder times last, with setStamp ("" is drive C:'s root).
   void dir(std::string_view rel, std::string_view attrs = "", std::optional<DosStamp> stamp = {});
   void symlink(std::string_view rel, std::string_view target);
   // Changes the attributes or the time of an existing entry.

@@ -383,12 +383,16 @@ std::string substitute(std::string text, const std::map<std::string, std::string
 }
 
 void build(Tree& tree, const std::vector<Entry>& entries) {
+  // A folder's date changes with every entry made in it, so folder dates
+  // are set once the whole tree stands.
+  std::vector<const Entry*> folderDates;
   for (const Entry& e : entries) {
     try {
       if (e.kind == "drive") {
         tree.addDrive(e.path[0]);
       } else if (e.kind == "dir") {
-        tree.dir(e.path, e.attrs, e.stamp);
+        tree.dir(e.path, e.attrs);
+        if (e.stamp) folderDates.push_back(&e);
       } else if (e.kind == "file") {
         tree.file(e.path, e.content, e.attrs, e.stamp);
       } else if (e.kind == "link") {
@@ -403,6 +407,7 @@ void build(Tree& tree, const std::vector<Entry>& entries) {
       throw ParseError("line " + std::to_string(e.line) + ": " + ex.what());
     }
   }
+  for (const Entry* e : folderDates) tree.setStamp(e->path, *e->stamp);
 }
 
 // Listing columns (see Tree::listing): date 7..25, size and hash 27..53,

@@ -64,11 +64,11 @@ TEST(ShortNameTable, CaseTwinsBothGetAliases) {
 TEST(ShortNameTable, AliasNeverTakesAValidNameOfItsDirectory) {
   ShortNameTable table;
   // Sorted order puts the long names first; the valid names still keep theirs.
-  table.assign({"My Notes.text", "My Nothing.text", "MYNOTE~1.TEX", "mynote~3.tex"});
+  table.assign({"My Notebook.text", "My Notes.text", "MYNOTE~1.TEX", "mynote~3.tex"});
   EXPECT_EQ(shortName(table, "MYNOTE~1.TEX"), "MYNOTE~1.TEX");
   EXPECT_EQ(shortName(table, "mynote~3.tex"), "MYNOTE~3.TEX");
-  EXPECT_EQ(shortName(table, "My Notes.text"), "MYNOTE~2.TEX");
-  EXPECT_EQ(shortName(table, "My Nothing.text"), "MYNOTE~4.TEX");
+  EXPECT_EQ(shortName(table, "My Notebook.text"), "MYNOTE~2.TEX");
+  EXPECT_EQ(shortName(table, "My Notes.text"), "MYNOTE~4.TEX");
 }
 
 TEST(ShortNameTable, TenthAliasShortensTheName) {
@@ -82,14 +82,14 @@ TEST(ShortNameTable, TenthAliasShortensTheName) {
 
 TEST(ShortNameTable, NamesStayWithTheirHostNamesWhateverComesAndGoes) {
   ShortNameTable table;
-  table.assign({"My Notes.text", "My Notion.text", "foo.txt"});
+  table.assign({"My Notes.text", "My Note 2.text", "foo.txt"});
   ASSERT_EQ(shortName(table, "My Notes.text"), "MYNOTE~1.TEX");
-  ASSERT_EQ(shortName(table, "My Notion.text"), "MYNOTE~2.TEX");
+  ASSERT_EQ(shortName(table, "My Note 2.text"), "MYNOTE~2.TEX");
   ASSERT_EQ(shortName(table, "foo.txt"), "FOO.TXT");
 
   // "My Notes.text" is deleted; a newcomer must not inherit its alias.
-  table.assign({"My Notion.text", "My Notebook.text", "foo.txt"});
-  EXPECT_EQ(shortName(table, "My Notion.text"), "MYNOTE~2.TEX");
+  table.assign({"My Note 2.text", "My Notebook.text", "foo.txt"});
+  EXPECT_EQ(shortName(table, "My Note 2.text"), "MYNOTE~2.TEX");
   EXPECT_EQ(shortName(table, "My Notebook.text"), "MYNOTE~3.TEX");
 
   // A case twin and a file spelt like an alias arrive from outside: the
@@ -127,14 +127,14 @@ TEST(ShortNamesOnDisk, AliasOpensTheSameFileAfterChangesAround) {
   tree.file("My Notebook.text", "second");
   ASSERT_TRUE(dos::renameFile("C:\\MYNOTE~1.TEX", "C:\\kept.tex"));
   tree.file("My Notes.text", "third");   // the same host name again
-  tree.file("My Notion.text", "fourth");
+  tree.file("My Note 2.text", "fourth");
 
   dos::FcbSearch search;
   char mask[11];
   std::fill(mask, mask + 11, '?');
   std::string listing;
   for (bool ok = dos::fcbFindFirst(search, mask, 0, found); ok; ok = dos::fcbFindNext(search, found)) listing += found.dosName + " ";
-  EXPECT_EQ(listing, "MYNOTE~2.TEX MYNOTE~1.TEX MYNOTE~3.TEX KEPT.TEX ");
+  EXPECT_EQ(listing, "MYNOTE~3.TEX MYNOTE~2.TEX MYNOTE~1.TEX KEPT.TEX ");
 
   dos::File file(dos::openFile("MYNOTE~1.TEX", 0));
   ASSERT_TRUE(file.isOpen());

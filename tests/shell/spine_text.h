@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+#include "harness/scenario.h"
+
 namespace spine {
 
 inline const std::string RevOn = "\x1b[7m";
@@ -34,6 +36,13 @@ inline std::string status(const std::string& dir, const std::string& driveAndMas
 
 inline std::string banner(const std::string& dir, const std::string& driveAndMask, long long totalK, int files) {
   return "\nVORDEL 3 - Version 1.020  08/24/87\n" + status(dir, driveAndMask, totalK, files);
+}
+
+// Runs the program on tree with keys typed and nothing else set.
+inline scenario::Result runKeys(const scenario::Tree& tree, const std::string& keys) {
+  scenario::Run run;
+  run.keys = keys;
+  return scenario::run(tree, run);
 }
 
 }  // namespace spine

@@ -3,7 +3,9 @@
 // notation.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -86,6 +88,35 @@ inline std::string withoutRuns(const std::vector<int>& symbols, std::vector<int>
   return out;
 }
 
+// Counts whose Huffman tree is a chain of the given depth: two leaves of 1
+// (the end symbol and the byte ChainFoot), then leaves y(j) = W(j-2) + 1,
+// where W is the weight of the chain so far. Each new leaf is lighter than
+// the chain (or equal, and shallower), so the chain always goes right. The
+// ChainFoot sorts third of the symbols, so the end symbol rises to the top
+// of the heap before it and ChainFoot is the right one of the two leaves at
+// the foot: its code is depth 1-bits.
+inline constexpr int ChainFoot = 0x45;
+struct Chain {
+  std::vector<int> symbols;
+  std::vector<int> counts;
+  std::string data() const { return withoutRuns(symbols, counts, ChainFoot); }
+};
+inline Chain chainOfDepth(int depth) {
+  Chain chain;
+  chain.symbols.push_back(ChainFoot);
+  chain.counts.push_back(1);
+  int before = 1;   // W(j-2)
+  int weight = 2;   // W(j-1)
+  for (int j = 1; j < depth; ++j) {
+    int leaf = before + 1;
+    chain.symbols.push_back(0x40 + 2 * j);
+    chain.counts.push_back(leaf);
+    before = weight;
+    weight += leaf;
+  }
+  return chain;
+}
+
 // The copy buffer of the tests, as large as the program's.
 inline std::array<unsigned char, 65520>& testBuffer() {
   static std::array<unsigned char, 65520> buffer;
@@ -127,7 +158,29 @@ class CoderTest : public ::testing::Test {
     transfer.inputPosition = data.empty() ? InputEmpty : 0;
   }
 
-  std::string hostPath(std::string_view name) const { return root_ + "/" + std::string(name); }
+  // The host path of a relative path ('/' between components), each
+  // component matched without regard to case, as the drive matches names
+  // (new files may be created in lower case).
+  std::string hostPath(std::string_view rel) const {
+    std::string path = root_;
+    while (!rel.empty()) {
+      std::size_t cut = rel.find('/');
+      std::string part(rel.substr(0, cut));
+      rel = cut == std::string_view::npos ? std::string_view() : rel.substr(cut + 1);
+      std::string chosen = part;
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() == part.size() &&
+            std::equal(name.begin(), name.end(), part.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+          chosen = name;
+          break;
+        }
+      }
+      path += "/" + chosen;
+    }
+    return path;
+  }
   void writeHostFile(std::string_view name, std::string_view data) const {
     std::ofstream(hostPath(name), std::ios::binary) << data;
   }

@@ -32,23 +32,14 @@ TEST_F(SqPacker, SmallInputGivesTheBytesWorkedOutByHand) {
   EXPECT_EQ(hex(squeeze("AAAAB", "C:A.TXT")), hex(expected)) << "a drive before the name is left out";
 }
 
-// The code of sixteen 1-bits of the depth-16 chain (see test_code_tree)
+// The code of sixteen 1-bits at the foot of the depth-16 chain
 // starts the stream at a byte boundary: two bytes FF, and the stream goes
 // on with the next symbol in the following byte.
 TEST_F(SqPacker, SixteenBitCodeAtAByteBoundary) {
-  std::vector<int> symbols{'X'};
-  std::vector<int> counts{1};
-  int before = 1, weight = 2;
-  for (int j = 1; j < 16; ++j) {
-    symbols.push_back(0x61 + j);
-    counts.push_back(before + 1);
-    int leaf = before + 1;
-    before = weight;
-    weight += leaf;
-  }
-  std::string data = sqtest::withoutRuns(symbols, counts, 'X');
+  std::string data = sqtest::chainOfDepth(16).data();
   std::string sq = squeeze(data, "S");
-  ASSERT_EQ(codeLength['X'], 16);
+  ASSERT_EQ(codeLength[sqtest::ChainFoot], 16);
+  ASSERT_EQ(static_cast<unsigned char>(data[0]), sqtest::ChainFoot);
   std::size_t stream = 4 + 2 + 2 + 4 * static_cast<std::size_t>(treeRoot - 256);
   ASSERT_GT(sq.size(), stream + 3);
   EXPECT_EQ(hex(sq.substr(stream, 2)), "FF FF");
@@ -66,7 +57,7 @@ TEST_F(SqPacker, SixteenBitCodeAtAByteBoundary) {
 // is a multiple of 8 gets no extra byte.
 TEST_F(SqPacker, StreamEndsWithTheEndCodeInTheLastByte) {
   const std::vector<std::string> inputs = {
-      "AB", "AAAAB", "ABCD", "ABCDEFGH", "hello, world\n", "aaaaaaaaaabbbbbbbbbbcd", std::string(600, '\x90'),
+      "AB", "AAAAB", "ABCD", "ABCDEFG", "ABCDEFGH", "hello, world\n", "aaaaaaaaaabbbbbbbbbbcd", std::string(600, '\x90'),
       "the quick brown fox jumps over the lazy dog", "ABCDEFGHIJKLMNOPQ", "\x90\x90\x01\x02\x03\x03\x03\x03"};
   bool sawWholeBytes = false;
   for (const std::string& data : inputs) {

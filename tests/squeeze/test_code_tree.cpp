@@ -10,30 +10,9 @@ namespace {
 
 using SqCodeTree = sqtest::CoderTest;
 
-// Counts whose Huffman tree is a chain of the given depth: two leaves of 1
-// (one of them the end symbol), then leaves y(j) = W(j-2) + 1, where W is
-// the weight of the chain so far. Each new leaf is lighter than the chain
-// (or equal, and shallower), so the chain always goes right and the lone
-// byte of count 1 at its foot gets a code of depth 1-bits.
-struct Chain {
-  std::vector<int> symbols;
-  std::vector<int> counts;
-};
-Chain chainOfDepth(int depth, int single) {
-  Chain chain;
-  chain.symbols.push_back(single);
-  chain.counts.push_back(1);
-  int before = 1;   // W(j-2)
-  int weight = 2;   // W(j-1)
-  for (int j = 1; j < depth; ++j) {
-    int leaf = before + 1;
-    chain.symbols.push_back(0x61 + j);
-    chain.counts.push_back(leaf);
-    before = weight;
-    weight += leaf;
-  }
-  return chain;
-}
+using sqtest::Chain;
+using sqtest::chainOfDepth;
+using sqtest::ChainFoot;
 
 // The Kraft sum of the codes of the symbols in use: exactly 1 for a
 // complete prefix code.
@@ -80,9 +59,11 @@ TEST_F(SqCodeTree, ScalingRaisesSmallWeightsToTheDivisor) {
   codeTree[1].weight = 60000;
   codeTree[2].weight = 1;
   codeTree[3].weight = 2;
-  EXPECT_EQ(scaleWeights(65535), 3u);
-  EXPECT_EQ(codeTree[0].weight, 20000);
-  EXPECT_EQ(codeTree[1].weight, 20000);
+  // One carry: divisor 2. The weight 1 is raised to 2, the sum counted
+  // again (still one carry), and every weight halved.
+  EXPECT_EQ(scaleWeights(65535), 2u);
+  EXPECT_EQ(codeTree[0].weight, 30000);
+  EXPECT_EQ(codeTree[1].weight, 30000);
   EXPECT_EQ(codeTree[2].weight, 1);
   EXPECT_EQ(codeTree[3].weight, 1);
   EXPECT_EQ(codeTree[4].weight, 0) << "an unused symbol stays unused";
@@ -97,12 +78,15 @@ TEST_F(SqCodeTree, ScalingRaisesSmallWeightsToTheDivisor) {
 // A chain of depth 16 fits as it is: no scaling, and the longest code is
 // exactly 16 bits.
 TEST_F(SqCodeTree, ADepthOf16NeedsNoScaling) {
-  Chain chain = chainOfDepth(16, 'X');
-  analyse(sqtest::withoutRuns(chain.symbols, chain.counts, 'X'));
+  Chain chain = chainOfDepth(16);
+  analyse(chain.data());
   EXPECT_EQ(longestCode(), 16);
-  EXPECT_EQ(codeTree['X'].weight, 1) << "the weights were not scaled";
-  EXPECT_EQ(codeLength['X'], 16);
-  EXPECT_EQ(codeBits['X'], 0xFFFF);
+  EXPECT_EQ(codeTree[ChainFoot].weight, 1) << "the weights were not scaled";
+  EXPECT_EQ(codeTree[chain.symbols.back()].weight, chain.counts.back());
+  EXPECT_EQ(codeLength[ChainFoot], 16);
+  EXPECT_EQ(codeBits[ChainFoot], 0xFFFF);
+  EXPECT_EQ(codeLength[EndSymbol], 16);
+  EXPECT_EQ(codeBits[EndSymbol], 0x7FFF);
   EXPECT_DOUBLE_EQ(kraftSum(), 1.0);
 }
 
@@ -111,8 +95,8 @@ TEST_F(SqCodeTree, ADepthOf16NeedsNoScaling) {
 // first attempts change nothing and fail again; then the divisor rises and
 // the scaled tree fits.
 TEST_F(SqCodeTree, CodesLongerThan16BitsAreScaledUntilTheyFit) {
-  Chain chain = chainOfDepth(18, 'X');
-  std::string data = sqtest::withoutRuns(chain.symbols, chain.counts, 'X');
+  Chain chain = chainOfDepth(18);
+  std::string data = chain.data();
   ASSERT_EQ(data.size(), 10944u);
 
   // The unscaled tree is 18 deep: the walk refuses it.

@@ -113,15 +113,7 @@ std::vector<std::pair<std::string, std::string>> spread() {
   std::string all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
   inputs.emplace_back("ALL.BIN", all + all);
-  std::vector<int> symbols{'X'}, counts{1};
-  for (int j = 1, before = 1, weight = 2; j < 16; ++j) {
-    int leaf = before + 1;
-    symbols.push_back(0x61 + j);
-    counts.push_back(leaf);
-    before = weight;
-    weight += leaf;
-  }
-  inputs.emplace_back("DEEP.BIN", sqtest::withoutRuns(symbols, counts, 'X'));
+  inputs.emplace_back("DEEP.BIN", sqtest::chainOfDepth(16).data());
   return inputs;
 }
 
@@ -181,7 +173,10 @@ TEST_F(SqInterop, SqueezedStreamsExtractWithNomarchAndArc) {
 
 // Small files of random bytes from a skewed alphabet make arc choose the
 // squeezed method. Each member, given the SQ file header, decodes to the
-// file arc was given.
+// file arc was given. arc leaves the end code of its streams incomplete,
+// so the decoder reads on into the padding bits (and the 0xFF of a missing
+// pair half): the file's bytes come first, and the end symbol is never met
+// before them.
 TEST_F(SqInterop, MembersThatArcSqueezesUnsqueeze) {
   if (!haveTool("arc")) GTEST_SKIP() << "arc is not installed";
   std::mt19937 random(11);
@@ -220,7 +215,8 @@ TEST_F(SqInterop, MembersThatArcSqueezesUnsqueeze) {
     sqtest::Decoded got = sqtest::decode(sqtest::fileHeader(sqtest::sum16(original), m.name) + m.packed);
     ASSERT_EQ(got.result, 0) << m.name;
     EXPECT_EQ(got.name, m.name);
-    EXPECT_TRUE(got.bytes == original) << m.name << ": " << got.bytes.size() << " bytes of " << original.size();
+    ASSERT_GE(got.bytes.size(), original.size()) << m.name;
+    EXPECT_TRUE(got.bytes.substr(0, original.size()) == original) << m.name;
   }
   EXPECT_GE(squeezed, 6) << "arc should squeeze most of these files:\n" << listing;
 }

@@ -47,8 +47,8 @@ class SqRoundTrip : public sqtest::CoderTest {
     logSpec = "C:*.*";
     currentDir = "C:\\";
     loggedDrive = 2;
-    dos::makeDirectory("C:\\SQ");
-    dos::makeDirectory("C:\\BACK");
+    std::filesystem::create_directory(root_ + "/SQ");
+    std::filesystem::create_directory(root_ + "/BACK");
   }
   void TearDown() override {
     logSpec = savedLogSpec_;
@@ -186,8 +186,8 @@ TEST_F(SqRoundTrip, StatusTextsAndTheReduction) {
   // 99 bytes of one letter: a header of 24 bytes, one stream byte and the
   // trailer make 33; (99 - 33) * 100 / 99 = 66.
   said = squeezeHostFile("R.TXT", std::string(99, 'A'), "C:\\SQ");
-  EXPECT_EQ(readHostFile("SQ/R.TQ").size(), 33u);
-  EXPECT_EQ(said, scanning + "(R.TQ)         " + " 66% reduction");
+  EXPECT_EQ(readHostFile("SQ/R.TQT").size(), 33u);
+  EXPECT_EQ(said, scanning + "(R.TQT)        " + " 66% reduction");
 }
 
 // Output names: the second character of the extension becomes Q.

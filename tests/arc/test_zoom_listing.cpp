@@ -1,0 +1,190 @@
+// Z on an archive: the listing byte for byte, its figures against arc's own
+// listing, and the damaged archives of the failure table. The program runs
+// for real on a temporary drive C: holding the archive.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "arc/arc_builder.h"
+#include "arc/arc_samples.h"
+#include "harness/scenario.h"
+
+namespace {
+
+using arctest::Member;
+
+const std::string TableHead =
+    "Name            Length   Stowage    SF  Size now  Date       Time     CRC\n"
+    "============  ========  ========  ====  ========  =========  ======  ====\n";
+const std::string TableFoot = "        ====  ========            ====  ========\n";
+
+// The output from the archive's "Directory for" line to the end of the
+// totals (its blank line included).
+std::string listingOf(const std::string& output) {
+  const std::size_t start = output.find("\nDirectory for ");
+  if (start == std::string::npos) return "(no listing) " + scenario::visible(output);
+  const std::size_t total = output.find("\nTotal ", start);
+  if (total == std::string::npos) return output.substr(start);
+  const std::size_t end = output.find("\n\n", total + 1);
+  return output.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
+}
+
+scenario::Result zoomInto(const std::string& archiveBytes, const std::string& keys = "ZZ") {
+  scenario::Tree tree;
+  tree.file("TEST.ARC", archiveBytes);
+  scenario::Run run;
+  run.keys = keys;
+  return scenario::run(tree, run);
+}
+
+Member stored(const char* name, const std::string& content) { return arctest::packedMember(name, 2, content); }
+
+TEST(ArcZoomListing, ListsEveryColumnByteForByte) {
+  Member readme = stored("README.TXT", "twenty-four bytes here!\n");
+  readme.crc = 0xBEEF;
+  Member packed = arctest::packedMember("PACKED.BIN", 3, std::string(1000, 'a'));
+  packed.crc = 0x0001;
+  Member empty = stored("EMPTY", "");
+  Member grew = stored("GREW.DAT", std::string(20, 'g'));
+  grew.length = 10;   // a member that grew: negative SF
+  grew.crc = 0x1234;
+  Member odd = stored("ODD.XYZ", "12345");
+  odd.method = 0x85;
+  odd.crc = 0xABCD;
+  Member squashed = stored("LONGNAME.EXT", std::string(1234, 'q'));
+  squashed.method = 9;
+  squashed.length = 100000;
+  squashed.crc = 0xFFFF;
+
+  const scenario::Result r = zoomInto(arctest::archive({readme, packed, empty, grew, odd, squashed}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(scenario::visible(listingOf(r.output)),
+            scenario::visible("\nDirectory for TEST.ARC\n" + TableHead +
+                              "README.TXT          24     --       0%        24  24 Aug 87   1:45p  beef\n"
+                              "PACKED.BIN        1000   Packed    99%        12  24 Aug 87   1:45p  0001\n"
+                              "EMPTY                0     --     100%         0  24 Aug 87   1:45p  0000\n"
+                              "GREW.DAT            10     --     -100%        20  24 Aug 87   1:45p  1234\n"
+                              "ODD.XYZ              5  Unknown!    0%         5  24 Aug 87   1:45p  abcd\n"
+                              "LONGNAME.EXT    100000  Squashed   99%      1234  24 Aug 87   1:45p  ffff\n" +
+                              TableFoot + "Total      6    101039             99%      1295  \n\n"));
+  // The zoom loop shows the first member, Z leaves with two new lines and
+  // the directory's entry comes back.
+  EXPECT_NE(r.output.find("Total      6    101039             99%      1295  \n\n"
+                          "\nTEST.ARC:   1. C:README  .TXT      2K : Z\n\n\n   1. C:TEST    .ARC"),
+            std::string::npos)
+      << scenario::visible(r.output);
+}
+
+TEST(ArcZoomListing, MemberLineAndStampWhileZoomed) {
+  Member odd = stored("odd.xyz", "12345");
+  odd.method = 0x85;
+  // I, then J to member 2: its line with the stamp; B back to 1.
+  const scenario::Result r = zoomInto(arctest::archive({stored("a.txt", "hello"), odd}), "ZIJ2\rBZ");
+  EXPECT_NE(r.output.find("\nTEST.ARC:   2. C:ODD     .XYZ      2K         5 C=133  24 Aug 87   1:45p : "),
+            std::string::npos)
+      << scenario::visible(r.output);
+  EXPECT_NE(r.output.find("\nTEST.ARC:   1. C:A       .TXT      2K         5 C=2  24 Aug 87   1:45p : "),
+            std::string::npos)
+      << scenario::visible(r.output);
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+TEST(ArcZoomListing, FiguresAgreeWithArcsOwnListing) {
+  if (!arctest::haveProgram("arc")) GTEST_SKIP() << "arc not installed";
+  arctest::TempFolder folder;
+  std::vector<arctest::Sample> samples = arctest::standardSamples();
+  samples.push_back({"SKEW.BIN", arctest::skewedBytes(2000, 1)});
+  samples.push_back({"NOISY.BIN", arctest::runsBetweenNoise(7)});
+  for (const char* command : {"a", "aq"}) {
+    SCOPED_TRACE(command);
+    const std::string name = std::string(command) == "a" ? "CRUNCH.ARC" : "SQUASH.ARC";
+    ASSERT_TRUE(arctest::makeWithArc(folder, name, command, samples));
+    const std::string bytes = arctest::readHostFile(folder.file(name));
+    const std::string theirs = arctest::runCommand("arc v " + arctest::quoted(folder.file(name)));
+    const std::string ours = listingOf(zoomInto(bytes).output);
+
+    // Member lines: name, length, stowage, SF, size now, date (3 words),
+    // time, CRC. arc shows an empty member's SF as "---"; ours is 100%.
+    std::istringstream theirLines(theirs), ourLines(ours);
+    std::vector<std::vector<std::string>> theirRows, ourRows;
+    for (std::string line; std::getline(theirLines, line);)
+      if (words(line).size() == 10 && words(line)[0] != "Name") theirRows.push_back(words(line));
+    for (std::string line; std::getline(ourLines, line);)
+      if (words(line).size() == 10 && words(line)[0] != "Name") ourRows.push_back(words(line));
+    ASSERT_EQ(ourRows.size(), samples.size()) << ours;
+    ASSERT_EQ(theirRows.size(), ourRows.size()) << theirs;
+    for (std::size_t i = 0; i < ourRows.size(); ++i) {
+      std::vector<std::string> expected = theirRows[i];
+      if (expected[3] == "---") expected[3] = "100%";
+      EXPECT_EQ(ourRows[i], expected) << "member " << i;
+    }
+    // The totals: count, length, SF and size now.
+    const std::size_t at = theirs.find("Total");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(words(ours.substr(ours.find("\nTotal ") + 1)), words(theirs.substr(at)));
+  }
+}
+
+struct DamagedCase {
+  const char* what;
+  std::string archive;
+  std::string listing;   // after the "Directory for" line
+};
+
+std::string membersAndTotal(const std::string& lines, int count, long length, int saved, long size) {
+  char total[96];
+  std::snprintf(total, sizeof total, "Total %6d  %8ld            %3d%%  %8ld  \n\n", count, length, saved, size);
+  return TableHead + lines + TableFoot + total;
+}
+
+TEST(ArcZoomListing, DamagedArchivesListWhatCanBeRead) {
+  const std::string a = arctest::archive({stored("A.TXT", "hello")}, false);
+  const std::string aLine = "A.TXT                5     --       0%         5  24 Aug 87   1:45p  34d2\n";
+  Member tenth = stored("B.TXT", "x");
+  tenth.method = 10;
+  Member negative = stored("C.TXT", "x");
+  negative.method = 0xFF;
+  std::string many;
+  for (int i = 0; i < 130; ++i) many += arctest::header(stored(("M" + std::to_string(i)).c_str(), ""));
+  std::string manyLines;
+  for (int i = 0; i < 128; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%-12s  %8d  %s  %3d%%  %8d  %s  0000\n", ("M" + std::to_string(i)).c_str(), 0,
+                  "   --   ", 100, 0, "24 Aug 87   1:45p");
+    manyLines += line;
+  }
+
+  const DamagedCase cases[] = {
+      {"not an archive", "PK\x03\x04 not an archive", "\a\nFile is not an archive.\n" + membersAndTotal("", 0, 0, 100, 0)},
+      {"empty archive", std::string("\x1A\x00", 2), membersAndTotal("", 0, 0, 100, 0)},
+      {"later marker missing", a + "garbage", "\a\nFile is not an archive.\n" + membersAndTotal(aLine, 1, 5, 0, 5)},
+      {"method above 9", a + arctest::header(tenth),
+       "\a\nSorry, I don't know how to deal with this version (10)\n" + membersAndTotal(aLine, 1, 5, 0, 5)},
+      {"file ends inside a header", a + arctest::header(stored("B.TXT", "x")).substr(0, 20),
+       membersAndTotal(aLine, 1, 5, 0, 5)},
+      {"no end header", a, membersAndTotal(aLine, 1, 5, 0, 5)},
+      {"more than 128 members", many, membersAndTotal(manyLines, 128, 0, 100, 0)},
+      {"method byte read as signed", a + arctest::header(negative),
+       membersAndTotal(aLine + "C.TXT                1  Unknown!    0%         1  24 Aug 87   1:45p  2200\n",
+                       2, 6, 0, 6)},
+  };
+  for (const DamagedCase& c : cases) {
+    const scenario::Result r = zoomInto(c.archive);
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(scenario::visible(listingOf(r.output)), scenario::visible("\nDirectory for TEST.ARC\n" + c.listing)) << c.what;
+  }
+}
+
+TEST(ArcZoomListing, NoMembersLeaveTheZoomAtOnce) {
+  const scenario::Result r = zoomInto("not an archive", "Z");
+  EXPECT_NE(r.output.find("Total      0         0            100%         0  \n\n\n\n\n   1. C:TEST    .ARC"), std::string::npos)
+      << scenario::visible(r.output);
+}
+
+}  // namespace

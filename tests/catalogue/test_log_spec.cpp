@@ -1,0 +1,173 @@
+// The first command-line word as a log spec: every form of drive, directory
+// and mask, and the catalogue each one gives. Also the catalogue itself as
+// the log leaves it: the sort order, findMask after "..", and refreshEntry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogue/in_process.h"
+#include "catalogue/paths.h"
+#include "shell/spine_text.h"
+
+namespace {
+
+using spine::banner;
+using spine::maskFree;
+
+void logTree(scenario::Tree& tree) {
+  tree.file("a.txt", "x");
+  tree.file("b.c", std::string(3000, 'c'));
+  tree.file("sub/x.txt", "x");
+  tree.file("sub/y.c", "y");
+}
+
+const std::string RootFirst = "\n   1. C:A       .TXT      2K : X";
+const std::string DotFirst = "\n   1.  <.       " + spine::rev('.') + "   >        : X";
+const std::string BcFirst = "\n   1. C:B       .C        4K : X";
+const std::string XFirst = "\n   1. C:X       .TXT      2K : X";
+const std::string NoFiles = "\nNo files.X";
+
+TEST(CatalogueLogSpec, FirstWordLogsDriveDirectoryAndMask) {
+  struct SpecCase {
+    const char* cwd;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const SpecCase cases[] = {
+      {"", {}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
+      {"sub", {}, banner("C:\\SUB", "C:????????.???", 4, 4) + DotFirst},
+      {"sub", {".."}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
+      {"sub", {"C:"}, banner("C:\\SUB", "C:????????.???", 4, 4) + DotFirst},
+      {"sub", {"c:"}, banner("C:\\SUB", "C:????????.???", 4, 4) + DotFirst},
+      {"sub", {"\\"}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
+      {"sub", {"C:\\"}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
+      {"sub", {"c:/"}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
+      {"", {"*.C"}, banner("C:\\", "C:????????.C  ", 4, 1) + BcFirst},
+      {"", {"*.*"}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
+      {"", {"SUB"}, banner("C:\\SUB", "C:????????.???", 4, 4) + DotFirst},
+      {"", {"c:sub"}, banner("C:\\SUB", "C:????????.???", 4, 4) + DotFirst},
+      {"", {"SUB", "ignored"}, banner("C:\\SUB", "C:????????.???", 4, 4) + DotFirst},
+      {"", {"SUB\\*.TXT"}, banner("C:\\SUB", "C:????????.TXT", 2, 1) + XFirst},
+      {"", {"sub/x*.*"}, banner("C:\\SUB", "C:X???????.???", 2, 1) + XFirst},
+      // A trailing separator: the directory becomes current, the mask is empty.
+      {"", {"sub\\"}, banner("C:\\SUB", "C:        .   ", 0, 0) + NoFiles},
+      // A directory that does not exist: the current one, with the mask.
+      {"", {"NOSUCH\\*.C"}, banner("C:\\", "C:????????.C  ", 4, 1) + BcFirst},
+      {"sub", {"NOSUCH\\*.C"}, banner("C:\\SUB", "C:????????.C  ", 2, 1) + "\n   1. C:Y       .C        2K : X"},
+      {"", {"NOSUCH"}, banner("C:\\", "C:NOSUCH  .   ", 0, 0) + NoFiles},
+      // A letter that names no drive is refused with a message.
+      {"", {"Q:*.C"}, "\a  Invalid drive.\n" + banner("C:\\", "C:????????.C  ", 4, 1) + BcFirst},
+  };
+  for (const SpecCase& c : cases) {
+    scenario::Tree tree;
+    logTree(tree);
+    scenario::Run run;
+    run.keys = "X";
+    run.cwd = c.cwd;
+    run.args = c.args;
+    scenario::Result r = scenario::run(tree, run);
+    const std::string label = (c.args.empty() ? std::string("(none)") : c.args[0]) + " from \"" + c.cwd + "\"";
+    EXPECT_EQ(r.status, 0) << label;
+    EXPECT_EQ(maskFree(r.output), c.output) << label << "\n" << scenario::visible(r.output);
+  }
+}
+
+class CatalogueRead : public spine::CatalogueTest {
+ protected:
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (int i = 0; i < entryCount; ++i) {
+      FileEntry entry;
+      getRecord(i, entry);
+      out.push_back(entryName(entry));
+    }
+    return out;
+  }
+};
+
+TEST_F(CatalogueRead, SortsDotsFirstThenByBlankPaddedKey) {
+  // Host names listed in an order that the 8+3 key reverses in places:
+  // "a-b" before "a.b" on the host, A.B before A-B in the catalogue.
+  for (const char* name : {"b.com", "b.bat", "abc", "ab.c", "ab", "a-b", "a.b", "a", "Zed", "1"}) tree.file(std::string("sub/") + name, "x");
+  tree.dir("sub/DIR");
+  open();
+  log("SUB");
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "1", "A", "A.B", "A-B", "AB", "AB.C", "ABC", "B.BAT", "B.COM",
+                                               "DIR", "ZED"}));
+  EXPECT_EQ(totalK, 20);
+  EXPECT_EQ(currentDir, "C:\\SUB");
+  EXPECT_EQ(logSpec, "C:*.*");
+}
+
+TEST_F(CatalogueRead, ParentLogRemembersTheDirectoryLeft) {
+  tree.file("deep/inner/f.txt", "x");
+  open();
+  log("DEEP\\INNER");
+  std::memset(findMask, 0, sizeof findMask);
+  log("..");
+  EXPECT_EQ(currentDir, "C:\\DEEP");
+  EXPECT_EQ(std::string(findMask + 1, 11), "INNER      ");
+  EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "INNER"}));
+}
+
+TEST_F(CatalogueRead, LogStartsTagsAndTotalsAfresh) {
+  tree.file("a.txt", "x");
+  open();
+  log("*.*");
+  FileEntry entry;
+  getRecord(0, entry);
+  entry.tagState = 1;
+  putRecord(entry);
+  taggedK1 = 5;
+  taggedK2 = 6;
+  log("*.*");
+  getRecord(0, entry);
+  EXPECT_EQ(entry.tagState, 0);
+  EXPECT_EQ(taggedK1, 0);
+  EXPECT_EQ(taggedK2, 0);
+}
+
+TEST_F(CatalogueRead, RefreshUpdatesInPlaceOrAppends) {
+  tree.file("a.txt", "x");
+  tree.file("c.txt", "x");
+  open();
+  log("*.*");
+  ASSERT_EQ(entryCount, 2);
+  FileEntry entry;
+  getRecord(1, entry);   // a caller's pending write-back goes to slot 1
+  entry.tagState = 1;
+  putRecord(entry);
+
+  tree.file("a.txt", std::string(5000, 'a'));
+  refreshEntry("A.TXT");
+  EXPECT_EQ(entryCount, 2);
+  EXPECT_EQ(storeCursor, 1);
+  getRecord(0, entry);
+  EXPECT_EQ(entry.size, 5000);
+
+  tree.file("b.txt", "bb");
+  refreshEntry("b.txt");
+  EXPECT_EQ(entryCount, 3);   // appended; the caller sorts
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "C.TXT", "B.TXT"}));
+  getRecord(2, entry);
+  EXPECT_EQ(entry.size, 2);
+  EXPECT_EQ(entry.tagState, 0);
+
+  refreshEntry("GONE.TXT");   // a file that does not exist: nothing happens
+  EXPECT_EQ(entryCount, 3);
+  EXPECT_EQ(totalK, 4);       // the totals are the caller's
+}
+
+TEST_F(CatalogueRead, RefreshLeavesAFullCatalogueAlone) {
+  tree.file("a.txt", "x");
+  open();
+  log("*.*");
+  entryCount = StoreSlots;
+  refreshEntry("A.TXT");
+  EXPECT_EQ(entryCount, StoreSlots);
+  entryCount = 0;
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The path routines that look at the disk or parse through DOS: parseFcb,
+// isDirectory, directoryPart, fullDirectory and isLoggedDirectory, on a
+// small tree with a subdirectory and a second drive.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "catalogue/in_process.h"
+#include "catalogue/paths.h"
+
+namespace {
+
+class CataloguePaths : public spine::CatalogueTest {
+ protected:
+  void SetUp() override {
+    tree.file("a.txt", "x");
+    tree.dir("sub");
+    tree.file("sub/b.txt", "y");
+    tree.addDrive('D');
+    tree.dir("D:deep/er");
+    tree.file("D:deep/x.txt", "z");
+    open();
+  }
+};
+
+TEST_F(CataloguePaths, ParseFcbFillsTheElevenCharacters) {
+  struct ParseCase {
+    const char* text;
+    int answer;
+    int drive;
+    const char* name;
+  };
+  const ParseCase cases[] = {
+      {"*.*", 0, 0, "???????????"},
+      {"ABC", 0, 0, "ABC        "},
+      {"abc*", 0, 0, "ABC?????   "},
+      {"*.COM", 0, 0, "????????COM"},
+      {"d:x.y", 0, 4, "X       Y  "},
+      {"C:", 1, 3, "           "},   // a drive and no name
+      {"", 1, 0, "           "},
+      {" X", 1, 0, "           "},   // leading blanks are not skipped
+  };
+  for (const ParseCase& c : cases) {
+    Fcb block;
+    block.drive = 9;
+    EXPECT_EQ(parseFcb(block, c.text), c.answer) << c.text;
+    EXPECT_EQ(block.drive, c.drive) << c.text;
+    EXPECT_EQ(std::string(block.name, 11), c.name) << c.text;
+  }
+  Fcb block;
+  EXPECT_EQ(parseFcb(block, "Q:X"), 1);   // Q: is not mapped
+}
+
+TEST_F(CataloguePaths, IsDirectoryByFormOrByLookUp) {
+  struct DirectoryCase {
+    const char* path;
+    bool answer;
+    const char* after;   // the path as isDirectory leaves it
+  };
+  const DirectoryCase cases[] = {
+      {"C:", true, "C:"},
+      {"Q:", true, "Q:"},           // bare drive forms need no disk
+      {"C:\\", true, "C:\\"},
+      {"C:/", true, "C:/"},
+      {"\\", true, "\\"},
+      {"/", true, "/"},
+      {".", true, "."},
+      {"..", true, ".."},
+      {"..\\nosuch", true, "..\\nosuch"},
+      {"SUB", true, "SUB"},
+      {"sub\\", true, "sub"},       // one trailing separator is cut
+      {"SUB/", true, "SUB"},
+      {"A.TXT", false, "A.TXT"},    // a file
+      {"NOSUCH", false, "NOSUCH"},
+      {"NOSUCH\\", false, "NOSUCH"},
+      {"*.*", false, "*.*"},
+      {"SUB\\*.*", false, "SUB\\*.*"},
+      {"S?B", false, "S?B"},
+      {"", false, ""},
+  };
+  for (const DirectoryCase& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(isDirectory(path), c.answer) << c.path;
+    EXPECT_EQ(path, c.after) << c.path;
+  }
+  // "*.*" is no directory even where the first entry is ".".
+  dos::changeDirectory("SUB");
+  std::string mask = "*.*";
+  EXPECT_FALSE(isDirectory(mask));
+}
+
+TEST_F(CataloguePaths, DirectoryPartKeepsTheDirectoryOfASpec) {
+  struct PartCase {
+    const char* spec;
+    const char* part;
+    bool isDirectory;
+  };
+  const PartCase cases[] = {
+      {"SUB\\*.*", "SUB", true},
+      {"SUB/B.TXT", "SUB", true},
+      {"SUB", "SUB", true},
+      {"SUB\\", "SUB", true},
+      {"*.*", "", false},
+      {"A.TXT", "", false},
+      {"C:", "C:", true},
+      {"C:*.*", "C:", true},
+      {"C:\\*.TXT", "C:\\", true},
+      {"\\*.*", "\\", true},
+      {"..", "..", true},
+      {"..\\*.C", "..\\*.C", true},   // whatever begins with two dots counts as a directory
+      {"NOSUCH\\*.*", "NOSUCH", false},
+  };
+  for (const PartCase& c : cases) {
+    std::string spec = c.spec;
+    EXPECT_EQ(directoryPart(spec), c.isDirectory) << c.spec;
+    EXPECT_EQ(spec, c.part) << c.spec;
+  }
+}
+
+TEST_F(CataloguePaths, FullDirectoryRestoresEveryDriveItTouches) {
+  dos::changeDirectory("D:\\DEEP");
+  struct FullCase {
+    const char* path;
+    const char* full;
+  };
+  const FullCase cases[] = {
+      {"X.TXT", "C:\\"},
+      {"SUB\\X.TXT", "C:\\SUB"},
+      {"sub/", "C:\\SUB"},
+      {"C:SUB\\X", "C:\\SUB"},
+      {"NOSUCH\\X", "C:\\"},        // a missing directory leaves the current one
+      {"D:X.TXT", "D:\\DEEP"},      // another drive's own current directory
+      {"D:ER\\X.TXT", "D:\\DEEP\\ER"},
+      {"d:\\", "D:\\"},
+      {"\\SUB\\X", "C:\\SUB"},
+  };
+  for (const FullCase& c : cases) {
+    EXPECT_EQ(fullDirectory(c.path), c.full) << c.path;
+    EXPECT_EQ(dos::currentDrive(), 2) << c.path;
+    EXPECT_EQ(dos::currentDirectory(3).value_or("?"), "") << c.path;
+    EXPECT_EQ(dos::currentDirectory(4).value_or("?"), "DEEP") << c.path;
+  }
+}
+
+TEST_F(CataloguePaths, IsLoggedDirectoryAndTheZoomedCase) {
+  EXPECT_TRUE(isLoggedDirectory("NEW.TXT"));   // a bare name: the logged directory
+  EXPECT_TRUE(isLoggedDirectory("c:\\new.txt"));
+  EXPECT_FALSE(isLoggedDirectory("SUB\\NEW.TXT"));
+  EXPECT_FALSE(isLoggedDirectory("D:NEW.TXT"));
+  zoomState = 1;
+  EXPECT_FALSE(isLoggedDirectory("SUB\\NEW.TXT"));
+  EXPECT_EQ(zoomState, 1);
+  EXPECT_FALSE(isLoggedDirectory("NEW.TXT"));   // while zoomed: marked for a new log
+  EXPECT_EQ(zoomState, 2);
+}
+
+}  // namespace

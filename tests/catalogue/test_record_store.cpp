@@ -1,0 +1,186 @@
+// The record store in conventional and in expanded memory: every field of
+// a record survives its slot, the page edges of expanded memory (256 slots
+// a page) keep records apart, and the in-place operations see the whole
+// store in order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "catalogue/in_process.h"
+#include "fileops/transfer_buffer.h"
+
+namespace {
+
+FileEntry recordFor(int slot) {
+  FileEntry entry{};
+  char name[12];
+  std::snprintf(name, sizeof name, "R%04d   \xE9" "XT", slot);
+  std::memcpy(entry.name.data(), name, 8);
+  std::memcpy(entry.ext.data(), name + 8, 3);
+  entry.attributes = static_cast<std::uint8_t>(slot & 0x37);
+  entry.size = 0x7123456789LL + slot;   // beyond 32 bits
+  entry.time = static_cast<std::uint16_t>(0xA000 + slot);
+  entry.date = static_cast<std::uint16_t>(0x1000 + slot);
+  entry.tagState = static_cast<std::uint8_t>(slot % 3);
+  entry.method = static_cast<std::uint8_t>(slot % 10);
+  entry.packedSize = 0xFFFFFF00u + static_cast<std::uint32_t>(slot % 256);
+  entry.dataOffset = 0x80000000u + static_cast<std::uint32_t>(slot);
+  entry.crc = static_cast<std::uint16_t>(0xBEEF ^ slot);
+  return entry;
+}
+
+void expectSame(const FileEntry& got, const FileEntry& want, int slot) {
+  SCOPED_TRACE("slot " + std::to_string(slot));
+  EXPECT_EQ(got.name, want.name);
+  EXPECT_EQ(got.ext, want.ext);
+  EXPECT_EQ(got.attributes, want.attributes);
+  EXPECT_EQ(got.size, want.size);
+  EXPECT_EQ(got.time, want.time);
+  EXPECT_EQ(got.date, want.date);
+  EXPECT_EQ(got.tagState, want.tagState);
+  EXPECT_EQ(got.method, want.method);
+  EXPECT_EQ(got.packedSize, want.packedSize);
+  EXPECT_EQ(got.dataOffset, want.dataOffset);
+  EXPECT_EQ(got.crc, want.crc);
+}
+
+std::string nameAt(int slot) {
+  FileEntry entry;
+  getRecord(slot, entry);
+  return std::string(entry.name.data(), 8);
+}
+
+class CatalogueStore : public spine::CatalogueTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CatalogueStore, EveryFieldSurvivesEverySlot) {
+  open(GetParam());
+  EXPECT_EQ(storeInExpandedMemory(), GetParam());
+  for (int slot = 0; slot < StoreSlots; ++slot) {
+    storeCursor = slot;
+    putRecord(recordFor(slot));
+  }
+  // Read in an order that jumps between pages, so that a stale mapping shows.
+  const int order[] = {600, 0, 511, 512, 255, 256, 1023, 767, 768, 1, 600};
+  for (int slot : order) {
+    FileEntry entry;
+    getRecord(slot, entry);
+    EXPECT_EQ(storeCursor, slot);
+    expectSame(entry, recordFor(slot), slot);
+  }
+}
+
+TEST_P(CatalogueStore, PutRecordWritesTheSlotLastRead) {
+  open(GetParam());
+  for (int slot : {10, 300}) {
+    storeCursor = slot;
+    putRecord(recordFor(slot));
+  }
+  FileEntry entry;
+  getRecord(300, entry);
+  FileEntry other;
+  getRecord(10, other);   // moves the cursor back to 10
+  getRecord(300, entry);
+  entry.tagState = 1;
+  putRecord(entry);
+  getRecord(10, other);
+  expectSame(other, recordFor(10), 10);
+  getRecord(300, other);
+  EXPECT_EQ(other.tagState, 1);
+}
+
+TEST_P(CatalogueStore, SortAndMovesKeepEveryRecordInPlace) {
+  open(GetParam());
+  // Slot i holds record 1023 - i: the sort must reverse the whole store,
+  // moving records across every page edge.
+  for (int slot = 0; slot < StoreSlots; ++slot) {
+    storeCursor = slot;
+    putRecord(recordFor(StoreSlots - 1 - slot));
+  }
+  sortCatalogue(StoreSlots);
+  for (int slot = 0; slot < StoreSlots; ++slot) {
+    FileEntry entry;
+    getRecord(slot, entry);
+    expectSame(entry, recordFor(slot), slot);
+    if (HasFailure()) return;
+  }
+  // The zoom's parking move and its way back.
+  moveRecords(896, 0, 128);
+  EXPECT_EQ(nameAt(896), "R0000   ");
+  EXPECT_EQ(nameAt(1023), "R0127   ");
+  moveRecords(0, 896, 128);
+  EXPECT_EQ(nameAt(127), "R0127   ");
+  // Closing the gap of a removed entry: an overlapping move downwards.
+  moveRecords(254, 255, 10);
+  EXPECT_EQ(nameAt(254), "R0255   ");
+  EXPECT_EQ(nameAt(255), "R0256   ");   // across the page edge
+  EXPECT_EQ(nameAt(263), "R0264   ");
+  EXPECT_EQ(nameAt(264), "R0264   ");
+}
+
+TEST_P(CatalogueStore, CompareIsUnsignedOverNameAndExtension) {
+  open(GetParam());
+  auto put = [](int slot, const char* key) {
+    FileEntry entry{};
+    std::memcpy(entry.name.data(), key, 8);
+    std::memcpy(entry.ext.data(), key + 8, 3);
+    entry.size = slot;   // not part of the key
+    storeCursor = slot;
+    putRecord(entry);
+  };
+  put(0, "ABC        ");
+  put(1, "\xC1" "BC        ");   // bit 7 set sorts after every plain character
+  put(300, "ABC     TXT");
+  put(700, "ABC        ");
+  EXPECT_LT(compareRecords(0, 1), 0);
+  EXPECT_LT(compareRecords(0, 300), 0);
+  EXPECT_GT(compareRecords(300, 0), 0);
+  EXPECT_EQ(compareRecords(0, 700), 0);
+  swapRecords(1, 700);
+  EXPECT_EQ(nameAt(1), "ABC     ");
+  EXPECT_EQ(nameAt(700), "\xC1" "BC     ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backing, CatalogueStore, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("Expanded") : std::string("Conventional");
+                         });
+
+class CatalogueCopyBuffer : public spine::CatalogueTest {
+ protected:
+  void TearDown() override {
+    ::unsetenv("VORDEL_MEMORY");
+    CatalogueTest::TearDown();
+  }
+};
+
+TEST_F(CatalogueCopyBuffer, TakesTheLargestBlockWhenShort) {
+  struct MemoryCase {
+    const char* offer;   // VORDEL_MEMORY; nullptr for the default
+    bool ems;
+    std::uint32_t bufferSize;
+  };
+  const MemoryCase cases[] = {
+      {nullptr, false, 65520},
+      {"105536", false, 40000},   // 40,000 bytes left after the record block
+      {"105543", false, 40000},   // rounded down to whole paragraphs
+      {"40008", true, 40000},     // the record block lies in expanded memory
+  };
+  for (const MemoryCase& c : cases) {
+    SCOPED_TRACE(c.offer ? c.offer : "default");
+    if (c.offer) ::setenv("VORDEL_MEMORY", c.offer, 1);
+    else ::unsetenv("VORDEL_MEMORY");
+    open(c.ems);
+    EXPECT_EQ(copyBufferSize, c.bufferSize);
+    EXPECT_NE(transfer.data, nullptr);
+    // The shell escape's release and the new request.
+    closeStore(false);
+    EXPECT_EQ(transfer.data, nullptr);
+    openStore(false);
+    EXPECT_EQ(copyBufferSize, c.bufferSize);
+    closeStore(true);
+  }
+}
+
+}  // namespace
