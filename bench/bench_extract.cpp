@@ -1,8 +1,8 @@
 // Member extraction throughput of the block path, in-process: a 24 MB
 // member, crunched (method 8) and squashed (method 9) by `arc`, extracted
-// from the archive into a file on a temporary drive C:. The same archives
-// are extracted to /dev/null by `arc p` and `nomarch -p` for comparison;
-// those figures include starting the program.
+// from the archive on a temporary drive C: into the NUL device, and into a
+// file. The same archives are extracted to /dev/null by `arc p` and
+// `nomarch -p` for comparison; those figures include starting the program.
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -78,7 +78,7 @@ bool firstMember(dos::Handle archive, FileEntry& entry) {
   return true;
 }
 
-void extractBench(benchmark::State& state, const char* archiveName, int method) {
+void extractBench(benchmark::State& state, const char* archiveName, int method, const char* output) {
   if (!archives().ok()) {
     state.SkipWithError("arc is not installed");
     return;
@@ -93,7 +93,7 @@ void extractBench(benchmark::State& state, const char* archiveName, int method) 
   zoomState = 1;
   for (auto _ : state) {
     selectMember(entry);
-    dos::File out(dos::createFile("C:\\OUT.DAT"));
+    dos::File out(dos::createFile(output));
     if (extractMember(out.get(), entry) != 0 || extractedCrc() != entry.crc) state.SkipWithError("extraction failed");
   }
   zoomState = 0;
@@ -119,8 +119,10 @@ void toolBench(benchmark::State& state, const char* tool, const char* archiveNam
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(MemberBytes));
 }
 
-void BM_ExtractCrunched(benchmark::State& state) { extractBench(state, "CRUNCH.ARC", 8); }
-void BM_ExtractSquashed(benchmark::State& state) { extractBench(state, "SQUASH.ARC", 9); }
+void BM_ExtractCrunched(benchmark::State& state) { extractBench(state, "CRUNCH.ARC", 8, "NUL"); }
+void BM_ExtractSquashed(benchmark::State& state) { extractBench(state, "SQUASH.ARC", 9, "NUL"); }
+void BM_ExtractCrunchedToFile(benchmark::State& state) { extractBench(state, "CRUNCH.ARC", 8, "C:\\OUT.DAT"); }
+void BM_ExtractSquashedToFile(benchmark::State& state) { extractBench(state, "SQUASH.ARC", 9, "C:\\OUT.DAT"); }
 void BM_ArcPCrunched(benchmark::State& state) { toolBench(state, "arc", "crunch.arc"); }
 void BM_ArcPSquashed(benchmark::State& state) { toolBench(state, "arc", "squash.arc"); }
 void BM_NomarchPCrunched(benchmark::State& state) { toolBench(state, "nomarch", "crunch.arc"); }
@@ -128,6 +130,8 @@ void BM_NomarchPSquashed(benchmark::State& state) { toolBench(state, "nomarch", 
 
 BENCHMARK(BM_ExtractCrunched)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractSquashed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractCrunchedToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractSquashedToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArcPCrunched)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ArcPSquashed)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NomarchPCrunched)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -3,8 +3,10 @@
 // the header's.
 //
 // Methods 8 and 9 take the block path: every string of the LZW decoder is
-// copied into the output region in one piece (method 8 expanding its run
-// codes on the way), and the CRC is folded in once per flushed block.
+// written in one piece, straight into the output region (method 9) or into
+// a staging area whose run codes are then expanded into it (method 8), and
+// the CRC is folded in once per flushed block.
+#include <array>
 #include <cstring>
 
 #include "arc/crc16.h"
@@ -77,58 +79,63 @@ bool byteLoop(Output& out, ByteSource source) {
   return true;
 }
 
+// Method 9: the decoder writes its strings straight into the output region.
 bool squashedBlocks(Output& out) {
-  const unsigned char* bytes;
-  std::size_t length;
-  while (dynamicLzwString(bytes, length))
-    if (!put(out, bytes, length)) return false;
+  for (;;) {
+    const std::size_t room = out.end - out.position;
+    out.position += static_cast<std::uint32_t>(dynamicLzwFill(out.base + out.position, room));
+    if (out.position != out.end) return true;   // the member has ended
+    if (!flush(out)) return false;
+  }
+}
+
+// Method 8: the strings are decoded into a staging area, and their run
+// codes expanded from there into the output region. Unlike runLengthStage,
+// the literal 0x90 0 leaves the last byte alone, so a run code right after
+// it repeats the byte written before the 0x90. A 0x90 at the end of one
+// string takes its count from the next string, as in one joined stream.
+struct RunExpansion {
+  unsigned char last = 0;
+  bool markerPending = false;
+};
+
+bool runCode(Output& out, const RunExpansion& run, unsigned count) {
+  if (count == 0) return repeat(out, RunMarker, 1);
+  return count == 1 || repeat(out, run.last, count - 1);
+}
+
+bool expandRuns(Output& out, RunExpansion& run, const unsigned char* bytes, const unsigned char* end) {
+  if (run.markerPending && bytes != end) {
+    run.markerPending = false;
+    if (!runCode(out, run, *bytes++)) return false;
+  }
+  while (bytes != end) {
+    // Plain bytes are copied a stretch at a time, up to the next marker.
+    const unsigned char* stop = bytes;
+    while (stop != end && *stop != RunMarker) ++stop;
+    if (stop != bytes) {
+      if (!put(out, bytes, static_cast<std::size_t>(stop - bytes))) return false;
+      run.last = stop[-1];
+    }
+    if (stop == end) break;
+    if (stop + 1 == end) {
+      run.markerPending = true;
+      break;
+    }
+    if (!runCode(out, run, stop[1])) return false;
+    bytes = stop + 2;
+  }
   return true;
 }
 
-// Method 8: the run codes of the strings expanded as they are copied. Unlike
-// runLengthStage, the literal 0x90 0 leaves the last byte alone, so a run
-// code right after it repeats the byte written before the 0x90. A 0x90 at
-// the end of one string takes its count from the next string.
 bool crunchedBlocks(Output& out) {
-  unsigned char last = 0;
-  bool markerPending = false;
-  const unsigned char* bytes;
-  std::size_t length;
-  while (dynamicLzwString(bytes, length)) {
-    const unsigned char* const end = bytes + length;
-    if (markerPending) {
-      markerPending = false;
-      const unsigned count = *bytes++;
-      if (count == 0) {
-        if (!repeat(out, RunMarker, 1)) return false;
-      } else if (count > 1 && !repeat(out, last, count - 1)) {
-        return false;
-      }
-    }
-    // Plain bytes are copied a stretch at a time, up to the next marker.
-    while (bytes != end) {
-      const unsigned char* stop = bytes;
-      while (stop != end && *stop != RunMarker) ++stop;
-      if (stop != bytes) {
-        if (!put(out, bytes, static_cast<std::size_t>(stop - bytes))) return false;
-        last = stop[-1];
-      }
-      if (stop == end) break;
-      // A marker: its count is the next byte, here or in the next string.
-      if (stop + 1 == end) {
-        markerPending = true;
-        break;
-      }
-      const unsigned count = stop[1];
-      bytes = stop + 2;
-      if (count == 0) {
-        if (!repeat(out, RunMarker, 1)) return false;
-      } else if (count > 1 && !repeat(out, last, count - 1)) {
-        return false;
-      }
-    }
+  static std::array<unsigned char, 16384 + LzwStringSlack> staging;
+  RunExpansion run;
+  for (;;) {
+    const std::size_t decoded = dynamicLzwFill(staging.data(), staging.size() - LzwStringSlack);
+    if (decoded == 0) return true;
+    if (!expandRuns(out, run, staging.data(), staging.data() + decoded)) return false;
   }
-  return true;
 }
 
 }  // namespace

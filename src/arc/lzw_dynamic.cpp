@@ -4,11 +4,17 @@
 // codes from 257 up. Codes are packed least-significant bit first in groups
 // of eight codes of one width; a group is dropped whole when the width
 // changes or the table is cleared, so the next code starts a fresh group.
+//
+// A string is found by walking its chain of prefixes back to a single byte
+// and pushing the bytes on the string stack. When the table vouches for a
+// code's chain (below), the block form writes the string straight into the
+// caller's region instead, from its known length backward, two bytes a step.
 #include "arc/lzw_dynamic.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 #include "arc/member_source.h"
 #include "shell/errors.h"
@@ -29,15 +35,31 @@ constexpr int StackBytes = 8192;
 struct DynamicState {
   std::array<std::uint16_t, MaxTableCodes> prefix;
   std::array<std::uint8_t, MaxTableCodes> suffix;
-  // Two steps of a chain at once: the code two steps back and the last two
-  // bytes of the string, set when the entry is added. The walk takes them
-  // whenever the string has three bytes or more, which halves its length.
-  std::array<std::uint16_t, MaxTableCodes> prefix2;
-  std::array<std::uint16_t, MaxTableCodes> lastPair;   // earlier byte low, last byte high
+  // What the block form needs of an entry, set when it is added: the length
+  // of its string, the code two steps back in its chain and its last two
+  // bytes (earlier byte low). A length of 0 means the chain is not vouched
+  // for: it was built from a code not yet assigned (damaged data), and only
+  // the walk on the stack decodes it as the format says.
+  struct Link {
+    std::uint16_t back2;      // the code two steps back
+    std::uint16_t lastPair;   // the last two bytes
+  };
+  std::array<std::uint16_t, MaxTableCodes> length;
+  std::array<Link, MaxTableCodes> links;   // side by side: one cache line a step
   // Filled downward, so that a string lies in forward order; the slack after
   // its top lets a short string be copied in one fixed-size move.
   std::array<std::uint8_t, StackBytes + LzwStringSlack> stack;
   std::array<std::uint8_t, GroupBytes + 3> group;   // padding lets a code be fetched as 3 bytes
+  // The rest of the current string not yet handed out (byte-wise and block
+  // forms).
+  const std::uint8_t* bytePosition = nullptr;
+  std::size_t bytesLeft = 0;
+};
+DynamicState d;
+
+// The decoder's counters and flags, apart from the tables, so that the block
+// form can keep them in registers while it decodes a region full.
+struct Scalars {
   int maxWidth = Method8Width;
   int tableLimit = 4096;
   int nextFree = FirstFreeCode;
@@ -52,57 +74,54 @@ struct DynamicState {
   std::uint16_t previous = 0;
   std::uint8_t firstByte = 0;
   ByteSource input = nullptr;
-  // The byte-wise form: the rest of the current string.
-  const std::uint8_t* bytePosition = nullptr;
-  std::size_t bytesLeft = 0;
 };
-DynamicState d;
+Scalars state;
 
 // A new group: at most one call in eight codes.
-[[gnu::noinline]] bool startGroup() {
-  if (d.nextFree > d.largestCode) {
-    ++d.width;
+[[gnu::noinline]] bool startGroup(Scalars& s) {
+  if (s.nextFree > s.largestCode) {
+    ++s.width;
     // At the widest width the largest code becomes the table limit itself,
     // which the next free code never exceeds: the width stays.
-    d.largestCode = d.width == d.maxWidth ? d.tableLimit : (1 << d.width) - 1;
+    s.largestCode = s.width == s.maxWidth ? s.tableLimit : (1 << s.width) - 1;
   }
-  if (d.clearFlag) {
-    d.width = MinWidth;
-    d.largestCode = (1 << MinWidth) - 1;
-    d.clearFlag = false;
+  if (s.clearFlag) {
+    s.width = MinWidth;
+    s.largestCode = (1 << MinWidth) - 1;
+    s.clearFlag = false;
   }
   int count = 0;
-  const bool direct = d.input == memberBytes;
+  const bool direct = s.input == memberBytes;
   // A whole group at hand in the input region is taken in one move.
-  const auto want = static_cast<std::uint32_t>(d.width);
+  const auto want = static_cast<std::uint32_t>(s.width);
   if (direct && memberSize >= want && transfer.inputPosition < transfer.inputCount &&
       transfer.inputCount - transfer.inputPosition >= want) {
     std::memcpy(d.group.data(), transfer.data + transfer.inputPosition, want);
     transfer.inputPosition += want;
     memberSize -= want;
-    count = d.width;
+    count = s.width;
   }
-  while (count < d.width) {
-    const unsigned byte = direct ? nextMemberByte() : d.input();
+  while (count < s.width) {
+    const unsigned byte = direct ? nextMemberByte() : s.input();
     if (byte > 255) break;
     d.group[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(byte);
   }
   if (count == 0) return false;
   for (int i = count; i < GroupBytes + 3; ++i) d.group[static_cast<std::size_t>(i)] = 0;
-  d.bitPosition = 0;
-  d.usableBits = 8 * count - (d.width - 1);
+  s.bitPosition = 0;
+  s.usableBits = 8 * count - (s.width - 1);
   return true;
 }
 
-inline bool readCode(int& code) {
-  if (d.clearFlag || d.bitPosition >= d.usableBits || d.nextFree > d.largestCode) {
-    if (!startGroup()) return false;
+inline bool readCode(Scalars& s, int& code) {
+  if (s.clearFlag || s.bitPosition >= s.usableBits || s.nextFree > s.largestCode) {
+    if (!startGroup(s)) return false;
   }
-  const std::size_t at = static_cast<std::size_t>(d.bitPosition >> 3);
+  const std::size_t at = static_cast<std::size_t>(s.bitPosition >> 3);
   const std::uint32_t bits = static_cast<std::uint32_t>(d.group[at]) | (static_cast<std::uint32_t>(d.group[at + 1]) << 8) |
                              (static_cast<std::uint32_t>(d.group[at + 2]) << 16);
-  code = static_cast<int>((bits >> (d.bitPosition & 7)) & ((1u << d.width) - 1));
-  d.bitPosition += d.width;
+  code = static_cast<int>((bits >> (s.bitPosition & 7)) & ((1u << s.width) - 1));
+  s.bitPosition += s.width;
   return true;
 }
 
@@ -110,109 +129,199 @@ void resetSingleBytes() {
   for (int i = 0; i < ClearCode; ++i) {
     d.prefix[static_cast<std::size_t>(i)] = 0;
     d.suffix[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    d.length[static_cast<std::size_t>(i)] = 1;
   }
 }
 
-bool finish() {
-  d.ended = true;
-  return false;
-}
-
-[[noreturn]] void stringTooLong() {
-  d.ended = true;
+[[noreturn]] void stringTooLong(Scalars& s) {
+  s.ended = true;
   reportError(ErrorAction::Abandon, 7);
   throw LoopPointResume{};   // not reached: the abandon action resumes the loop point
+}
+
+// The table vouches for a code's chain when the code is assigned (below the
+// next free code) and was built from assigned codes only: such chains never
+// change until the next clear, and their lengths are known.
+inline int vouchedLength(const Scalars& s, int code) {
+  return code < s.nextFree ? d.length[static_cast<std::size_t>(code)] : 0;
+}
+
+// The entry for the previous string followed by the first byte of the new one.
+inline void addEntry(Scalars& s) {
+  if (s.nextFree >= s.tableLimit) return;
+  const auto entry = static_cast<std::size_t>(s.nextFree);
+  const std::size_t before = s.previous;
+  d.prefix[entry] = s.previous;
+  d.suffix[entry] = s.firstByte;
+  const int known = vouchedLength(s, s.previous);
+  d.length[entry] = static_cast<std::uint16_t>(known == 0 ? 0 : known + 1);
+  d.links[entry] = {d.prefix[before], static_cast<std::uint16_t>(d.suffix[before] | (s.firstByte << 8))};
+  ++s.nextFree;
+}
+
+// The string of a vouched-for code, of the given length, written at out.
+inline void writeString(int code, int length, std::uint8_t* out) {
+  std::uint8_t* p = out + length;
+  while (length >= 3) {
+    const DynamicState::Link link = d.links[static_cast<std::size_t>(code)];
+    p -= 2;
+    p[0] = static_cast<std::uint8_t>(link.lastPair);
+    p[1] = static_cast<std::uint8_t>(link.lastPair >> 8);
+    code = link.back2;
+    length -= 2;
+  }
+  if (length == 2) {
+    const std::uint16_t pair = d.links[static_cast<std::size_t>(code)].lastPair;
+    p[-2] = static_cast<std::uint8_t>(pair);
+    p[-1] = static_cast<std::uint8_t>(pair >> 8);
+  } else {
+    p[-1] = d.suffix[static_cast<std::size_t>(code)];
+  }
+}
+
+// The walk of the format itself: the string pushed on the stack, byte by
+// byte from its end; answers where it starts.
+int stackString(Scalars& s, int code) {
+  int top = StackBytes;
+  // A code not yet assigned is the string being defined: the previous
+  // string followed by its own first byte (the KwKwK case).
+  if (code >= s.nextFree) {
+    d.stack[static_cast<std::size_t>(--top)] = s.firstByte;
+    code = s.previous;
+  }
+  while (code >= ClearCode) {
+    if (top == 0) stringTooLong(s);
+    d.stack[static_cast<std::size_t>(--top)] = d.suffix[static_cast<std::size_t>(code)];
+    code = d.prefix[static_cast<std::size_t>(code)];
+  }
+  if (top == 0) stringTooLong(s);
+  s.firstByte = d.suffix[static_cast<std::size_t>(code)];
+  d.stack[static_cast<std::size_t>(--top)] = s.firstByte;
+  return top;
+}
+
+enum class Next { End, Written, Stacked };
+
+// Reads and decodes the next code. Its string goes straight to out when the
+// table vouches for it and it fits in room (Written); otherwise it is left
+// on the stack at bytePosition (Stacked). Either way its length is given.
+[[gnu::always_inline]] inline Next decodeNext(Scalars& s, std::uint8_t* out, std::size_t room, std::size_t& length) {
+  if (s.ended) return Next::End;
+  int code;
+  if (s.firstCall) {
+    s.firstCall = false;
+    if (s.widthByte) {
+      const unsigned bits = s.input();
+      if (bits != Method8Width) {
+        reportError(ErrorAction::Warning, 21, bits > 255 ? -1 : static_cast<int>(bits), Method8Width);
+        s.ended = true;
+        return Next::End;
+      }
+    }
+    resetSingleBytes();
+    if (!readCode(s, code)) {
+      s.ended = true;
+      return Next::End;
+    }
+    s.previous = static_cast<std::uint16_t>(code);
+    s.firstByte = static_cast<std::uint8_t>(code);
+    d.stack[StackBytes - 1] = s.firstByte;
+    d.bytePosition = &d.stack[StackBytes - 1];
+    length = 1;
+    return Next::Stacked;
+  }
+
+  if (!readCode(s, code)) {
+    s.ended = true;
+    return Next::End;
+  }
+  if (code == ClearCode) {
+    // The first code after a clear adds an entry at 256, which is never
+    // looked up; the additions after it start at 257.
+    for (int i = 0; i < ClearCode; ++i) d.prefix[static_cast<std::size_t>(i)] = 0;
+    s.clearFlag = true;
+    s.nextFree = ClearCode;
+    if (!readCode(s, code)) {
+      s.ended = true;
+      return Next::End;
+    }
+  }
+
+  Next result = Next::Stacked;
+  const int known = vouchedLength(s, code);
+  if (known != 0 && static_cast<std::size_t>(known) <= room) {
+    writeString(code, known, out);
+    s.firstByte = out[0];
+    length = static_cast<std::size_t>(known);
+    result = Next::Written;
+  } else if (code >= s.nextFree && vouchedLength(s, s.previous) != 0 &&
+             static_cast<std::size_t>(vouchedLength(s, s.previous)) < room) {
+    // The string being defined: the previous one and its own first byte,
+    // which stays the first byte.
+    const int previousLength = vouchedLength(s, s.previous);
+    writeString(s.previous, previousLength, out);
+    out[previousLength] = s.firstByte;
+    length = static_cast<std::size_t>(previousLength + 1);
+    result = Next::Written;
+  } else {
+    const int top = stackString(s, code);
+    d.bytePosition = &d.stack[static_cast<std::size_t>(top)];
+    length = static_cast<std::size_t>(StackBytes - top);
+  }
+  addEntry(s);
+  s.previous = static_cast<std::uint16_t>(code);
+  return result;
 }
 
 }  // namespace
 
 void initDynamicLzw(int method, ByteSource input) {
-  d.maxWidth = method == 9 ? Method9Width : Method8Width;
-  d.tableLimit = 1 << d.maxWidth;
-  d.widthByte = method != 9;
-  d.width = MinWidth;
-  d.largestCode = (1 << MinWidth) - 1;
-  d.nextFree = FirstFreeCode;
-  d.clearFlag = false;
-  d.bitPosition = 0;
-  d.usableBits = 0;
-  d.firstCall = true;
-  d.ended = false;
-  d.input = input;
+  state.maxWidth = method == 9 ? Method9Width : Method8Width;
+  state.tableLimit = 1 << state.maxWidth;
+  state.widthByte = method != 9;
+  state.width = MinWidth;
+  state.largestCode = (1 << MinWidth) - 1;
+  state.nextFree = FirstFreeCode;
+  state.clearFlag = false;
+  state.bitPosition = 0;
+  state.usableBits = 0;
+  state.firstCall = true;
+  state.ended = false;
+  state.input = input;
   d.bytePosition = nullptr;
   d.bytesLeft = 0;
 }
 
 bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length) {
-  if (d.ended) return false;
-  int code;
-  if (d.firstCall) {
-    d.firstCall = false;
-    if (d.widthByte) {
-      const unsigned bits = d.input();
-      if (bits != Method8Width) {
-        reportError(ErrorAction::Warning, 21, bits > 255 ? -1 : static_cast<int>(bits), Method8Width);
-        return finish();
-      }
-    }
-    resetSingleBytes();
-    if (!readCode(code)) return finish();
-    d.previous = static_cast<std::uint16_t>(code);
-    d.firstByte = static_cast<std::uint8_t>(code);
-    d.stack[StackBytes - 1] = d.firstByte;
-    bytes = &d.stack[StackBytes - 1];
-    length = 1;
-    return true;
-  }
+  if (decodeNext(state, nullptr, 0, length) == Next::End) return false;
+  bytes = d.bytePosition;
+  return true;
+}
 
-  if (!readCode(code)) return finish();
-  if (code == ClearCode) {
-    // The first code after a clear adds an entry at 256, which is never
-    // looked up; the additions after it start at 257.
-    resetSingleBytes();
-    d.clearFlag = true;
-    d.nextFree = ClearCode;
-    if (!readCode(code)) return finish();
+std::size_t dynamicLzwFill(unsigned char* out, std::size_t room) {
+  std::size_t written = std::min(d.bytesLeft, room);
+  if (written != 0) {
+    std::memcpy(out, d.bytePosition, written);
+    d.bytePosition += written;
+    d.bytesLeft -= written;
   }
-
-  const int incoming = code;
-  int top = StackBytes;
-  // A code not yet assigned is the string being defined: the previous
-  // string followed by its own first byte (the KwKwK case).
-  if (code >= d.nextFree) {
-    d.stack[static_cast<std::size_t>(--top)] = d.firstByte;
-    code = d.previous;
-  }
-  while (code >= ClearCode) {
-    const int before = d.prefix[static_cast<std::size_t>(code)];
-    if (before >= ClearCode && top >= 2) {
-      top -= 2;
-      const std::uint16_t pair = d.lastPair[static_cast<std::size_t>(code)];
-      d.stack[static_cast<std::size_t>(top)] = static_cast<std::uint8_t>(pair);
-      d.stack[static_cast<std::size_t>(top) + 1] = static_cast<std::uint8_t>(pair >> 8);
-      code = d.prefix2[static_cast<std::size_t>(code)];
+  Scalars s = state;   // in registers while the region fills
+  while (written < room) {
+    std::size_t length;
+    const Next next = decodeNext(s, out + written, room - written, length);
+    if (next == Next::End) break;
+    if (next == Next::Written) {
+      written += length;
       continue;
     }
-    if (top == 0) stringTooLong();
-    d.stack[static_cast<std::size_t>(--top)] = d.suffix[static_cast<std::size_t>(code)];
-    code = before;
+    const std::size_t part = std::min(length, room - written);
+    std::memcpy(out + written, d.bytePosition, part);
+    written += part;
+    d.bytePosition += part;
+    d.bytesLeft = length - part;
   }
-  if (top == 0) stringTooLong();
-  d.firstByte = d.suffix[static_cast<std::size_t>(code)];
-  d.stack[static_cast<std::size_t>(--top)] = d.firstByte;
-
-  if (d.nextFree < d.tableLimit) {
-    const auto entry = static_cast<std::size_t>(d.nextFree);
-    d.prefix[entry] = d.previous;
-    d.suffix[entry] = d.firstByte;
-    d.prefix2[entry] = d.prefix[d.previous];
-    d.lastPair[entry] = static_cast<std::uint16_t>(d.suffix[d.previous] | (d.firstByte << 8));
-    ++d.nextFree;
-  }
-  d.previous = static_cast<std::uint16_t>(incoming);
-  bytes = &d.stack[static_cast<std::size_t>(top)];
-  length = static_cast<std::size_t>(StackBytes - top);
-  return true;
+  state = s;
+  return written;
 }
 
 unsigned dynamicLzwByte() {

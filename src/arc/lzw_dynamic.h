@@ -14,4 +14,9 @@ inline constexpr std::size_t LzwStringSlack = 16;
 // The next decoded string, or false at the end. The bytes stay valid until
 // the next call.
 bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length);
+// The block form: whole strings decoded straight into out, as many bytes as
+// room holds (a string that does not fit goes on at the next call). Less
+// than room only at the end of the member.
+std::size_t dynamicLzwFill(unsigned char* out, std::size_t room);
 unsigned dynamicLzwByte();        // the byte-wise form, a ByteSource
+// A member is read through one of the three forms only.

@@ -83,7 +83,9 @@ void viewFile(FileEntry& entry, bool print) {
       // Not squeezed: show the file from its first byte. The header check
       // may have consumed bytes, or found the file empty, so the reader
       // starts over at the beginning of the file.
-      transfer.inputPosition = 0;
+      dos::seekFile(input.get(), 0, 0);
+      transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
+      transfer.inputPosition = InputEmpty;
     }
   }
   if (!print) consolePrint("Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n");
@@ -114,7 +116,7 @@ void viewFile(FileEntry& entry, bool print) {
     int key = dos::pollKey();
     if (key >= 0) {
       if (isAbortKey(key)) break;
-      if (key == CtrlS) {}
+      if (key == CtrlS) dos::readKeyNoEcho();   // the key that resumes is dropped
     }
 
     bool delivered = true;

@@ -15,8 +15,12 @@ struct Packer {
   int pendingCount = 0;
 };
 Packer packer;
+// A flush of the header failed: only a copy buffer too small to hold the
+// header in its output region ever flushes there.
+bool headerFlushFailed = false;
 
 void putOutputByte(unsigned value) {
+  if (transfer.outputPosition >= transfer.outputEnd && !flushOutput()) headerFlushFailed = true;
   transfer.data[transfer.outputPosition++] = static_cast<unsigned char>(value);
 }
 
@@ -39,6 +43,9 @@ void resetPacker() {
   packer = Packer{};
 }
 
+// The header goes into the output region unflushed; a region smaller than
+// the largest header (a short copy buffer) is flushed as it fills instead of
+// being overrun.
 void writeSqHeader(std::string_view name) {
   putOutputWord(SqMagic);
   putOutputWord(runChecksum());
@@ -84,11 +91,13 @@ int nextPackedByte() {
 
 int encodeBody(dos::Handle out, std::string_view name) {
   transfer.outputHandle = out;
+  headerFlushFailed = false;
   writeSqHeader(name);
+  if (headerFlushFailed) return 2;
   resetRunEncoder();
   for (int byte = nextPackedByte(); byte >= 0; byte = nextPackedByte()) {
-    putOutputByte(static_cast<unsigned>(byte));
     if (transfer.outputPosition >= transfer.outputEnd && !flushOutput()) return 2;
+    transfer.data[transfer.outputPosition++] = static_cast<unsigned char>(byte);
   }
   return flushOutput() ? 0 : 2;
 }

@@ -133,7 +133,7 @@ std::int32_t analyseSource() {
   unsigned divisor = 1;
   do {
     divisor = scaleWeights(ceiling);
-  
+    ceiling /= 2;
     int n = 0;
     for (int s = 0; s < SymbolCount; ++s) {
       if (codeTree[s].weight == 0) continue;

@@ -9,6 +9,9 @@
 #include "arc/memory_source.h"
 #include "shell/errors.h"
 
+#include <array>
+#include <random>
+
 namespace {
 
 std::string decodeDynamic(std::string_view packed, int method) {
@@ -94,6 +97,60 @@ TEST(ArcDynamicLzw, StringsLongerThan5000BytesFitTheStack) {
   EXPECT_EQ(count, codes.size());
   EXPECT_EQ(longest, 5101u);
   EXPECT_TRUE(allZero);
+}
+
+// The block form writes vouched-for strings straight from the table; on any
+// stream, damaged ones included, it must give exactly what the walk on the
+// string stack gives, and abandon where the walk abandons.
+TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 120; ++round) {
+    const int method = round % 2 ? 9 : 8;
+    std::vector<int> codes;
+    const int count = 1 + static_cast<int>(random() % 3000);
+    int next = 257;
+    for (int i = 0; i < count; ++i) {
+      const unsigned kind = random() % 100;
+      int code;
+      if (kind < 2) code = 256;                                   // a clear
+      else if (kind < 6) code = next + static_cast<int>(random() % 40);   // not yet assigned
+      else if (kind < 50) code = static_cast<int>(random() % 256);
+      else code = 257 + static_cast<int>(random() % static_cast<unsigned>(std::max(1, next - 257)));
+      code &= (1 << (method == 9 ? 13 : 12)) - 1;
+      codes.push_back(code);
+      next = code == 256 ? 257 : std::min(next + 1, 1 << (method == 9 ? 13 : 12));
+    }
+    const std::string packed = arctest::packDynamicCodes(codes, method);
+    // Codes not yet assigned can reach entries left by the member before:
+    // both runs start from the same table.
+    const std::string priming = arctest::literalCodes(arctest::randomBytes(9000, 3), 9);
+
+    std::string walked;
+    bool walkAbandoned = false;
+    decodeDynamic(priming, 9);
+    try {
+      walked = decodeDynamic(packed, method);
+    } catch (const LoopPointResume&) {
+      walkAbandoned = true;
+    }
+    std::string filled;
+    bool fillAbandoned = false;
+    decodeDynamic(priming, 9);
+    arctest::feed(packed);
+    initDynamicLzw(method, arctest::memorySource);
+    try {
+      std::array<unsigned char, 1000> region;
+      for (std::size_t got; (got = dynamicLzwFill(region.data(), region.size())) != 0;)
+        filled.append(reinterpret_cast<const char*>(region.data()), got);
+    } catch (const LoopPointResume&) {
+      fillAbandoned = true;
+    }
+    EXPECT_EQ(fillAbandoned, walkAbandoned) << "round " << round;
+    if (!walkAbandoned) {
+      EXPECT_TRUE(filled == walked) << "round " << round << ": " << filled.size() << " vs " << walked.size();
+
+    }
+  }
 }
 
 TEST(ArcDynamicLzw, LoopingChainOfDamagedDataAbandons) {

@@ -29,6 +29,13 @@ inline std::string masked(const std::string& output) {
   return std::regex_replace(text, remaining, "\n#K remaining on drive");
 }
 
+// Terminal output with its carriage returns taken out, to compare with the
+// texts built here.
+inline std::string withoutCR(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 // The status lines: directory, drive, the mask in its 8 + 3 form, total K
 // and the number of entries.
 inline std::string status(std::string_view directory, std::string_view mask83, long totalK, int files) {

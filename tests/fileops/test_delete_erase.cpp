@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <regex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct DirectoryCase {
   std::vector<const char*> gone;      // entries that must be deleted
   std::function<void(const Tree&)> verify = [](const Tree&) {};
 };
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.what; }
 
 class DeleteDirectory : public ::testing::TestWithParam<DirectoryCase> {};
 
@@ -142,6 +144,25 @@ TEST(DeleteDirectoryLink, LinkToADirectoryGoesAsALinkAndItsTargetStays) {
   EXPECT_TRUE(tree.exists("REAL/F.TXT"));
 }
 
+// Under that system the disks are reset and the logged directory made
+// current again before the emptied directory is removed; the result is the
+// same.
+TEST(DeleteDirectoryConcurrent, RemovesTheDirectoryUnderCpcdos41) {
+  Tree tree;
+  tree.file("A.TXT", "a");
+  tree.file("SUB/F.TXT", "f");
+  scenario::Run run;
+  run.env = {{"OS", "CPCDOS 4.1"}};
+  run.keys = " DYY ";
+  scenario::Result r = scenario::run(tree, run);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.output.find("D  Delete directory? Y\n\aDirectory contains files. Delete all files? Y\n   1. C:A"),
+            std::string::npos)
+      << scenario::visible(r.output);
+  EXPECT_FALSE(tree.exists("SUB"));
+  EXPECT_TRUE(tree.exists("A.TXT"));
+}
+
 // ------------------------------------------------------------- D, the edges
 
 TEST(DeleteEntry, DotEntriesAreRefused) {
@@ -217,6 +238,27 @@ TEST(DeleteEntry, SummaryAndTagTotalsDrop) {
 
 // ------------------------------------------------------------------------ E
 
+// A key typed ahead is seen by the abort check of the first entry: an
+// abort key ends the erase before anything is deleted.
+TEST(EraseFilesAbort, AbortKeyStopsTheErase) {
+  Tree tree;
+  tree.file("A.TXT", "a");
+  tree.file("B.TXT", "b");
+  scenario::Run run;
+  run.pty = true;
+  run.keys = "EUNx" + scenario::pause(300) + "X";
+  scenario::Result r = scenario::run(tree, run);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(screen::masked(screen::withoutCR(r.output)),
+            screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) +
+                "E\n  Erase tagged or untagged files (T/U)? U\n  Do you wish to be prompted (Y/N/A)? N\n"
+                "\n\a--Aborted--\n" +
+                screen::fileLine(1, "A", "TXT", 2) + "X")
+      << scenario::visible(r.output);
+  EXPECT_TRUE(tree.exists("A.TXT"));
+  EXPECT_TRUE(tree.exists("B.TXT"));
+}
+
 struct EraseCase {
   const char* what;
   const char* keys;        // after A.TXT is tagged and marked done by Y
@@ -224,6 +266,7 @@ struct EraseCase {
   std::vector<const char*> kept;
   std::vector<const char*> gone;
 };
+void PrintTo(const EraseCase& c, std::ostream* os) { *os << c.what; }
 
 class EraseFiles : public ::testing::TestWithParam<EraseCase> {};
 

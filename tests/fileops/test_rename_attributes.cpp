@@ -2,6 +2,7 @@
 // place, in sorted order, without a new log.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct AttributeCase {
   const char* after;    // Tree::attributes: read-only, hidden, system, archive
   const char* shown;    // the marks of the entry line afterwards
 };
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.answer << " on " << c.before; }
 
 class SetAttributes : public ::testing::TestWithParam<AttributeCase> {};
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct LogCase {
   std::string before;     // the opening and first line where it starts
   std::string after;      // the opening and first line (or No files.) after L
 };
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.what; }
 
 class LogPrompt : public ::testing::TestWithParam<LogCase> {};
 
@@ -103,6 +105,7 @@ struct FreeSpaceCase {
   const char* answer;
   const char* said;   // after the echoed answer and its line end
 };
+void PrintTo(const FreeSpaceCase& c, std::ostream* os) { *os << '"' << c.answer << '"'; }
 
 class ShowFreeSpace : public ::testing::TestWithParam<FreeSpaceCase> {};
 
@@ -204,6 +207,7 @@ struct ComspecCase {
   const char* comspec;                 // "$BIN/" stands for that folder
   const char* ran;                     // the name the record shows, "" none
 };
+void PrintTo(const ComspecCase& c, std::ostream* os) { *os << c.what; }
 
 class ShellEscapeComspec : public ::testing::TestWithParam<ComspecCase> {};
 

@@ -347,6 +347,7 @@ class ViewOnTerminal : public ::testing::Test {
     tree_.file("LONG.TXT", text_);
     run_.program = patchedProgram(tree_, 60000);
     run_.pty = true;
+    run_.timeoutMs = 15000;
   }
   scenario::Tree tree_;
   scenario::Run run_;

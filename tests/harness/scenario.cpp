@@ -346,15 +346,11 @@ void Tree::dir(std::string_view rel, std::string_view attrs, std::optional<DosSt
   std::string p = hostPath(rel);
   makeDirs(p);
   if (!attrs.empty()) {
+    // Folders carry no archive bit: only hidden and system are stored, and
+    // a folder with neither keeps no extended attribute.
     Attrs a = parseAttrs(attrs);
-    if (!(a.xattr & Archive) || a.xattr != Archive) {
-      // Folders carry no archive bit of their own: "-A" is implied.
-    }
     a.xattr &= static_cast<unsigned char>(~Archive);
-    if (a.xattr == 0) {
-      ::removexattr(p.c_str(), DosAttribName);
-      a.xattr = Archive;   // nothing to store
-    }
+    if (a.xattr == 0) a.xattr = Archive;
     applyAttrs(p, a);
   }
   if (stamp) applyStamp(p, *stamp);
@@ -682,7 +678,7 @@ Result run(const Tree& tree, const Run& run) {
     if (nfds > 0) ::poll(fds, static_cast<nfds_t>(nfds), waitMs);
     else ::usleep(static_cast<useconds_t>(waitMs) * 1000);
 
-    if (outOpen && !drain(outFd, result.output)) outOpen = run.pty ? !exited : false;
+    if (outOpen && !drain(outFd, result.output) && !run.pty) outOpen = false;
     if (errOpen && !drain(errFd, result.errors)) errOpen = false;
 
     if (!exited) {
@@ -695,8 +691,16 @@ Result run(const Tree& tree, const Run& run) {
     if (exited) {
       // Whatever is still buffered arrives at once; a helper process that
       // keeps the output open is given a moment, then ended.
-      if (run.pty) {
-        drain(outFd, result.output);
+      if (run.pty && outOpen) {
+        // The terminal hands bytes on to its far side a little later than
+        // they were written: read until it has been quiet for a while.
+        for (;;) {
+          pollfd pf{outFd, POLLIN, 0};
+          if (::poll(&pf, 1, 50) <= 0) break;
+          std::size_t had = result.output.size();
+          drain(outFd, result.output);
+          if (result.output.size() == had) break;
+        }
         outOpen = false;
       }
       if ((!outOpen && !errOpen) || millisSince(exitedAt) > 1000) break;

@@ -108,14 +108,16 @@ class Tree {
   std::string attributes(std::string_view rel) const;
 
   // The tree left behind, for exact comparison: one line per entry of every
-  // drive, sorted by path, e.g.
-  //   d ....                          SUB
-  //   f R..A 1987-08-24 13:45:10     12 5b6f0e3a91c2d477 SUB/A.TXT
-  //   f ...A new                      0 cbf29ce484222325 D:NEW.TXT
-  //   l                               LOOP -> .
-  // A modification time within the life of this Tree shows as "new", so a
-  // file the program has just written compares the same on every run. The
-  // hash is FNV-1a 64 of the contents.
+  // drive, sorted by path (drives other than C: prefixed "D:"), the path
+  // always from column 56:
+  //   d ....                                                 SUB
+  //   f R..A 1987-08-24 13:45:10         12 5b6f0e3a91c2d477 SUB/A.TXT
+  //   f ...A new                          0 cbf29ce484222325 D:NEW.TXT
+  //   l                                                      SUB/LOOP -> .
+  // Type, attribute letters as attributes() gives them, the modification
+  // time (UTC), the size and FNV-1a 64 of the contents. A time within the
+  // life of this Tree shows as "new", so that a file the program has just
+  // written compares the same on every run. Folder times are not shown.
   std::string listing() const;
 
  private:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ struct WalkCase {
   std::string start;                  // opening and first line
   std::string said;                   // everything the Fs print, lines between them included
 };
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
 class DiskSearch : public ::testing::TestWithParam<WalkCase> {};
 
@@ -215,12 +217,29 @@ TEST(DiskSearchPause, FirstBeforeThe23rdLineThenEvery24) {
       << scenario::visible(stopped.output);
 }
 
+// A key typed while the walk runs is taken by the abort check: an abort
+// key stops the search with the abort message and no summary.
+TEST(DiskSearchAbort, AbortKeyDuringTheWalk) {
+  Tree tree;
+  buildTree(tree);
+  scenario::Run run;
+  run.pty = true;
+  run.keys = "F\\*.BAK\rx" + scenario::pause(300) + "X";
+  scenario::Result r = scenario::run(tree, run);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(r.terminalRestored);
+  EXPECT_EQ(screen::masked(screen::withoutCR(r.output)),
+            screen::opening("C:\\", 4, 4) + RootLine + searching("\\*.BAK") + "\n\a--Aborted--\n" + RootLine + "X")
+      << scenario::visible(r.output);
+}
+
 // ------------------------------------------------------------------ limits
 
 struct LimitCase {
   int subdirectories;
   std::string said;   // after the Searching line
 };
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.subdirectories << " subdirectories"; }
 
 class DiskSearchLimit : public ::testing::TestWithParam<LimitCase> {};
 

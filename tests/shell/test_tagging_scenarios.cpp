@@ -90,7 +90,7 @@ TEST(ShellTaggingKeys, WildcardTagInEightPlusThreeForm) {
       {"S*.*", "", false},         // SUB matches, but directories are never tagged
       {"NONE", "", false},
       {"C:A.TXT", tagging("T", "A", "TXT") + totals(2, 1), true},   // the drive plays no part
-      {"Q:A.TXT", "", false},     // an invalid drive leaves a blank mask
+      {"Q:A.TXT", tagging("T", "A", "TXT") + totals(2, 1), true},   // nor does a drive that does not exist
       {"!*.*", tagging("Unt", "A", "TXT") + totals(0, 0) + tagging("Unt", "ABC", "") + totals(0, 0) +
                    tagging("Unt", "ABC", "TXT") + totals(0, 0) + tagging("Unt", "ABCDEF", "") + totals(0, 0) +
                    tagging("Unt", "B", "TXT") + totals(0, 0) + tagging("Unt", "Z", "TXT") + totals(0, 0), false},
@@ -135,7 +135,7 @@ TEST(ShellLineInput, EditingEndsAndEmptiesTheAnswer) {
       {"\r", "", "", false},
       {"\n", "", "", false},
       // Backspace at the start prints nothing; later it rubs out one character.
-      {"\b\bax\bbc\r", "ax\b \bbc", "", true},
+      {"\b\bax\bbc\r", "ax\b \bbc", tagging("T", "ABC", "") + totals(2, 1), true},
       {"a\b\b\bbc\r", "a\b \bbc", "", true},
       // A zero byte is read again.
       {std::string("a\0.txt\r", 7), "a.txt", tagging("T", "A", "TXT") + totals(2, 1), true},
@@ -148,9 +148,44 @@ TEST(ShellLineInput, EditingEndsAndEmptiesTheAnswer) {
     scenario::Result r = spine::runKeys(tree, "W" + c.typed);
     std::string expected = Banner + L1 + "W" + Prompt + c.echoed + "\n";
     if (c.asked) expected += c.lines + "\n";
-    expected += c.typed.find('.') != std::string::npos ? L1Tagged : L1;
+    expected += c.typed.find(".txt") != std::string::npos ? L1Tagged : L1;
     if (c.typed == q127 + "J2\r") expected += "J  Number to jump to (or +rel) ? 2\n" + L2;
     EXPECT_EQ(maskFree(r.output), expected) << scenario::visible(c.typed) << "\n" << scenario::visible(r.output);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal, keys typed ahead reach the abort poll of W: an abort key
+// stops the loop at once, any other key is swallowed.
+TEST(ShellTaggingKeys, AbortKeyStopsWildcardTagging) {
+  struct AbortCase {
+    std::string typedAhead;
+    std::string lines;   // after the prompt's new line, before the entry line
+  };
+  const AbortCase cases[] = {
+      {"x", "\n\a--Aborted--\n"},
+      {"\x1b", "\n\a--Aborted--\n"},
+      {"q", tagging("T", "A", "TXT") + totals(2, 1) + tagging("T", "ABC", "TXT") + totals(4, 2) +
+                tagging("T", "B", "TXT") + totals(8, 5) + tagging("T", "Z", "TXT") + totals(12, 8) + "\n"},
+  };
+  for (const AbortCase& c : cases) {
+    scenario::Tree tree;
+    tagTree(tree);
+    scenario::Run run;
+    run.pty = true;
+    run.keys = "W*.TXT\r" + c.typedAhead + scenario::waitFor("Tag what?") + scenario::pause(300) + "X";
+    scenario::Result r = scenario::run(tree, run);
+    EXPECT_TRUE(r.terminalRestored);
+    const std::string firstLine = c.typedAhead == "q" ? L1Tagged : L1;
+    // Line ends differ before and after the terminal goes raw; compare without CRs.
+    std::string output = r.output;
+    std::erase(output, '\r');
+    EXPECT_EQ(maskFree(output),
+              Banner + L1 + "W" + Prompt + "*.TXT\n" + c.lines + firstLine + "X")
+        << scenario::visible(r.output, true);
   }
 }
 

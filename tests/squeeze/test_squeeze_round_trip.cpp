@@ -172,6 +172,37 @@ TEST_F(SqRoundTrip, EverySqueezedFileUnsqueezesToItsSource) {
   EXPECT_TRUE(oddStream && evenStream) << "the trailer is read after streams of both parities";
 }
 
+// A copy buffer too small for the header in its output region (memory was
+// short at start-up) gives the same file, flushed piece by piece instead of
+// overrunning the buffer, and unsqueezes the same way.
+TEST_F(SqRoundTrip, SmallCopyBufferGivesTheSameFile) {
+  std::string data = text(20000);
+  for (int i = 0; i < 256; ++i) data.push_back(static_cast<char>(i));   // a table of 256 nodes
+  squeezeHostFile("BIG.TXT", data, "C:\\SQ");
+  std::string expected = readHostFile("SQ/BIG.TQT");
+  ASSERT_GT(expected.size(), 1000u);
+
+  for (std::uint32_t size : {64u, 16u}) {
+    std::filesystem::remove_all(hostPath("SQ"));
+    std::filesystem::remove_all(hostPath("BACK"));
+    std::filesystem::create_directory(hostPath("SQ"));
+    std::filesystem::create_directory(hostPath("BACK"));
+    copyBufferSize = size;
+    // The bytes after the buffer must stay as they are.
+    std::fill(sqtest::testBuffer().begin() + size, sqtest::testBuffer().end(), 0xA5);
+    auto untouched = [&] {
+      return std::all_of(sqtest::testBuffer().begin() + size, sqtest::testBuffer().end(), [](unsigned char c) { return c == 0xA5; });
+    };
+    squeezeHostFile("BIG.TXT", data, "C:\\SQ");
+    EXPECT_TRUE(untouched()) << "the squeeze wrote past a buffer of " << size;
+    EXPECT_TRUE(readHostFile("SQ/BIG.TQT") == expected) << "buffer of " << size;
+    std::filesystem::rename(hostPath("SQ/BIG.TQT"), hostPath("BIG.TQT"));
+    EXPECT_EQ(unsqueezeHostFile("BIG.TQT", "C:\\BACK"), "(BIG.TXT)");
+    EXPECT_TRUE(untouched()) << "the unsqueeze wrote past a buffer of " << size;
+    EXPECT_TRUE(readHostFile("BACK/BIG.TXT") == data) << "buffer of " << size;
+  }
+}
+
 // The status texts: " Scanning...", eleven backspaces and "Analyzing...",
 // then thirteen backspaces and the output name in 15 columns, and the
 // reduction (size - newSize) / (size / 100). Below 100 bytes the figure is

@@ -1,0 +1,93 @@
+// The console output routine and the error reports: long texts come out
+// whole, bytes with bit 7 set show in reverse video under each terminal
+// kind, and every message is formatted with its arguments at full width.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "catalogue/in_process.h"
+#include "shell/console.h"
+#include "shell/errors.h"
+#include "shell/options.h"
+
+namespace {
+
+class ShellConsole : public ::testing::Test {
+ protected:
+  void TearDown() override { terminalKind = 0; }
+};
+
+TEST_F(ShellConsole, LongTextsComeOutWhole) {
+  const std::string line(150, 'x');
+  const std::string path(3000, 'p');   // beyond any fixed buffer of the formatter
+  spine::StdoutCapture capture;
+  consolePrint("%s|%s", line.c_str(), "end");
+  consolePrint("[%s]", path.c_str());
+  newLine();
+  EXPECT_EQ(capture.finish(), line + "|end[" + path + "]\n");
+}
+
+TEST_F(ShellConsole, BitSevenShowsInReverseVideo) {
+  struct KindCase {
+    int kind;
+    std::string on, off, clear;
+  };
+  const KindCase cases[] = {{0, "\x1b[7m", "\x1b[0m", "\x1b[H\x1b[2J"}, {1, "\x1bp", "\x1bq", "\x1b" "E"}};
+  for (const KindCase& c : cases) {
+    terminalKind = c.kind;
+    // 100 plain bytes first, so that the marks straddle the buffer's edge.
+    const std::string fill(98, '-');
+    spine::StdoutCapture capture;
+    consolePrint("%s%s", fill.c_str(), "N\xE9W\xA0.");
+    clearScreen();
+    EXPECT_EQ(capture.finish(), fill + "N" + c.on + "i" + c.off + "W" + c.on + " " + c.off + "." + c.clear);
+  }
+}
+
+TEST_F(ShellConsole, ErrorMessagesWithTheirArguments) {
+  struct ReportCase {
+    int number;
+    ErrorArg first, second;
+    std::string text;
+  };
+  const ReportCase cases[] = {
+      {0, 3584, {}, "\aCan't allocate 3584 bytes.\n"},
+      {3, 'D', 5000000000LL, "\a\nInsufficient space left on D: (5000000000K)\n"},
+      {4, "C:\\SUB\\A.TXT", {}, "\a\nCan't open file \"C:\\SUB\\A.TXT\".\n"},
+      {18, 1024, {}, "\a\nWarning: Too many files in directory (> 1024 files).\n"},
+      {21, 13, 12, "\a\nFile packed with 13 bits, I can only handle 12\n"},
+      {22, 0x8a, {}, "\a\nEMS Error, code = 8aH. Program aborted.\n"},
+      {22, 0x8, {}, "\a\nEMS Error, code =  8H. Program aborted.\n"},
+      {14, -3, {}, "\a\nSorry, I don't know how to deal with this version (-3)\n"},
+      {16, "unused", 7, "\a\nCan't erase . or ..!\n"},   // arguments the format does not use
+      {2, std::string(2000, 'n'), {}, "\a\nCan't erase " + std::string(2000, 'n') + "!\n"},
+  };
+  for (const ReportCase& c : cases) {
+    spine::StdoutCapture capture;
+    reportError(ErrorAction::Warning, c.number, c.first, c.second);
+    EXPECT_EQ(capture.finish(), c.text) << "error " << c.number;
+  }
+}
+
+TEST_F(ShellConsole, AbandonResumesTheLoopPoint) {
+  spine::StdoutCapture capture;
+  EXPECT_THROW(reportError(ErrorAction::Abandon, 12), LoopPointResume);
+  EXPECT_THROW(resumeRestartPoint(), RestartPointResume);
+  EXPECT_EQ(capture.finish(), "\a\n  File cannot be renamed!");
+}
+
+TEST_F(ShellConsole, FatalEndsWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        spine::StdoutCapture capture;   // the message stays in the child
+        reportError(ErrorAction::Fatal, 7);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ShellConsole, AbortKeys) {
+  for (int key : {int{'x'}, int{'X'}, 0x18, 0x03, 0x1B}) EXPECT_TRUE(isAbortKey(key)) << key;
+  for (int key : {int{'y'}, int{'q'}, 0, 0x0D, int{' '}, 0x13}) EXPECT_FALSE(isAbortKey(key)) << key;
+}
+
+}  // namespace
