@@ -2,6 +2,7 @@
 #   make run [ARGS='...']   build VORDEL and start it on the current directory
 #   make test               build VORDEL and run every test
 #   make test-asan          the same under AddressSanitizer and UBSan
+#   make package            build the Debian package $(BUILD)/vordel_<version>_<arch>.deb
 # CMAKE_FLAGS='-D...' passes options to CMake (e.g. -DVORDEL_WERROR=ON).
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
@@ -14,7 +15,7 @@ CTEST_FLAGS ?= --output-on-failure --no-tests=error
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all build run test asan test-asan bench clean
+.PHONY: all build run test asan test-asan bench package clean
 
 all: build
 
@@ -51,6 +52,11 @@ test-asan: asan
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORDEL_BENCH=ON -DVORDEL_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
+
+# The .deb of the optimised build (CPack; the program and its manual page
+# under /usr). Install it with: dpkg -i build/vordel_*.deb
+package: build
+	cd $(BUILD) && cpack --config CPackConfig.cmake -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

@@ -12,7 +12,6 @@
 #include "arc/crc16.h"
 #include "arc/lzw_dynamic.h"
 #include "arc/member_source.h"
-#include "catalogue/record_store.h"
 #include "shell/errors.h"
 
 namespace {
@@ -40,8 +39,8 @@ bool flush(Output& out) {
 }
 
 bool put(Output& out, const unsigned char* bytes, std::size_t count) {
-  // Most strings are short: one fixed-size move, which the slack after every
-  // decoded string and a region with room to spare allow.
+  // Most stretches are short: one fixed-size move, which the slack after the
+  // staging area and a region with room to spare allow.
   if (count <= LzwStringSlack && out.end - out.position >= LzwStringSlack) {
     std::memcpy(out.base + out.position, bytes, LzwStringSlack);
     out.position += static_cast<std::uint32_t>(count);

@@ -288,6 +288,9 @@ void initDynamicLzw(int method, ByteSource input) {
   state.firstCall = true;
   state.ended = false;
   state.input = input;
+  // Entry 256 is assigned only after a clear: until then its leftovers from
+  // an earlier member must not be vouched for.
+  d.length[ClearCode] = 0;
   d.bytePosition = nullptr;
   d.bytesLeft = 0;
 }

@@ -129,7 +129,9 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   }
   source.close();
 
-  if (terminalKind == 0) dos::setFileTime(target.get(), entry.time, entry.date);
+  // The stamp goes on after the last write, also when it was set at the
+  // create: a write made after it would move the time to now.
+  dos::setFileTime(target.get(), entry.time, entry.date);
   target.close();
   dos::setAttributes(destination, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
   return 0;

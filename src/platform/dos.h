@@ -59,7 +59,8 @@ void printText(std::string_view text);
 // 40h on handle 1: bytes to standard output. On a terminal each LF goes out
 // as CR LF. Errors are ignored.
 void writeConsole(const char* bytes, std::size_t count);
-// 44h on handle 1: true when standard output is a character device.
+// 44h on handle 1: true when standard output is a terminal (the case in
+// which writeConsole adds CR to LF).
 bool consoleIsDevice();
 // Called when standard input ends; the shell registers a routine that ends
 // the program as X does.
@@ -87,8 +88,11 @@ bool driveExists(int drive);        // is the letter mapped (0 = A)
 // (empty at the root). Empty optional for an unmapped drive.
 std::optional<std::string> currentDirectory(int drive);
 bool changeDirectory(std::string_view path);   // 3Bh (also changes the drive's own current dir)
-bool makeDirectory(std::string_view path);     // 39h
-bool removeDirectory(std::string_view path);   // 3Ah (empty directories only; a link is not followed)
+bool makeDirectory(std::string_view path);     // 39h (fails when the name exists)
+// 3Ah: empty directories only, never a drive's current directory. A link
+// to a directory is not followed: the link itself is removed, what it
+// points to stays.
+bool removeDirectory(std::string_view path);
 void resetDisks();                             // 0Dh
 
 // --------------------------------------------------------------- searches
@@ -139,21 +143,29 @@ ParsedName parseFileName(std::string_view text);
 using Handle = int;
 inline constexpr Handle NoHandle = -1;
 
-Handle createFile(std::string_view path);            // 3Ch: create or truncate, read/write
-Handle openFile(std::string_view path, int access);  // 3Dh: 0 read, 1 write, 2 both
+// 3Ch: create or truncate, read/write; fails over a read-only file or a
+// directory. A truncated file starts with the usual attributes again.
+Handle createFile(std::string_view path);
+// 3Dh: 0 read, 1 write, 2 both. Only regular files open (a FIFO or device
+// node would block or never end); CON, NUL and PRN open the devices.
+Handle openFile(std::string_view path, int access);
 bool closeFile(Handle handle);                       // 3Eh
 long readFile(Handle handle, void* buffer, std::size_t count);          // 3Fh: -1 on error
 long writeFile(Handle handle, const void* buffer, std::size_t count);   // 40h: short count = disk full
 std::int64_t seekFile(Handle handle, int origin, std::int64_t offset);  // 42h: new position, -1 on error
-bool deleteFile(std::string_view path);                                 // 41h
+bool deleteFile(std::string_view path);                                 // 41h: not read-only files, not directories
 std::optional<std::uint8_t> getAttributes(std::string_view path);       // 43h/00h
 bool setAttributes(std::string_view path, std::uint8_t attributes);     // 43h/01h
-bool renameFile(std::string_view from, std::string_view to);            // 56h: fails when to exists
+// 56h: fails when to exists (in any spelling) or lies on another drive;
+// may move the entry to another directory of the drive.
+bool renameFile(std::string_view from, std::string_view to);
 bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date); // 57h/01h
 // True when both paths name the same host file (one file has many DOS
 // spellings); false when either does not exist.
 bool sameFile(std::string_view a, std::string_view b);
-// 36h: free bytes on the drive (0 = default, 1 = A); -1 for a bad drive.
+// 36h: free bytes on the drive (0 = default, 1 = A), measured at the
+// drive's current directory (which may lie on another host filesystem
+// than its root); -1 for a bad drive.
 std::int64_t freeSpace(int drive);
 
 // A handle that closes itself.
@@ -204,11 +216,15 @@ void cpcResetDrives(std::uint16_t driveVector);   // E0h/25h
 std::uint32_t cpcFreeRecords(int drive);          // E0h/2Eh: free 128-byte records, 0 = A
 
 // ---------------------------------------------------------- programs
-// 4Bh/4Dh: runs a program (a DOS path or a bare host name) with the inherited
-// environment and the terminal in its normal mode, and waits. Answers its
-// return code, or -1 when it cannot be started.
+// 4Bh/4Dh: runs a program with the inherited environment, in the current
+// directory of the current drive, with the terminal in its normal mode, and
+// waits. path is a DOS path; failing that, a host path beginning with '/'
+// (as $SHELL and PATH give them), or a bare name looked for along PATH.
+// Answers its return code (128 + n when signal n ended it), or -1 when it
+// cannot be started.
 int runProgram(std::string_view path);
-// True when path names an existing file that could be run.
+// True when path (a DOS path, else a host path beginning with '/') names
+// an existing file that could be run.
 bool programExists(std::string_view path);
 // The user's shell: $SHELL, else /bin/sh (the command processor "command").
 std::string userShell();

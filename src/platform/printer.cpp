@@ -34,6 +34,7 @@ struct Printer {
   std::string errorText;       // what the command wrote to its standard error
 };
 Printer printer;
+pid_t lingering = -1;   // a command that outlived its close, reaped later
 
 // Words that /bin/sh runs itself; a command starting with one is not
 // looked up along PATH.
@@ -186,7 +187,11 @@ bool reapCommand() {
       }
       break;
     }
-    if (done < 0 || waited >= CloseWaitMs) break;
+    if (done < 0) break;
+    if (waited >= CloseWaitMs) {
+      lingering = printer.child;
+      break;
+    }
     const struct timespec pause = {0, 10 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
@@ -199,6 +204,7 @@ bool reapCommand() {
 bool printerOpen() {
   host::ensureProcessSetup();
   if (printer.fd >= 0) return true;
+  if (lingering > 0 && waitpid(lingering, nullptr, WNOHANG) != 0) lingering = -1;
   printer.error.clear();
   printer.errorText.clear();
   printer.pendingCount = 0;

@@ -164,7 +164,8 @@ void startUp() {
   const char letter = static_cast<char>('A' + startDrive);
   logSpec.assign(1, letter);
   logSpec += ":*.*";
-  startDir = "\\" + dos::currentDirectory(0).value_or(std::string());
+  startDir.assign(1, '\\');
+  startDir += dos::currentDirectory(0).value_or(std::string());
   currentDir.assign(1, letter);
   currentDir += ':';
   currentDir += startDir;

@@ -2,7 +2,7 @@
 // and the commands that only move through the catalogue or change the view.
 #include "shell/dispatcher.h"
 
-#include <cstdlib>
+#include <iterator>
 
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"

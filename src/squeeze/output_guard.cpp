@@ -32,9 +32,11 @@ void abandonForSpace(std::string_view destination) {
   throw LoopPointResume{};   // not reached: the abandon resumes the loop point
 }
 
+void reportNotCopied(std::string_view path) { reportError(ErrorAction::Warning, MessageNotCopied, path); }
+
 bool refusedAsOwnInput(std::string_view output, std::string_view input) {
   if (!dos::sameFile(output, input)) return false;
-  reportError(ErrorAction::Warning, MessageNotCopied, output);
+  reportNotCopied(output);
   return true;
 }
 

@@ -12,6 +12,8 @@
 char destinationDriveLetter(std::string_view destination);
 // Error 3 with the destination drive and its free space in K; abandons.
 [[noreturn]] void abandonForSpace(std::string_view destination);
+// Error 20 as a warning: the file named path was not written.
+void reportNotCopied(std::string_view path);
 // True, after reporting error 20 as a warning, when output names the same
 // host file as input: writing it would destroy the data still to be read.
 bool refusedAsOwnInput(std::string_view output, std::string_view input);

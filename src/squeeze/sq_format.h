@@ -26,9 +26,6 @@ inline constexpr int SymbolCount = 257;
 inline constexpr int MaxNodes = 257;     // node table entries a reader accepts
 inline constexpr int MaxCodeLength = 16;
 inline constexpr int SqTrailerSize = 8;  // marker, date, time, check word
-// The longest header this encoder writes: magic, checksum, a 12-character
-// name with its NUL (13 bytes at most), the count and 256 node pairs.
-inline constexpr int SqLargestHeader = 2 + 2 + 13 + 2 + 256 * 4;
 
 // The caller's work area of the decoder: the stored name and the node table.
 struct SqWorkArea {

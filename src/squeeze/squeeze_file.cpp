@@ -75,51 +75,62 @@ void prepareSecondPass(dos::Handle source, const FileEntry& entry) {
   transfer.outputEnd = copyBufferSize;
 }
 
+enum class Outcome { Written, PassedOn };
+
+// Both passes over the open source into the squeezed copy. PassedOn when
+// the file already is squeezed or would not get smaller.
+Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
+                      std::string_view destination, bool loggedFlag) {
+  if (startsSqueezed(source.get())) return Outcome::PassedOn;
+  resetRunEncoder();
+  consolePrint(" Scanning...");
+  dos::seekFile(source.get(), 0, 0);
+  std::int32_t predicted = analyseSource();
+  if (predicted >= entry.size) {
+    consolePrint("%s%-15s", BackOverStatus, "");
+    return Outcome::PassedOn;
+  }
+
+  std::string outputName = squeezedName(name);
+  std::string outPath(destination);
+  joinPath(outPath, outputName);
+  if (dos::sameFile(outPath, name)) {
+    // Creating the output would truncate the source still to be read.
+    consolePrint("%s%-15s", BackOverStatus, "");
+    reportNotCopied(outPath);
+    return Outcome::Written;
+  }
+  dos::File output = createForWrite(outPath);
+  consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
+
+  prepareSecondPass(source.get(), entry);
+  if (encodeBody(output.get(), name) != 0 || !writeTrailer(output.get(), entry)) {
+    source.close();
+    output.close();
+    dos::deleteFile(outPath);
+    abandonForSpace(destination);
+  }
+  std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
+  consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
+  source.close();
+  output.close();
+  if (loggedFlag) refreshEntry(outputName);
+  return Outcome::Written;
+}
+
 }  // namespace
 
 void squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag) {
   std::string name = entryName(entry);
+  Outcome outcome;
   {
+    // The first pass reads into the whole buffer.
     dos::File source = openForRead(name);
     transfer.inputHandle = source.get();
     transfer.inputCount = copyBufferSize;
     transfer.inputPosition = InputEmpty;
-
-    if (!startsSqueezed(source.get())) {
-      resetRunEncoder();
-      consolePrint(" Scanning...");
-      dos::seekFile(source.get(), 0, 0);
-      std::int32_t predicted = analyseSource();
-      if (predicted >= entry.size) {
-        consolePrint("%s%-15s", BackOverStatus, "");
-      } else {
-        std::string outputName = squeezedName(name);
-        std::string outPath(destination);
-        joinPath(outPath, outputName);
-        if (dos::sameFile(outPath, name)) {
-          consolePrint("%s%-15s", BackOverStatus, "");
-          refusedAsOwnInput(outPath, name);
-          return;
-        }
-        dos::File output = createForWrite(outPath);
-        consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
-
-        prepareSecondPass(source.get(), entry);
-        if (encodeBody(output.get(), name) != 0 || !writeTrailer(output.get(), entry)) {
-          source.close();
-          output.close();
-          dos::deleteFile(outPath);
-          abandonForSpace(destination);
-        }
-        std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
-        consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
-        source.close();
-        output.close();
-        if (loggedFlag) refreshEntry(outputName);
-        return;
-      }
-    }
+    outcome = squeezeSource(source, entry, name, destination, loggedFlag);
   }
-  // Already squeezed, or it would not get smaller: the source is closed.
-  passOnUnchanged(entry, destination, name, loggedFlag);
+  // Passed on once the source is closed.
+  if (outcome == Outcome::PassedOn) passOnUnchanged(entry, destination, name, loggedFlag);
 }

@@ -35,7 +35,8 @@ void applyTrailer(dos::Handle out) {
   unsigned check = trailerWord();
   if (marker != SqTrailerMarker || ((marker + date + time) & 0xFFFF) != check) return;
   if (terminalKind == 1) {
-    // That system takes the new date only after a read of the file.
+    // On the Concurrent PC DOS terminal kind the output is positioned at
+    // its start and read once before it is dated.
     unsigned char scratch;
     dos::seekFile(out, 0, 0);
     dos::readFile(out, &scratch, 1);
@@ -43,45 +44,55 @@ void applyTrailer(dos::Handle out) {
   dos::setFileTime(out, static_cast<std::uint16_t>(time), static_cast<std::uint16_t>(date));
 }
 
+enum class Outcome { Written, PassedOn };
+
+// Decodes the open source into a file named after its stored name. PassedOn
+// when the file is not squeezed or its header names no usable file.
+Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_view destination, bool loggedFlag) {
+  SqWorkArea work;
+  SqueezedInfo info;
+  if (openSqueezed(work, info) != 0) return Outcome::PassedOn;
+  std::string_view storedName = storedFileName(info.storedName);
+  if (storedName.empty()) return Outcome::PassedOn;
+
+  std::string outPath(destination);
+  joinPath(outPath, storedName);
+  consolePrint("(%.*s)", static_cast<int>(storedName.size()), storedName.data());
+  // Creating the output over the source would destroy what is still to
+  // be read.
+  if (refusedAsOwnInput(outPath, name)) return Outcome::Written;
+
+  dos::File output = createForWrite(outPath);
+  int status = decodeToFile(output.get(), info.storedChecksum);
+  if (status == 2) {
+    source.close();
+    output.close();
+    dos::deleteFile(outPath);
+    abandonForSpace(destination);
+  }
+  if (status == 1) {
+    // The output stays as written; only the message tells.
+    reportError(ErrorAction::Warning, MessageChecksum);
+  } else {
+    applyTrailer(output.get());
+  }
+  source.close();
+  output.close();
+  if (loggedFlag) refreshEntry(outPath);
+  return Outcome::Written;
+}
+
 }  // namespace
 
 void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag) {
   std::string name = entryName(entry);
+  Outcome outcome;
   {
     layOutStreams();
     dos::File source = openForRead(name);
     transfer.inputHandle = source.get();
-
-    SqWorkArea work;
-    SqueezedInfo info;
-    std::string_view storedName;
-    if (openSqueezed(work, info) == 0) storedName = storedFileName(info.storedName);
-    if (!storedName.empty()) {
-      std::string outPath(destination);
-      joinPath(outPath, storedName);
-      consolePrint("(%.*s)", static_cast<int>(storedName.size()), storedName.data());
-      if (refusedAsOwnInput(outPath, name)) return;
-
-      dos::File output = createForWrite(outPath);
-      int status = decodeToFile(output.get(), info.storedChecksum);
-      if (status == 2) {
-        source.close();
-        output.close();
-        dos::deleteFile(outPath);
-        abandonForSpace(destination);
-      }
-      if (status == 1) {
-        reportError(ErrorAction::Warning, MessageChecksum);
-      } else {
-        applyTrailer(output.get());
-      }
-      source.close();
-      output.close();
-      if (loggedFlag) refreshEntry(outPath);
-      return;
-    }
+    outcome = unsqueezeSource(source, name, destination, loggedFlag);
   }
-  // Not squeezed, or a header that names no usable file: the source is
-  // closed.
-  passOnUnchanged(entry, destination, name, loggedFlag);
+  // Passed on once the source is closed.
+  if (outcome == Outcome::PassedOn) passOnUnchanged(entry, destination, name, loggedFlag);
 }

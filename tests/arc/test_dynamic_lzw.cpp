@@ -117,13 +117,16 @@ TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
       else if (kind < 50) code = static_cast<int>(random() % 256);
       else code = 257 + static_cast<int>(random() % static_cast<unsigned>(std::max(1, next - 257)));
       code &= (1 << (method == 9 ? 13 : 12)) - 1;
+      if (i == 0 && round % 8 == 0) code = 256;   // read as the byte 0
       codes.push_back(code);
       next = code == 256 ? 257 : std::min(next + 1, 1 << (method == 9 ? 13 : 12));
     }
     const std::string packed = arctest::packDynamicCodes(codes, method);
     // Codes not yet assigned can reach entries left by the member before:
     // both runs start from the same table.
-    const std::string priming = arctest::literalCodes(arctest::randomBytes(9000, 3), 9);
+    std::vector<int> primingCodes = {'p', 'q', 256, 'r', 's', 257, 258};
+    for (unsigned char byte : arctest::randomBytes(9000, 3)) primingCodes.push_back(byte);
+    const std::string priming = arctest::packDynamicCodes(primingCodes, 9);
 
     std::string walked;
     bool walkAbandoned = false;

@@ -155,8 +155,9 @@ TEST_F(Files, WritePastAFileSizeLimitIsShort) {
 }
 
 TEST_F(Files, FreeSpaceOfMappedDrivesOnly) {
-  EXPECT_GT(dos::freeSpace(0), 0);
-  EXPECT_EQ(dos::freeSpace(3), dos::freeSpace(0));
+  EXPECT_GT(dos::freeSpace(0), 0);   // the current drive
+  EXPECT_GT(dos::freeSpace(3), 0);   // C:
+  EXPECT_EQ(dos::freeSpace(4), -1);
   EXPECT_EQ(dos::freeSpace(17), -1);
   EXPECT_EQ(dos::cpcFreeRecords(16), 0u);
   EXPECT_GT(dos::cpcFreeRecords(2), 0u);

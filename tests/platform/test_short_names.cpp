@@ -71,6 +71,15 @@ TEST(ShortNameTable, AliasNeverTakesAValidNameOfItsDirectory) {
   EXPECT_EQ(shortName(table, "My Notes.text"), "MYNOTE~4.TEX");
 }
 
+TEST(ShortNameTable, AliasAvoidsAValidNameEvenWhenItsOwnerHasAnAlias) {
+  ShortNameTable table;
+  // The case twins give up MYNOTE~1.TEX, yet typing it must not name a third file.
+  table.assign({"MYNOTE~1.TEX", "My Notes.text", "mynote~1.tex"});
+  EXPECT_EQ(shortName(table, "MYNOTE~1.TEX"), "MYNOTE~2.TEX");
+  EXPECT_EQ(shortName(table, "My Notes.text"), "MYNOTE~3.TEX");
+  EXPECT_EQ(shortName(table, "mynote~1.tex"), "MYNOTE~4.TEX");
+}
+
 TEST(ShortNameTable, TenthAliasShortensTheName) {
   ShortNameTable table;
   std::vector<std::string> names;

@@ -123,16 +123,19 @@ TEST(TerminalRestore, KeysFromTheTerminalAreDecodedAndCtrlCIsAKey) {
     becomeTerminalChild(pty);
     dos::pollKey();
     dos::printText("READY\n");
-    // Up, Ctrl-C, a lone Esc, then Enter: 0 48 03 1B 0D.
-    const int expected[] = {0, 0x48, 0x03, 0x1B, 0x0D};
+    // Up, Ctrl-C and a lone Esc: 0 48 03 1B; the Esc must come by itself,
+    // before any further byte is typed.
+    const int expected[] = {0, 0x48, 0x03, 0x1B};
     for (int want : expected) {
       if (dos::readKeyNoEcho() != want) _exit(1);
     }
+    dos::printText("ESC\n");
+    if (dos::readKeyNoEcho() != 0x0D) _exit(2);
     dos::terminate(0);
   }
   ASSERT_TRUE(awaitText(pty.master, "READY"));
   ASSERT_EQ(write(pty.master, "\x1b[A\x03\x1b", 5), 5);
-  usleep(300 * 1000);   // the pause that makes the Esc a key of its own
+  EXPECT_TRUE(awaitText(pty.master, "ESC"));
   ASSERT_EQ(write(pty.master, "\r", 1), 1);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

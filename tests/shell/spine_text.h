@@ -4,7 +4,6 @@
 // masked before comparing.
 #pragma once
 
-#include <regex>
 #include <string>
 
 #include "harness/scenario.h"
@@ -24,8 +23,18 @@ inline std::string rev(const std::string& text) {
 
 // Replaces every "<digits>K free." by "#K free.".
 inline std::string maskFree(const std::string& output) {
-  static const std::regex freeK("[0-9]+K free\\.");
-  return std::regex_replace(output, freeK, "#K free.");
+  static const std::string tail = "K free.";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = output.find(tail, from)) != std::string::npos; from = at + tail.size()) {
+    std::size_t digits = at;
+    while (digits > from && output[digits - 1] >= '0' && output[digits - 1] <= '9') --digits;
+    out.append(output, from, digits - from);
+    out += digits < at ? "#" : "";
+    out += tail;
+  }
+  out.append(output, from, std::string::npos);
+  return out;
 }
 
 // The status lines for a directory, drive and mask fields ("C:????????.???").

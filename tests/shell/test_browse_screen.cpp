@@ -113,3 +113,23 @@ TEST(ShellBrowseScreen, NoFilesAcceptsOnlyHelpLogSpaceAndExit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellBrowseScreen, AbandonedCommandShowsTheSameEntryAgain) {
+  // V on a link whose target is gone cannot open it: the error abandons the
+  // command, and the loop shows the same entry and goes on from there.
+  scenario::Tree tree;
+  tree.file("a.txt", "x");
+  tree.symlink("gone.txt", "nowhere");
+  scenario::Result r = spine::runKeys(tree, " V X");
+  const std::string gone = "\n   2. C:GONE    .TXT      0K : ";
+  EXPECT_EQ(r.status, 0);
+  const std::string start = spine::banner("C:\\", "C:????????.???", 2, 2) + "\n   1. C:A       .TXT      2K :  " + gone + "V";
+  const std::string end = "\a\nCan't open file \"GONE.TXT\".\n" + gone + " \n\n   1. C:A       .TXT      2K : X";
+  const std::string output = maskFree(r.output);
+  EXPECT_TRUE(output.starts_with(start) && output.ends_with(end))
+      << scenario::visible(r.output);
+}
+
+}  // namespace

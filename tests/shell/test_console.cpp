@@ -2,8 +2,11 @@
 // whole, bytes with bit 7 set show in reverse video under each terminal
 // kind, and every message is formatted with its arguments at full width.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "catalogue/in_process.h"
 #include "shell/console.h"
@@ -25,6 +28,36 @@ TEST_F(ShellConsole, LongTextsComeOutWhole) {
   consolePrint("[%s]", path.c_str());
   newLine();
   EXPECT_EQ(capture.finish(), line + "|end[" + path + "]\n");
+}
+
+// The sizes of the writes that one print makes: standard output becomes a
+// packet socket, which keeps the boundary of every write.
+template <typename Print>
+std::vector<std::size_t> writeSizes(Print print) {
+  int pair[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  ::dup2(pair[0], 1);
+  print();
+  ::dup2(saved, 1);
+  ::close(saved);
+  ::close(pair[0]);
+  std::vector<std::size_t> sizes;
+  char packet[4096];
+  for (ssize_t got; (got = ::recv(pair[1], packet, sizeof packet, MSG_DONTWAIT)) > 0;)
+    sizes.push_back(static_cast<std::size_t>(got));
+  ::close(pair[1]);
+  return sizes;
+}
+
+TEST_F(ShellConsole, OutputGoesOutInPiecesOfAHundred) {
+  const std::string text(250, 'w');
+  EXPECT_EQ(writeSizes([&] { consolePrint("%s", text.c_str()); }), (std::vector<std::size_t>{100, 100, 50}));
+  EXPECT_EQ(writeSizes([] { consolePrint("%d %s", 42, "short"); }), (std::vector<std::size_t>{8}));
+  // Reverse-video marks are bytes of the buffer like any other.
+  EXPECT_EQ(writeSizes([] { consolePrint("%s", std::string(30, '\xC1').c_str()); }),
+            (std::vector<std::size_t>{100, 100, 70}));
 }
 
 TEST_F(ShellConsole, BitSevenShowsInReverseVideo) {
