@@ -49,9 +49,18 @@ endif
 test-asan: asan
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) $(CTEST_FLAGS) -j $(JOBS)
 
+# The optimised program and the benchmarks in $(BUILD), the peer tools
+# installed when missing, then every benchmark and one table (also written
+# to $(BUILD)/bench/results.md). The runner needs about 1.5 GB free in
+# ${TMPDIR:-/tmp}. BENCH_ARGS passes options to it, e.g.
+#   make bench BENCH_ARGS='--reps 3 --only copy --verbose'
+BENCH_ARGS ?=
 bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORDEL_BENCH=ON -DVORDEL_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-bench -j $(JOBS)
+	@sh bench/install-peers.sh
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDEL_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	./$(BUILD)/bench/run_bench --vordel $(BUILD)/vordel --bench-dir $(BUILD)/bench \
+	  --out $(BUILD)/bench/results.md $(BENCH_ARGS)
 
 # The .deb of the optimised build (CPack; the program and its manual page
 # under /usr). Install it with: dpkg -i build/vordel_*.deb

@@ -151,6 +151,10 @@ void printText(std::string_view text) { writeConsole(text.data(), text.size()); 
 
 void writeConsole(const char* bytes, std::size_t count) {
   host::ensureProcessSetup();
+  // The terminal is raw from the first output on, so that what goes out is
+  // exactly what is written (CR LF, not CR CR LF), and keys typed ahead
+  // are not echoed.
+  host::enterRawMode();
   auto put = [](const char* data, std::size_t length) {
     while (length > 0) {
       const ssize_t done = write(STDOUT_FILENO, data, length);

@@ -1,6 +1,7 @@
 // Internal to the platform layer: the terminal's raw mode and its restore.
 //
-// Keys are read raw from a terminal: no echo, no line editing, no signal
+// Standard input is made raw at the first key read or the first output,
+// when it is a terminal: no echo, no line editing, no signal
 // keys, no flow control, no output processing (the console adds CR to LF
 // itself). The settings found at the first raw read are given back on
 // every way out: normal end, terminate, SIGTERM, SIGHUP, SIGINT, SIGQUIT,

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,19 @@
 
 namespace {
 
+// The output in notation, with the free space of the host disk (which
+// changes from run to run) shown as "#K free.".
 std::string screen(const scenario::Result& result) {
-  // The free space of the host disk changes from run to run.
-  return std::regex_replace(scenario::visible(result.output), std::regex("[0-9]+K free\\."), "#K free.");
+  std::string text = scenario::visible(result.output);
+  const std::string mark = "K free.";
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    std::size_t digits = at;
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+    if (digits == at) continue;
+    text.replace(digits, at - digits, "#");
+    at = digits;
+  }
+  return text;
 }
 
 // The status of a run on the tree: banner, directory, drive line.

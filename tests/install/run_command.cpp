@@ -27,8 +27,10 @@ std::optional<std::string> findProgram(const std::string& name) {
   std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + name;
+    // An empty element of PATH is the current directory.
+    std::string candidate = dir.empty() ? std::string(1, '.') : dir;
+    candidate += '/';
+    candidate += name;
     if (isExecutableFile(candidate)) return candidate;
   }
   return std::nullopt;

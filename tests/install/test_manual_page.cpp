@@ -45,6 +45,19 @@ TEST(ManualPage, CheckersFindNothingToReport) {
   if (ran == 0) GTEST_SKIP() << "neither mandoc nor groff is installed";
 }
 
+// The page's title line names the release it documents; a release that
+// moves on without the page shows an old number to every reader.
+TEST(ManualPage, TitleNamesTheProgramsVersion) {
+  const std::string page = readFile(manualPage());
+  const std::string version = runCommand({VORDEL_BINARY, "--version"}).text;
+  const std::size_t open = version.rfind('(');
+  const std::size_t close = version.rfind(')');
+  ASSERT_TRUE(open != std::string::npos && close > open) << version;
+  const std::string number = version.substr(open + 1, close - open - 1);
+  const std::string title = page.substr(0, page.find('\n'));
+  EXPECT_NE(title.find("\"VORDEL " + number + "\""), std::string::npos) << title << " / " << version;
+}
+
 // The text a roff macro line shows: its arguments (quoted ones may hold
 // blanks, "" inside quotes is one quote) joined by blanks, with the escapes
 // the page uses turned into the characters they print.
