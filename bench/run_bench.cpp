@@ -15,6 +15,7 @@
 // Benchmark programs found in the bench folder.
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <sys/types.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
+#include <utime.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -208,6 +210,19 @@ void makeBinaryFile(const fs::path& path, std::uint64_t bytes) {
   ::close(fd);
 }
 
+// Every input gets one fixed modification time, so that outputs which keep
+// the date (the squeezed file's trailer) are the same from run to run.
+void stampFixed(const fs::path& path) {
+  constexpr std::time_t FixedTime = 674487910;   // 1991-05-17 13:45:10 UTC
+  utimbuf times{FixedTime, FixedTime};
+  ::utime(path.c_str(), &times);
+}
+
+void copyInput(const fs::path& from, const fs::path& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  stampFixed(to);
+}
+
 void makeEmptyFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) fail("cannot create " + path.string());
@@ -272,6 +287,7 @@ struct Sample {
   double rssMiB = 0;
   int status = 0;
   bool timedOut = false;
+  double floorMiB = 0;  // this runner's own resident size when it forked
   std::string errors;   // the start of standard error
 };
 
@@ -299,6 +315,17 @@ Sample runOnce(const Command& command) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+
+  // A child's peak resident size (ru_maxrss) starts from the size of the
+  // process it was forked from, so this one gives back its free memory
+  // first, and notes what is left.
+  ::malloc_trim(0);
+  double floorMiB = 0;
+  {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (statm >> pages >> resident) floorMiB = static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / MiB;
+  }
 
   timespec start{}, end{};
   clock_gettime(CLOCK_MONOTONIC, &start);
@@ -332,6 +359,7 @@ Sample runOnce(const Command& command) {
   Sample sample;
   sample.seconds = static_cast<double>(end.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
   sample.rssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  sample.floorMiB = floorMiB;
   if (WIFEXITED(status)) {
     sample.status = WEXITSTATUS(status);
   } else {
@@ -385,6 +413,7 @@ struct Result {
   std::vector<std::vector<double>> samples;
   std::vector<std::string> notes;            // per contestant: skipped or failed
   double vordelRss = 0;
+  double rssFloor = 0;
 };
 
 double median(std::vector<double> values) {
@@ -505,7 +534,7 @@ std::string wrapSqueezed(const std::string& sq, const std::string& original, std
 void squeezeWithVordel(Inputs& inputs) {
   const fs::path folder = inputs.root / "make-sq";
   fs::create_directories(folder / "OUT");
-  fs::copy_file(inputs.text, folder / "BOOK.TXT");
+  copyInput(inputs.text, folder / "BOOK.TXT");
   Command command = vordelRun(folder, "C=" + folder.string(), "TQSOUT\rX");
   command.stdoutPath = inputs.root / "make-sq.out";
   const Sample sample = runOnce(command);
@@ -526,7 +555,7 @@ bool makeArcArchive(const fs::path& folder, const fs::path& text, const char* co
     return false;
   }
   fs::create_directories(folder);
-  fs::copy_file(text, folder / "BOOK.TXT");
+  copyInput(text, folder / "BOOK.TXT");
   Command make = peerRun(resolved("arc"), {command, archive, "BOOK.TXT"}, folder);
   const Sample sample = runOnce(make);
   fs::remove(folder / "BOOK.TXT");
@@ -622,7 +651,7 @@ Row unsqueezeRow(const Inputs& inputs) {
   const fs::path out = folder / "OUT";
   const fs::path text = inputs.text;
   fs::create_directories(out);
-  if (row.skipped.empty()) fs::copy_file(inputs.squeezed, folder / "BOOK.TQT");
+  if (row.skipped.empty()) copyInput(inputs.squeezed, folder / "BOOK.TQT");
 
   Contestant vordel;
   vordel.label = "VORDEL";
@@ -664,7 +693,7 @@ Row squeezeRow(const Inputs& inputs) {
   const fs::path folder = inputs.root / "qs";
   const fs::path out = folder / "OUT";
   fs::create_directories(out);
-  fs::copy_file(inputs.text, folder / "BOOK.TXT");
+  copyInput(inputs.text, folder / "BOOK.TXT");
   const std::uintmax_t textSize = fs::file_size(inputs.text);
 
   Contestant vordel;
@@ -966,7 +995,10 @@ Result measure(Row& row) {
         continue;
       }
       result.samples[i].push_back(sample.seconds);
-      if (i == 0) result.vordelRss = std::max(result.vordelRss, sample.rssMiB);
+      if (i == 0) {
+        result.vordelRss = std::max(result.vordelRss, sample.rssMiB);
+        result.rssFloor = std::max(result.rssFloor, sample.floorMiB);
+      }
     }
   }
   for (std::size_t i = 0; i < n; ++i)
@@ -1046,7 +1078,7 @@ std::string samplesListing(const std::vector<Result>& results) {
   std::string out;
   for (const Result& r : results) {
     if (!r.note.empty()) continue;
-    out += r.work + "\n";
+    out += r.work + " (VORDEL's peak RSS " + fixed(r.vordelRss, 1) + " MiB; the runner's own at the fork, which the figure cannot go below: " + fixed(r.rssFloor, 1) + " MiB)\n";
     for (std::size_t i = 0; i < r.labels.size(); ++i) {
       out += "  " + r.labels[i] + ":";
       for (double s : r.samples[i]) {
@@ -1140,7 +1172,7 @@ std::string coderFigures() {
     std::fprintf(stderr, "  %s ...\n", program.filename().c_str());
     const fs::path json = workRoot / (program.filename().string() + ".json");
     Command command;
-    command.argv = {program.string(), "--benchmark_out=" + json.string(), "--benchmark_out_format=json"};
+    command.argv = {fs::absolute(program).string(), "--benchmark_out=" + json.string(), "--benchmark_out_format=json"};
     command.cwd = workRoot;
     const Sample sample = runOnce(command);
     const std::vector<CoderFigure> figures = readBenchmarkJson(json);
@@ -1201,6 +1233,10 @@ void parseArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks are mapped and unmapped each time (no growing threshold),
+  // so that the runner stays small between its runs.
+  ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 256 * 1024);
   parseArguments(argc, argv);
   struct sigaction action {};
   action.sa_handler = onStopSignal;
@@ -1217,6 +1253,7 @@ int main(int argc, char** argv) {
   inputs.root = workRoot;
   inputs.text = workRoot / "BOOK.TXT";
   writeFile(inputs.text, makeText(TextBytes));
+  stampFixed(inputs.text);
   squeezeWithVordel(inputs);
 
   // Each row's inputs are made only when the row is to run.

@@ -43,8 +43,8 @@ FileEntry entryFrom(const dos::DirEntry& found) {
 
 }  // namespace
 
-void logDirectory(std::string_view spec) {
-  if (spec.size() >= 2 && spec[0] == '.' && spec[1] == '.') {
+void logDirectory(std::string_view text) {
+  if (text.size() >= 2 && text[0] == '.' && text[1] == '.') {
     // Remember the directory about to be left, for the find command.
     Fcb block;
     int at = lastOf(PathSeparators, currentDir);
@@ -54,14 +54,14 @@ void logDirectory(std::string_view spec) {
   }
 
   int drive = loggedDrive;
-  if (spec.size() >= 2 && isLetter(spec[0]) && spec[1] == ':') {
-    const int named = upper(spec[0]) - 'A';
-    spec.remove_prefix(2);
+  if (text.size() >= 2 && isLetter(text[0]) && text[1] == ':') {
+    const int named = upper(text[0]) - 'A';
+    text.remove_prefix(2);
     if (dos::driveExists(named)) {
       drive = named;
       dos::selectDrive(drive);
     } else {
-      // A letter that names no drive is refused; the rest of the spec is
+      // A letter that names no drive is refused; the rest of the text is
       // logged on the logged drive.
       reportError(ErrorAction::Warning, 9);
       dos::selectDrive(drive);
@@ -69,11 +69,11 @@ void logDirectory(std::string_view spec) {
   }
 
   std::string mask = "*.*";
-  if (!spec.empty()) {
-    std::string dir(spec);
+  if (!text.empty()) {
+    std::string dir(text);
     directoryPart(dir);
     if (isDirectory(dir)) dos::changeDirectory(dir);
-    if (dir.size() != spec.size()) mask = baseName(spec);
+    if (dir.size() != text.size()) mask = baseName(text);
   }
 
   loggedDrive = drive;

@@ -1,4 +1,4 @@
-// Names, paths, drive specs and masks.
+// Names, paths, drive letters and masks.
 //
 // Path texts have no length limit: a host directory may be deeper than any
 // DOS path, and a cut path would name another directory.
@@ -109,15 +109,15 @@ bool isDirectory(std::string& path) {
   return (found.attributes & dos::AttrDirectory) != 0;
 }
 
-bool directoryPart(std::string& spec) {
-  if (isDirectory(spec)) return true;
-  int at = lastOf(PathSeparators, spec);
+bool directoryPart(std::string& text) {
+  if (isDirectory(text)) return true;
+  int at = lastOf(PathSeparators, text);
   if (at < 0) {
-    spec.clear();
+    text.clear();
   } else {
-    spec.resize(static_cast<std::size_t>(at) + 1);
+    text.resize(static_cast<std::size_t>(at) + 1);
   }
-  return isDirectory(spec);
+  return isDirectory(text);
 }
 
 std::string fullDirectory(std::string_view path) {

@@ -1,4 +1,4 @@
-// Names, paths, drive specs and masks: what the user types and what the
+// Names, paths, drive letters and masks: what the user types and what the
 // catalogue holds, turned into each other.
 #pragma once
 
@@ -28,7 +28,7 @@ int lastOf(std::string_view set, std::string_view text);
 std::string baseName(std::string_view path);
 void joinPath(std::string& directory, std::string_view name);
 bool isDirectory(std::string& path);       // may cut one trailing separator
-bool directoryPart(std::string& spec);     // cuts spec to its directory part
+bool directoryPart(std::string& text);     // cuts text to its directory part
 std::string fullDirectory(std::string_view path);
 bool isLoggedDirectory(std::string_view path);
 bool baseNameIs(std::string_view name, std::string_view path);

@@ -38,10 +38,14 @@ class PrinterSession {
   PrinterSession() = default;
   PrinterSession(const PrinterSession&) = delete;
   PrinterSession& operator=(const PrinterSession&) = delete;
-  ~PrinterSession() {
-    if (open_) dos::printerClose();
-  }
+  ~PrinterSession() { close(); }
   bool open() { return open_ = dos::printerOpen(); }
+  // False when the last bytes could not be delivered.
+  bool close() {
+    if (!open_) return true;
+    open_ = false;
+    return dos::printerClose();
+  }
 
  private:
   bool open_ = false;
@@ -90,6 +94,7 @@ void viewFile(FileEntry& entry, bool print) {
   }
   if (!print) consolePrint("Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n");
 
+  bool delivered = true;
   const int pageWidth = optionBlock.viewColumns;
   const int pageLength = optionBlock.viewLines;
   for (;;) {
@@ -119,7 +124,6 @@ void viewFile(FileEntry& entry, bool print) {
       if (key == CtrlS) dos::readKeyNoEcho();   // the key that resumes is dropped
     }
 
-    bool delivered = true;
     auto put = [print, &delivered](unsigned char out) {
       if (!print) {
         dos::directConsoleOut(out);
@@ -136,12 +140,12 @@ void viewFile(FileEntry& entry, bool print) {
       put(static_cast<unsigned char>(ch));
       ++column;
     }
-    if (!delivered) {
-      // The printer went away (its command ended, its file cannot grow):
-      // say so instead of printing the rest into nothing.
-      consolePrint("\a\nPrinter error (%s).\n", dos::printerError().c_str());
-      break;
-    }
+    if (!delivered) break;
+  }
+  // A printer that went away (its command ended or failed, its file cannot
+  // grow) is reported, instead of the rest going into nothing unseen.
+  if (print && !(delivered && printer.close())) {
+    consolePrint("\a\nPrinter error (%s).\n", dos::printerError().c_str());
   }
   if (input.isOpen()) transfer.inputHandle = dos::NoHandle;
 }

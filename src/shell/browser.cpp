@@ -23,17 +23,17 @@ namespace {
 constexpr const char* VersionText = "Version 1.020  08/24/87";
 constexpr const char* DefaultDrives = "C=/";
 
-std::string firstWord;   // the initial log spec, empty when none was given
+std::string firstWord;   // the first drive, directory or mask to log; empty when none was given
 
 constexpr const char* MonthNames[16] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
                                         "Aug", "Sep", "Oct", "Nov", "Dec", "   ", "   ", "   "};
 
 void printUsage() {
   consolePrint(
-      "Usage: vordel [spec]\n"
+      "Usage: vordel [drive:][directory][mask]\n"
       "\n"
       "Shows the files of a directory one entry at a time; one key runs a command.\n"
-      "spec, when given, is the first drive, directory or mask to log, such as\n"
+      "The first word, when given, is the drive, directory or mask to log, such as\n"
       "C:, \\SUB, *.TXT, C:\\SUB\\*.C or .. for the parent directory.\n"
       "\n"
       "Settings (environment):\n"

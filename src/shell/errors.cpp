@@ -42,24 +42,24 @@ namespace {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // Formats one conversion (flags, width and precision kept) with its argument:
 // %s takes the text, every other conversion the number.
-void formatOne(std::string& out, std::string spec, char conversion, const ErrorArg& arg) {
+void formatOne(std::string& out, std::string pattern, char conversion, const ErrorArg& arg) {
   char piece[512];
   if (conversion == 's') {
-    spec += 's';
+    pattern += 's';
     std::string text = arg.text;
-    std::snprintf(piece, sizeof piece, spec.c_str(), text.c_str());
+    std::snprintf(piece, sizeof piece, pattern.c_str(), text.c_str());
     // A text longer than the piece buffer is appended whole.
     if (text.size() >= sizeof piece - 1) {
       out += text;
       return;
     }
   } else if (conversion == 'c') {
-    spec += 'c';
-    std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<int>(arg.number));
+    pattern += 'c';
+    std::snprintf(piece, sizeof piece, pattern.c_str(), static_cast<int>(arg.number));
   } else {
-    spec += 'l';
-    spec += conversion;
-    std::snprintf(piece, sizeof piece, spec.c_str(), arg.number);
+    pattern += 'l';
+    pattern += conversion;
+    std::snprintf(piece, sizeof piece, pattern.c_str(), arg.number);
   }
   out += piece;
 }
@@ -80,12 +80,12 @@ std::string formatMessage(const char* format, const ErrorArg& first, const Error
       ++p;
       continue;
     }
-    std::string spec = "%";
+    std::string pattern = "%";
     ++p;
-    while (*p != '\0' && std::string_view("-+ #0123456789.").find(*p) != std::string_view::npos) spec += *p++;
+    while (*p != '\0' && std::string_view("-+ #0123456789.").find(*p) != std::string_view::npos) pattern += *p++;
     while (*p == 'l' || *p == 'h') ++p;   // the length is chosen by formatOne
     if (*p == '\0') break;
-    formatOne(out, spec, *p, used < 2 ? *args[used] : none);
+    formatOne(out, pattern, *p, used < 2 ? *args[used] : none);
     ++used;
   }
   return out;

@@ -49,7 +49,7 @@ class StdoutCapture {
 };
 
 // Drive C: over tree, the store open (conventional unless ems is set) and
-// the catalogue logged from spec.
+// the catalogue logged by log().
 class CatalogueTest : public ::testing::Test {
  protected:
   scenario::Tree tree;
@@ -65,10 +65,10 @@ class CatalogueTest : public ::testing::Test {
     openStore(true);
     opened_ = true;
   }
-  // Logs spec with the store open; answers what the log printed.
-  std::string log(const std::string& spec) {
+  // Logs a drive, directory or mask; answers what the log printed.
+  std::string log(const std::string& what) {
     StdoutCapture capture;
-    logDirectory(spec);
+    logDirectory(what);
     return capture.finish();
   }
   void TearDown() override {

@@ -91,7 +91,7 @@ TEST_F(CataloguePaths, IsDirectoryByFormOrByLookUp) {
 
 TEST_F(CataloguePaths, DirectoryPartKeepsTheDirectoryOfASpec) {
   struct PartCase {
-    const char* spec;
+    const char* text;
     const char* part;
     bool isDirectory;
   };
@@ -111,9 +111,9 @@ TEST_F(CataloguePaths, DirectoryPartKeepsTheDirectoryOfASpec) {
       {"NOSUCH\\*.*", "NOSUCH", false},
   };
   for (const PartCase& c : cases) {
-    std::string spec = c.spec;
-    EXPECT_EQ(directoryPart(spec), c.isDirectory) << c.spec;
-    EXPECT_EQ(spec, c.part) << c.spec;
+    std::string text = c.text;
+    EXPECT_EQ(directoryPart(text), c.isDirectory) << c.text;
+    EXPECT_EQ(text, c.part) << c.text;
   }
 }
 

@@ -243,6 +243,34 @@ TEST(Print, UnopenablePrinterIsReported) {
   EXPECT_NE(shown.find(").\n\n   1. C:T       .TXT      2K : X"), std::string::npos) << shown;
 }
 
+// A printer that fails part-way (its file reaches the file-size limit, its
+// command ends with a failure) is reported when it fails; the print stops.
+TEST(Print, FailingPrinterIsReported) {
+  const std::string text = numberedLines(99) + numberedLines(99) + numberedLines(99);   // 1,485 bytes
+  struct Case {
+    const char* label;
+    long long sizeLimit;
+    const char* printer;        // VORDEL_PRINTER, or "" for the harness's file
+    std::size_t printed;        // bytes that reached the printer file
+  };
+  for (const Case& c : {Case{"file cannot grow", 1000, "", 1000},
+                        Case{"command fails", -1, "|cat >/dev/null; exit 3", 0}}) {
+    SCOPED_TRACE(c.label);
+    scenario::Tree tree;
+    tree.file("T.TXT", text);
+    scenario::Run run;
+    run.keys = "PX";
+    run.fileSizeLimit = c.sizeLimit;
+    if (*c.printer != '\0') run.env = {{"VORDEL_PRINTER", c.printer}};
+    scenario::Result r = scenario::run(tree, run);
+    EXPECT_EQ(r.status, 0);
+    const std::string shown = scenario::visible(r.output);
+    EXPECT_NE(shown.find(" : P\n<BEL>\nPrinter error ("), std::string::npos) << shown;
+    EXPECT_NE(shown.find(").\n\n   1. C:T       .TXT      2K : X"), std::string::npos) << shown;
+    EXPECT_EQ(r.printer, text.substr(0, c.printed));
+  }
+}
+
 // ------------------------------------------------------------ members
 
 // Every method of the archive format, shown through its byte source while

@@ -100,7 +100,7 @@ TEST(ShellPatchAreas, HelpAndVersion) {
   run.args = {"--help"};
   scenario::Result help = scenario::run(tree, run);
   EXPECT_EQ(help.status, 0);
-  for (const char* part : {"Usage: vordel [spec]", "VORDEL_DRIVES", "VORDEL_PRINTER", "VORDEL_EMS", "Press ?"})
+  for (const char* part : {"Usage: vordel [drive:][directory][mask]", "VORDEL_DRIVES", "VORDEL_PRINTER", "VORDEL_EMS", "Press ?"})
     EXPECT_NE(help.output.find(part), std::string::npos) << part;
 }
 

@@ -1,4 +1,4 @@
-// The first command-line word as a log spec: every form of drive, directory
+// The first command-line word: every form of drive, directory
 // and mask, and the catalogue each one gives. Also the catalogue itself as
 // the log leaves it: the sort order, findMask after "..", and refreshEntry.
 #include <gtest/gtest.h>
@@ -29,13 +29,13 @@ const std::string BcFirst = "\n   1. C:B       .C        4K : X";
 const std::string XFirst = "\n   1. C:X       .TXT      2K : X";
 const std::string NoFiles = "\nNo files.X";
 
-TEST(CatalogueLogSpec, FirstWordLogsDriveDirectoryAndMask) {
-  struct SpecCase {
+TEST(CatalogueFirstWord, FirstWordLogsDriveDirectoryAndMask) {
+  struct FirstWordCase {
     const char* cwd;
     std::vector<std::string> args;
     std::string output;
   };
-  const SpecCase cases[] = {
+  const FirstWordCase cases[] = {
       {"", {}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
       {"sub", {}, banner("C:\\SUB", "C:????????.???", 4, 4) + DotFirst},
       {"sub", {".."}, banner("C:\\", "C:????????.???", 6, 3) + RootFirst},
@@ -60,7 +60,7 @@ TEST(CatalogueLogSpec, FirstWordLogsDriveDirectoryAndMask) {
       // A letter that names no drive is refused with a message.
       {"", {"Q:*.C"}, "\a  Invalid drive.\n" + banner("C:\\", "C:????????.C  ", 4, 1) + BcFirst},
   };
-  for (const SpecCase& c : cases) {
+  for (const FirstWordCase& c : cases) {
     scenario::Tree tree;
     logTree(tree);
     scenario::Run run;

@@ -1,0 +1,154 @@
+// Member extraction (extractMember, as C and M run it while zoomed) on any
+// method byte, header figures and packed data (input layout:
+// fuzz::MemberInput); methods 8 and 9 go through the block path.
+//
+// Checked: the file holds exactly what the byte-wise path delivers for the
+// same member: the viewer's source for every method but 8, and for method 8
+// the dynamic decoder's bytes with the run codes expanded by the block
+// rule (a literal 90h 00h leaves the repeated byte alone); both paths
+// abandon alike; the CRC reported is the CRC of the file; "CRC failed" is
+// printed exactly when it differs from the header's, and error 21 exactly
+// for a method 8 member whose width byte is not 12.
+#include <algorithm>
+#include <string>
+
+#include "arc/lzw_dynamic.h"
+#include "arc/member_source.h"
+#include "arc/zoom.h"
+#include "catalogue/catalogue.h"
+#include "fuzz_support.h"
+#include "shell/errors.h"
+
+namespace {
+
+constexpr std::size_t DrainCap = 16u << 20;
+
+struct Drained {
+  std::string bytes;
+  bool abandoned = false;
+};
+
+Drained drain(ByteSource source) {
+  Drained out;
+  try {
+    for (unsigned byte = source(); byte <= 255 && out.bytes.size() < DrainCap; byte = source())
+      out.bytes.push_back(static_cast<char>(byte));
+  } catch (const LoopPointResume&) {
+    out.abandoned = true;
+  }
+  return out;
+}
+
+// The run codes of method 8's block path: b 90h n is n bytes b in all;
+// 90h 00h writes 90h and leaves b as it was; b is 00h at the start.
+std::string expandByBlockRule(const std::string& raw) {
+  std::string out;
+  unsigned char last = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(raw[i]);
+    if (byte != 0x90) {
+      out.push_back(static_cast<char>(byte));
+      last = byte;
+      continue;
+    }
+    if (++i == raw.size()) break;   // a marker without its count ends the member
+    const auto count = static_cast<unsigned char>(raw[i]);
+    if (count == 0) {
+      out.push_back(static_cast<char>(0x90));
+    } else {
+      out.append(count - 1u, static_cast<char>(last));
+    }
+  }
+  return out;
+}
+
+// What the byte-wise path gives for the member.
+Drained byteWise(const FileEntry& entry) {
+  selectMember(entry);
+  if (entry.method == 8) {
+    transfer.inputCount = copyBufferSize / 2;
+    initDynamicLzw(8, memberBytes);
+    Drained raw = drain(dynamicLzwByte);
+    raw.bytes = expandByBlockRule(raw.bytes);
+    return raw;
+  }
+  transfer.inputCount = 2048;
+  ByteSource source = nullptr;
+  static SqWorkArea work;
+  SqueezedInfo info;
+  try {
+    openMemberSource(entry.method, source, work, info);
+  } catch (const LoopPointResume&) {
+    return Drained{"", true};
+  }
+  return drain(source);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::setUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::MemberInput input;
+  if (!fuzz::parseMemberInput(data, size, input)) return 0;
+  static fuzz::DriveFile archive("MEMBER.ARC");
+  static fuzz::DriveFile output("OUTPUT.BIN");
+  archive.write(input.packed, input.packedSize);
+  output.clear();
+  fuzz::resetTransfer();
+  fuzz::takeConsole();
+  zoomState = 1;
+  archiveHandle = archive.handle();
+  const FileEntry entry = fuzz::memberEntry(input);
+
+  selectMember(entry);
+  int result = -1;
+  bool abandoned = false;
+  try {
+    result = extractMember(output.handle(), entry);
+  } catch (const LoopPointResume&) {
+    abandoned = true;
+  }
+  const std::string written = output.read();
+  const std::string console = fuzz::takeConsole();
+  const bool full = written.size() >= fuzz::FileSizeLimit;
+
+  std::string expected;
+  if (input.method == 8 && (input.packedSize == 0 || input.packed[0] != 12)) {
+    const int width = input.packedSize == 0 ? -1 : input.packed[0];
+    expected = "\a\nFile packed with " + std::to_string(width) + " bits, I can only handle 12\n";
+  }
+  if (!abandoned) {
+    FUZZ_CHECK(result == 0 || (result == 2 && full), "extractMember answered %d after %zu bytes", result,
+               written.size());
+    if (result == 0) {
+      FUZZ_CHECK(extractedCrc() == fuzz::crc16(written), "extractedCrc is %04X, the file's CRC %04X", extractedCrc(),
+                 fuzz::crc16(written));
+      if (fuzz::crc16(written) != entry.crc) expected += "\a CRC failed\n";
+    }
+  } else {
+    expected += "\a\nSorry - not enough memory\n";
+  }
+  if (!full) {
+    FUZZ_CHECK(console == expected, "extraction of method %d printed \"%s\", expected \"%s\"", input.method,
+               console.c_str(), expected.c_str());
+  }
+
+  const Drained reference = byteWise(entry);
+  FUZZ_CHECK(reference.abandoned == abandoned, "method %d: the block path %s, the byte path %s", input.method,
+             abandoned ? "abandoned" : "did not abandon", reference.abandoned ? "abandoned" : "did not");
+  if (abandoned) return 0;
+  const std::size_t compared = std::min({written.size(), reference.bytes.size(), DrainCap});
+  const bool cut = full || reference.bytes.size() >= DrainCap;
+  FUZZ_CHECK(cut ? written.compare(0, compared, reference.bytes, 0, compared) == 0 : written == reference.bytes,
+             "method %d: the file holds %zu bytes, the byte path gives %zu, first difference at %zu", input.method,
+             written.size(), reference.bytes.size(),
+             static_cast<std::size_t>(std::mismatch(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(compared),
+                                                    reference.bytes.begin())
+                                          .first -
+                                      written.begin()));
+  return 0;
+}

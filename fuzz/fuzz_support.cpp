@@ -1,0 +1,253 @@
+// The shared set-up of the fuzz targets (see fuzz_support.h).
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <dirent.h>
+
+#include "arc/zoom.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/record_store.h"
+#include "fileops/transfer_buffer.h"
+#include "shell/options.h"
+#include "squeeze/unsqueeze_decoder.h"
+
+namespace fuzz {
+
+namespace {
+
+std::string rootFolder;
+int consoleFd = -1;
+std::array<unsigned char, 65520> copyBuffer;
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+void removeRoot() {
+  if (!rootFolder.empty()) nftw(rootFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string temporaryBase() {
+  struct stat st {};
+  if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  const char* tmp = getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+}  // namespace
+
+void fail(const char* format, ...) {
+  std::fprintf(stderr, "\n== fuzz check failed: ");
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fprintf(stderr, "\n");
+  std::fflush(stderr);
+  abort();
+}
+
+void setUp() {
+  if (!rootFolder.empty()) return;
+  std::string pattern = temporaryBase() + "/vordel-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a temporary folder under %s", pattern.c_str());
+  rootFolder = pattern;
+  atexit(removeRoot);
+
+  setenv("VORDEL_PRINTER", (rootFolder + "/printer.out").c_str(), 1);
+  unsetenv("OS");
+  dos::configureDrives("C=" + rootFolder);
+
+  const int nothing = open("/dev/null", O_RDONLY);
+  if (nothing >= 0) {
+    dup2(nothing, 0);
+    close(nothing);
+  }
+  consoleFd = memfd_create("vordel-console", 0);
+  if (consoleFd < 0) fail("memfd_create failed");
+  dup2(consoleFd, 1);
+
+  struct rlimit limit {FileSizeLimit, FileSizeLimit};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  resetTransfer();
+}
+
+const std::string& root() { return rootFolder; }
+
+std::string hostPath(std::string_view relative) { return rootFolder + "/" + std::string(relative); }
+
+void resetTransfer() {
+  transfer = TransferBuffer{};
+  transfer.data = copyBuffer.data();
+  copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
+  zoomState = 0;
+  terminalKind = 0;
+  loggedDrive = 2;
+  currentDir = "C:\\";
+  logSpec = "C:*.*";
+  dos::selectDrive(2);
+  dos::changeDirectory("C:\\");
+  setSqueezedInput(readByte);
+  archiveHandle = dos::NoHandle;
+  memberSize = 0;
+  memberLength = 0;
+}
+
+DriveFile::DriveFile(std::string name) : name_(std::move(name)) {
+  hostFd_ = open(hostPath(name_).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (hostFd_ < 0) fail("cannot create %s", hostPath(name_).c_str());
+  handle_ = dos::openFile(dosPath(), 2);
+  if (handle_ == dos::NoHandle) fail("the drive does not open %s", dosPath().c_str());
+}
+
+void DriveFile::write(const void* data, std::size_t size) {
+  if (ftruncate(hostFd_, 0) != 0) fail("ftruncate failed");
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(hostFd_, bytes + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) fail("pwrite failed");
+    done += static_cast<std::size_t>(n);
+  }
+  dos::seekFile(handle_, 0, 0);
+}
+
+std::string DriveFile::read() const {
+  std::string out;
+  char block[65536];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(hostFd_, block, sizeof block, at);
+    if (n <= 0) break;
+    out.append(block, static_cast<std::size_t>(n));
+    at += n;
+  }
+  return out;
+}
+
+std::string takeConsole() {
+  const off_t end = lseek(consoleFd, 0, SEEK_CUR);
+  std::string out(static_cast<std::size_t>(end > 0 ? end : 0), '\0');
+  if (!out.empty() && pread(consoleFd, out.data(), out.size(), 0) != static_cast<ssize_t>(out.size())) out.clear();
+  if (ftruncate(consoleFd, 0) != 0) fail("ftruncate of the console failed");
+  lseek(consoleFd, 0, SEEK_SET);
+  return out;
+}
+
+void makeFolder(std::string_view relative) {
+  std::string path = rootFolder;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    path += "/" + std::string(relative.substr(start, end - start));
+    mkdir(path.c_str(), 0755);
+    start = end + 1;
+  }
+}
+
+void emptyFolder(std::string_view relative) {
+  const std::string folder = hostPath(relative);
+  for (const std::string& name : folderNames(relative)) {
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    } else {
+      chmod(path.c_str(), 0644);
+      unlink(path.c_str());
+    }
+  }
+}
+
+std::vector<std::string> folderNames(std::string_view relative) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(hostPath(relative).c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string readHostFile(const std::string& path) {
+  std::string out;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n <= 0) break;
+    out.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return out;
+}
+
+FileEntry fileEntry(std::string_view name, std::int64_t size) {
+  FileEntry entry{};
+  entry.name.fill(' ');
+  entry.ext.fill(' ');
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  std::copy_n(base.begin(), std::min<std::size_t>(base.size(), 8), entry.name.begin());
+  if (dot != std::string_view::npos) {
+    const std::string_view ext = name.substr(dot + 1);
+    std::copy_n(ext.begin(), std::min<std::size_t>(ext.size(), 3), entry.ext.begin());
+  }
+  entry.attributes = dos::AttrArchive;
+  entry.size = size;
+  entry.date = EntryDate;
+  entry.time = EntryTime;
+  return entry;
+}
+
+bool parseMemberInput(const std::uint8_t* data, std::size_t size, MemberInput& out) {
+  if (size < MemberInputHeader) return false;
+  const int selector = data[0] % 11;
+  out.method = selector == 10 ? 0x85 : selector;
+  out.length = get32(data + 1);
+  out.crc = get16(data + 5);
+  out.packed = data + MemberInputHeader;
+  out.packedSize = size - MemberInputHeader;
+  return true;
+}
+
+FileEntry memberEntry(const MemberInput& input) {
+  FileEntry entry = fileEntry("MEMBER.BIN", input.length);
+  entry.attributes = 0;
+  entry.method = static_cast<std::uint8_t>(input.method);
+  entry.packedSize = static_cast<std::uint32_t>(input.packedSize);
+  entry.dataOffset = 0;
+  entry.crc = input.crc;
+  return entry;
+}
+
+std::uint16_t crc16(std::string_view bytes) {
+  unsigned crc = 0;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+  }
+  return static_cast<std::uint16_t>(crc);
+}
+
+std::uint16_t sum16(std::string_view bytes) {
+  unsigned sum = 0;
+  for (unsigned char byte : bytes) sum += byte;
+  return static_cast<std::uint16_t>(sum);
+}
+
+}  // namespace fuzz

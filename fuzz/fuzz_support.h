@@ -1,0 +1,126 @@
+// What every fuzz target shares: a temporary drive C: of its own, the copy
+// buffer of the transfer streams, files of that drive kept open for the
+// whole run and rewritten for each input, standard output captured (the
+// commands print their messages there), and checks that end the run as a
+// crash so that libFuzzer keeps the input.
+//
+//     extern "C" int LLVMFuzzerInitialize(int*, char***) { fuzz::setUp(); return 0; }
+//     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+//       static fuzz::DriveFile input("INPUT.BIN");
+//       input.write(data, size);
+//       fuzz::resetTransfer();
+//       ...
+//       FUZZ_CHECK(result <= 3, "openSqueezed answered %d", result);
+//       return 0;
+//     }
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/file_entry.h"
+#include "platform/dos.h"
+
+namespace fuzz {
+
+// Prints the message on standard error and aborts.
+[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#define FUZZ_CHECK(condition, ...)         \
+  do {                                     \
+    if (!(condition)) ::fuzz::fail(__VA_ARGS__); \
+  } while (0)
+
+// Once per process: C: is a fresh temporary folder (removed at exit), the
+// printer is a file in it, the TransferBuffer has a full copy buffer,
+// standard input reads nothing and standard output goes to a memory file.
+void setUp();
+// The host folder of C:.
+const std::string& root();
+// Every file a target writes stays below this size (RLIMIT_FSIZE): a
+// decoder that runs away shows as a failed write instead of filling the
+// disk.
+inline constexpr std::size_t FileSizeLimit = 64u << 20;
+// The host path of a path below C:'s root ('/' between components).
+std::string hostPath(std::string_view relative);
+
+// The transfer state back to an idle copy buffer of full size; not zoomed;
+// C:\ logged and current.
+void resetTransfer();
+
+// A file of the drive's root, open for the whole run (read and write).
+class DriveFile {
+ public:
+  explicit DriveFile(std::string name);   // created empty, e.g. "INPUT.BIN"
+  DriveFile(const DriveFile&) = delete;
+  DriveFile& operator=(const DriveFile&) = delete;
+
+  dos::Handle handle() const { return handle_; }
+  std::string dosPath() const { return "C:\\" + name_; }
+  // Replaces the content; the handle is positioned at 0.
+  void write(const void* data, std::size_t size);
+  void clear() { write(nullptr, 0); }
+  // The whole content, read on the host side.
+  std::string read() const;
+
+ private:
+  std::string name_;
+  int hostFd_ = -1;
+  dos::Handle handle_ = dos::NoHandle;
+};
+
+// What the program printed on standard output since the last call.
+std::string takeConsole();
+
+// Makes a folder below the root (and its parents) when missing.
+void makeFolder(std::string_view relative);
+// Removes everything inside a folder below the root; the folder stays.
+void emptyFolder(std::string_view relative);
+// The names in a folder below the root, sorted.
+std::vector<std::string> folderNames(std::string_view relative);
+// The content of a host file, or an empty string when it is missing.
+std::string readHostFile(const std::string& path);
+
+// CRC-16/ARC computed bit by bit, and the 16-bit sum of the SQ format: the
+// checks the targets compare the program's figures with.
+std::uint16_t crc16(std::string_view bytes);
+std::uint16_t sum16(std::string_view bytes);
+
+// A catalogue record of a plain file: NAME.EXT split into 8 + 3, archive
+// bit set, dated 17 May 1991 13:45:10.
+FileEntry fileEntry(std::string_view name, std::int64_t size);
+inline constexpr std::uint16_t EntryDate = (11 << 9) | (5 << 5) | 17;
+inline constexpr std::uint16_t EntryTime = (13 << 11) | (45 << 5) | 5;
+
+// The input of the member targets: a method selector, the header's
+// unpacked length and CRC, then the packed data.
+//
+//   offset  size  field
+//   0       1     method: the byte modulo 11; 10 stands for 0x85 (unknown)
+//   1       4     unpacked length
+//   5       2     CRC-16
+//   7       ...   packed data
+struct MemberInput {
+  int method = 0;
+  std::uint32_t length = 0;
+  std::uint16_t crc = 0;
+  const std::uint8_t* packed = nullptr;
+  std::size_t packedSize = 0;
+};
+inline constexpr std::size_t MemberInputHeader = 7;
+// False when the input is too short to hold the fields.
+bool parseMemberInput(const std::uint8_t* data, std::size_t size, MemberInput& out);
+// The member record for it, data at offset 0 of the archive file.
+FileEntry memberEntry(const MemberInput& input);
+
+// Little-endian fields of fuzz input.
+inline std::uint32_t get32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace fuzz
