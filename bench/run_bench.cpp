@@ -322,9 +322,10 @@ Sample runOnce(const Command& command) {
   ::malloc_trim(0);
   double floorMiB = 0;
   {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    if (statm >> pages >> resident) floorMiB = static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / MiB;
+    // Of its pages, a forked child holds at once only the private ones.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("RssAnon:", 0) == 0) floorMiB = std::atof(line.c_str() + 8) / 1024.0;
   }
 
   timespec start{}, end{};
@@ -414,6 +415,7 @@ struct Result {
   std::vector<std::string> notes;            // per contestant: skipped or failed
   double vordelRss = 0;
   double rssFloor = 0;
+  std::vector<double> rss;                   // every contestant's peak
 };
 
 double median(std::vector<double> values) {
@@ -963,6 +965,7 @@ Result measure(Row& row) {
   result.medians.assign(n, std::nullopt);
   result.samples.assign(n, {});
   result.notes.assign(n, "");
+  result.rss.assign(n, 0);
   if (!row.skipped.empty()) {
     result.note = "skipped: " + row.skipped;
     return result;
@@ -995,6 +998,7 @@ Result measure(Row& row) {
         continue;
       }
       result.samples[i].push_back(sample.seconds);
+      result.rss[i] = std::max(result.rss[i], sample.rssMiB);
       if (i == 0) {
         result.vordelRss = std::max(result.vordelRss, sample.rssMiB);
         result.rssFloor = std::max(result.rssFloor, sample.floorMiB);
@@ -1078,7 +1082,7 @@ std::string samplesListing(const std::vector<Result>& results) {
   std::string out;
   for (const Result& r : results) {
     if (!r.note.empty()) continue;
-    out += r.work + " (VORDEL's peak RSS " + fixed(r.vordelRss, 1) + " MiB; the runner's own at the fork, which the figure cannot go below: " + fixed(r.rssFloor, 1) + " MiB)\n";
+    out += r.work + " (the runner's private memory at the fork, below which no peak RSS can be seen: " + fixed(r.rssFloor, 1) + " MiB)\n";
     for (std::size_t i = 0; i < r.labels.size(); ++i) {
       out += "  " + r.labels[i] + ":";
       for (double s : r.samples[i]) {
@@ -1086,6 +1090,7 @@ std::string samplesListing(const std::vector<Result>& results) {
         out += fixed(s, 3);
       }
       if (!r.notes[i].empty()) out += " (" + r.notes[i] + ")";
+      if (r.rss[i] > 0) out += "; peak RSS " + fixed(r.rss[i], 1) + " MiB";
       out += "\n";
     }
   }

@@ -16,6 +16,7 @@
 #include "arc/member_source.h"
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/record_store.h"
 #include "fuzz_support.h"
 #include "shell/errors.h"
 

@@ -177,5 +177,15 @@ std::string_view storedFileName(const char* storedName) {
   std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
   if (name == "." || name == "..") return {};
+  // A stored name that is a device (CON, NUL or PRN, with any extension)
+  // would send the data to the console, nowhere or the printer instead of
+  // into a file: such a header is as unusable as an empty name.
+  std::string_view stem = name.substr(0, name.find('.'));
+  for (std::string_view device : {"CON", "NUL", "PRN"}) {
+    bool same = stem.size() == device.size();
+    for (std::size_t i = 0; same && i < stem.size(); ++i)
+      same = (stem[i] & ~0x20) == device[i];
+    if (same) return {};
+  }
   return name;
 }

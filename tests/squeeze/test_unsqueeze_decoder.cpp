@@ -199,7 +199,7 @@ TEST_F(SqDecoder, ReadsThroughTheByteReaderByDefault) {
 }
 
 // Only the last component of a stored name may name the output; a
-// component that is empty, "." or ".." names nothing.
+// component that is empty, "." or "..", or a device name, names nothing.
 TEST(SqStoredName, KeepsOnlyTheFinalComponent) {
   struct Case {
     const char* stored;
@@ -207,7 +207,9 @@ TEST(SqStoredName, KeepsOnlyTheFinalComponent) {
   } cases[] = {{"REPORT.TXT", "REPORT.TXT"}, {"..\\..\\EVIL.BAT", "EVIL.BAT"}, {"C:\\DOS\\X.COM", "X.COM"},
                {"/etc/passwd", "passwd"},    {"A:B", "B"},                     {"DIR\\", ""},
                {"..", ""},                   {".", ""},                        {"SUB\\..", ""},
-               {"", ""},                     {"C:", ""},                       {".X", ".X"}};
+               {"", ""},                     {"C:", ""},                       {".X", ".X"},
+               {"PRN", ""},                  {"nul.txt", ""},                  {"..\\CON", ""},
+               {"CONFIG.SYS", "CONFIG.SYS"}, {"NULL.DAT", "NULL.DAT"}};
   for (const Case& c : cases) EXPECT_EQ(storedFileName(c.stored), c.used) << c.stored;
   EXPECT_EQ(storedFileName(nullptr), "");
 }
