@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target under fuzz/seeds/<target>/
+from the archives and squeezed files of tests/reliability/fixtures, plus a
+few hand-made inputs. Run it again after adding a fixture."""
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "tests", "reliability", "fixtures")
+SEEDS = os.path.join(HERE, "seeds")
+
+
+def fixtures(*extensions):
+    for name in sorted(os.listdir(FIXTURES)):
+        if name.rsplit(".", 1)[-1].lower() in extensions:
+            with open(os.path.join(FIXTURES, name), "rb") as f:
+                yield name, f.read()
+
+
+def members(archive):
+    """(name, method, packed, crc, length) of each member header."""
+    at = 0
+    while at + 29 <= len(archive) and archive[at] == 0x1A and 0 < archive[at + 1] <= 9:
+        method = archive[at + 1]
+        name = archive[at + 2:at + 15].split(b"\0")[0].decode("latin-1")
+        packed, _date, _time, crc, length = struct.unpack("<IHHHI", archive[at + 15:at + 29])
+        yield name, method, archive[at + 29:at + 29 + packed], crc, length
+        at += 29 + packed
+
+
+def sq_body(sq):
+    """The member-mode part of an SQ file: the node count on."""
+    end = sq.index(b"\0", 4)
+    return sq[end + 1:]
+
+
+def main():
+    seeds = {}
+
+    def add(target, name, data):
+        seeds.setdefault(target, {})[name] = data
+
+    arcs = list(fixtures("arc"))
+    sqs = [(n, d) for n, d in fixtures("tqt", "bqn", "sq") if d[:2] == b"\x76\xff"]
+    for name, data in sqs:
+        add("sq_file", name, data)
+        add("sq_member", name, sq_body(data))
+        add("squeeze_round_trip", name, b"\0" + data[2:])
+    for name, data in arcs:
+        add("arc_headers", name, data)
+        add("squeeze_round_trip", name, b"\0" + data)
+        for member, method, packed, crc, length in members(data):
+            seed = bytes([method]) + struct.pack("<IH", length, crc) + packed
+            add("member_source", f"{name}-{member}", seed)
+            add("extract", f"{name}-{member}", seed)
+            if method == 3:
+                add("run_length", f"{name}-{member}", packed)
+            if method == 4:
+                add("sq_member", f"{name}-{member}", packed)
+    for i, data in enumerate([b"A\x90\x05", b"\x90\x00", b"A\x90\x01B", b"A\x90\x02", b"A\x90\x00\x90\x03", b"\x90\x05A"]):
+        add("run_length", f"edge-{i}", data)
+    add("sq_file", "magic-only", b"\x76\xff")
+    add("sq_file", "one-byte", b"\x76")
+    add("arc_headers", "end-only", b"\x1a\x00")
+    add("arc_headers", "unknown-method", b"\x1a\x85" + b"X.TXT".ljust(13, b"\0") + struct.pack("<IHHHI", 0, 0, 0, 0, 0) + b"\x1a\x00")
+    # A file whose code needs more than 16 bits once scaled: Fibonacci counts.
+    fib, a, b = b"", 1, 1
+    for symbol in range(24):
+        fib += bytes([0x40 + symbol, 0x20]) * min(a, 400)
+        a, b = b, a + b
+    add("squeeze_round_trip", "fibonacci", b"\x01\x03\x00" + fib)
+    add("squeeze_round_trip", "long-runs", b"\x01\xff\x03" + b"\x90ab\x00\x00\x00\x00\xff")
+    for i, keys in enumerate([b"\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[[A", b"\x1b\x1b[1;5C\x7fq", b"\x1b[?25h\x1bOM\x1bx",
+                              b"\x1b[" + b"9" * 40 + b"~", b"\x1b\x03\x1bO"]):
+        add("key_decoder", f"keys-{i}", struct.pack("<I", 0x80000001 if i % 2 else 0) + keys)
+    for i, paths in enumerate([b"C:\\SUB\\DEEP\\F.TXT\nD:\\..\\..\\A.TXT\nE:NEW.TXT",
+                               b">C:\\SUB\\DEEP\n..\\..\\..\\A.TXT\n#D\nDEEP\\F.TXT\n>..\\..",
+                               b"C:\\LONGNA~1.TEX\nc:/my dir/inner/../INNERF~1.TXT\nC:\\UPPER.TXT\nC:\\upper.txt\nC:\\...\\X"]):
+        add("dos_path", f"paths-{i}", paths)
+
+    for target, files in seeds.items():
+        folder = os.path.join(SEEDS, target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in files.items():
+            with open(os.path.join(folder, name.lower().replace("/", "_")), "wb") as f:
+                f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
