@@ -3,6 +3,12 @@
 //
 //   run_bench --vordel build/vordel [--bench-dir build/bench] [--reps N]
 //             [--only WORD] [--out FILE] [--keep] [--verbose]
+//             [--scale N] [--callgrind FOLDER]
+//
+// --only runs the rows whose work contains WORD (any case); --scale N
+// divides the text, the big file and the large directory by N; --callgrind
+// runs VORDEL's part of each row once under valgrind's callgrind instead of
+// timing it, keeps the profile in FOLDER and shows its top entries.
 //
 // Every input is made here, of fixed seed and size, in a temporary folder
 // (under $TMPDIR or /tmp) that is removed at the end. Each row first runs
@@ -56,19 +62,13 @@ namespace {
 // ---------------------------------------------------------------- settings
 
 constexpr std::uint64_t MiB = 1024 * 1024;
-constexpr std::uint64_t TextBytes = 24 * MiB;
-constexpr std::uint64_t CopyBytes = 512 * MiB;
 constexpr int LogFiles = 1024;
-constexpr int ManyFiles = 100000;
 constexpr int TreeTop = 20;            // 20 directories of 24 subdirectories: 500 in all
 constexpr int TreeSub = 24;
 constexpr int FilesPerDirectory = 40;
 constexpr int DatPerDirectory = 4;     // of the 40, the ones named *.DAT
 constexpr double RssLimitMiB = 16.0;
 constexpr unsigned RunTimeoutSeconds = 600;
-// The copy row needs its source and one copy, and the other rows about
-// 200 MB more.
-constexpr std::uint64_t CopyRowDisk = 3 * CopyBytes / 2 + 256 * MiB;
 
 // The rows, as the table names them.
 namespace Work {
@@ -88,11 +88,20 @@ struct Options {
   std::string benchDir;
   std::string only;
   std::string out;
+  std::string callgrind;   // profile each VORDEL row once into this folder instead of timing
   int reps = 7;
+  int scale = 1;           // the text, the big file and the large directory divided by this
   bool keep = false;
   bool verbose = false;
 };
 Options options;
+
+std::uint64_t textBytes() { return 24 * MiB / static_cast<std::uint64_t>(options.scale); }
+std::uint64_t copyBytes() { return 512 * MiB / static_cast<std::uint64_t>(options.scale); }
+int manyFiles() { return 100000 / options.scale; }
+// The copy row needs its source and one copy, and the other rows about
+// 200 MB more.
+std::uint64_t copyRowDisk() { return 3 * copyBytes() / 2 + 256 * MiB; }
 
 volatile sig_atomic_t stopRequested = 0;
 volatile pid_t runningChild = 0;
@@ -736,8 +745,8 @@ Row copyRow(const Inputs& inputs) {
   row.target = 1.1;
   struct statvfs space {};
   if (statvfs(inputs.root.c_str(), &space) == 0 &&
-      static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < CopyRowDisk) {
-    row.skipped = "less than " + std::to_string(CopyRowDisk / MiB) + " MiB free in " + inputs.root.string();
+      static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < copyRowDisk()) {
+    row.skipped = "less than " + std::to_string(copyRowDisk() / MiB) + " MiB free in " + inputs.root.string();
     return row;
   }
   const fs::path folder = inputs.root / "copy";
@@ -745,7 +754,7 @@ Row copyRow(const Inputs& inputs) {
   fs::create_directories(folder);
   fs::create_directories(target);
   const fs::path source = folder / "BIG.DAT";
-  makeBinaryFile(source, CopyBytes);
+  makeBinaryFile(source, copyBytes());
 
   Contestant vordel;
   vordel.label = "VORDEL";
@@ -834,7 +843,7 @@ Row manyRow(const Inputs& inputs) {
   const fs::path folder = inputs.root / "many";
   fs::create_directories(folder);
   char name[16];
-  for (int i = 0; i < ManyFiles; ++i) {
+  for (int i = 0; i < manyFiles(); ++i) {
     std::snprintf(name, sizeof name, "F%06d.DAT", i);
     makeEmptyFile(folder / name);
   }
@@ -956,6 +965,56 @@ Sample runContestant(Contestant& contestant, bool checked) {
   return runOnce(checked ? contestant.checked : contestant.timed);
 }
 
+// A file name from the start of a row's work.
+std::string slug(const std::string& work) {
+  std::string out;
+  for (char c : work) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!out.empty() && out.back() != '-') {
+      out += '-';
+    }
+    if (out.size() >= 40) break;
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out;
+}
+
+// VORDEL's timed run once under callgrind: the profile is kept, and the
+// functions with the most instructions of their own are shown.
+std::string profile(const std::string& work, Contestant& vordel) {
+  const std::optional<std::string> valgrind = findProgram("valgrind");
+  if (!valgrind) return "not profiled: valgrind is not installed";
+  const fs::path out = fs::path(options.callgrind) / (slug(work) + ".callgrind");
+  const fs::path top = fs::path(options.callgrind) / (slug(work) + ".txt");
+  std::fprintf(stderr, "    under callgrind ...\n");
+  Command command = vordel.timed;
+  command.argv.insert(command.argv.begin(), {*valgrind, "--tool=callgrind", "--callgrind-out-file=" + out.string()});
+  if (vordel.before) vordel.before();
+  const Sample sample = runOnce(command);
+  if (sample.status != 0) return "not profiled: " + describeFailure(sample);
+  const std::optional<std::string> annotate = findProgram("callgrind_annotate");
+  if (!annotate) return "profile in " + out.string();
+  Command listing;
+  listing.argv = {*annotate, out.string()};
+  listing.cwd = workRoot;
+  listing.stdoutPath = top;
+  runOnce(listing);
+  // The total and the first twelve functions of the listing.
+  std::ifstream in(top);
+  std::string text, total;
+  int shown = -1;
+  for (std::string line; std::getline(in, line) && shown < 12;) {
+    if (line.find("PROGRAM TOTALS") != std::string::npos) total = line;
+    if (shown >= 0 && !line.empty()) {
+      text += "      " + line + "\n";
+      ++shown;
+    }
+    if (line.find("file:function") != std::string::npos) shown = 0;
+  }
+  return "profile in " + out.string() + "\n      " + total + "\n" + text;
+}
+
 Result measure(Row& row) {
   Result result;
   result.work = row.work;
@@ -986,6 +1045,10 @@ Result measure(Row& row) {
       continue;
     }
     active.push_back(i);
+  }
+  if (!options.callgrind.empty()) {
+    if (!active.empty() && active[0] == 0) result.note = profile(row.work, row.contestants[0]);
+    return result;
   }
   for (std::size_t i : active) runContestant(row.contestants[i], false);   // the untimed round
   for (int round = 0; round < options.reps; ++round) {
@@ -1041,7 +1104,8 @@ std::string machineLine() {
   const unsigned cores = std::thread::hardware_concurrency();
   return std::string(date) + ", " + std::to_string(cores) + " cores" + (cpu.empty() ? "" : " (" + cpu + ")") + ", " +
          name.sysname + " " + name.release + " " + name.machine + "; median of " + std::to_string(options.reps) +
-         " runs after a warm-up, contestants alternating";
+         " runs after a warm-up, contestants alternating" +
+         (options.scale > 1 ? "; sizes divided by " + std::to_string(options.scale) : std::string());
 }
 
 std::string table(const std::vector<Result>& results) {
@@ -1201,7 +1265,7 @@ std::string coderFigures() {
 void usage() {
   std::fprintf(stderr,
                "usage: run_bench --vordel PROGRAM [--bench-dir FOLDER] [--reps N] [--only WORD] [--out FILE]\n"
-               "                 [--keep] [--verbose]\n");
+               "                 [--scale N] [--callgrind FOLDER] [--keep] [--verbose]\n");
   std::exit(2);
 }
 
@@ -1222,6 +1286,10 @@ void parseArguments(int argc, char** argv) {
       options.only = value();
     } else if (arg == "--out") {
       options.out = value();
+    } else if (arg == "--scale") {
+      options.scale = std::atoi(value().c_str());
+    } else if (arg == "--callgrind") {
+      options.callgrind = value();
     } else if (arg == "--keep") {
       options.keep = true;
     } else if (arg == "--verbose") {
@@ -1230,7 +1298,11 @@ void parseArguments(int argc, char** argv) {
       usage();
     }
   }
-  if (options.vordel.empty() || options.reps < 1) usage();
+  if (options.vordel.empty() || options.reps < 1 || options.scale < 1) usage();
+  if (!options.callgrind.empty()) {
+    fs::create_directories(options.callgrind);
+    options.callgrind = fs::absolute(options.callgrind).string();
+  }
   options.vordel = fs::absolute(options.vordel).string();
   if (::access(options.vordel.c_str(), X_OK) != 0) fail("no program at " + options.vordel);
 }
@@ -1257,7 +1329,7 @@ int main(int argc, char** argv) {
   Inputs inputs;
   inputs.root = workRoot;
   inputs.text = workRoot / "BOOK.TXT";
-  writeFile(inputs.text, makeText(TextBytes));
+  writeFile(inputs.text, makeText(textBytes()));
   stampFixed(inputs.text);
   squeezeWithVordel(inputs);
 
@@ -1282,6 +1354,15 @@ int main(int argc, char** argv) {
     for (Row& row : maker.make()) {
       if (selected(row.work)) results.push_back(measure(row));
     }
+  }
+  if (!options.callgrind.empty()) {
+    std::string report = "VORDEL under callgrind" +
+                         (options.scale > 1 ? ", sizes divided by " + std::to_string(options.scale) : std::string()) + ":\n";
+    for (const Result& r : results) report += "\n" + r.work + "\n    " + (r.note.empty() ? r.notes[0] : r.note) + "\n";
+    std::printf("\n%s", report.c_str());
+    if (!options.out.empty()) std::ofstream(options.out) << report;
+    if (!options.keep) fs::remove_all(workRoot);
+    return 0;
   }
   const std::string coders = options.only.empty() ? coderFigures() : std::string();
 

@@ -1,4 +1,4 @@
-// C copies the current entry to a file specification; M copies every
+// C copies the current entry to a file name or directory; M copies every
 // tagged entry into one directory or drive; Q squeezes or unsqueezes every
 // tagged file into one. While zoomed, C and M extract archive members.
 #include "fileops/copy_commands.h"

@@ -97,6 +97,13 @@ void viewFile(FileEntry& entry, bool print) {
   bool delivered = true;
   const int pageWidth = optionBlock.viewColumns;
   const int pageLength = optionBlock.viewLines;
+  auto put = [print, &delivered](unsigned char out) {
+    if (!print) {
+      dos::directConsoleOut(out);
+    } else if (delivered) {
+      delivered = dos::printerOut(out);
+    }
+  };
   for (;;) {
     unsigned next = source();
     if (next > 255) break;
@@ -124,13 +131,6 @@ void viewFile(FileEntry& entry, bool print) {
       if (key == CtrlS) dos::readKeyNoEcho();   // the key that resumes is dropped
     }
 
-    auto put = [print, &delivered](unsigned char out) {
-      if (!print) {
-        dos::directConsoleOut(out);
-      } else if (delivered) {
-        delivered = dos::printerOut(out);
-      }
-    };
     if (ch == Tab) {
       do {
         put(' ');
