@@ -69,6 +69,7 @@ constexpr int FilesPerDirectory = 40;
 constexpr int DatPerDirectory = 4;     // of the 40, the ones named *.DAT
 constexpr double RssLimitMiB = 16.0;
 constexpr unsigned RunTimeoutSeconds = 600;
+constexpr int ProfileLines = 12;       // functions and system calls shown per profile
 
 // The rows, as the table names them.
 namespace Work {
@@ -294,6 +295,8 @@ struct Command {
 struct Sample {
   double seconds = 0;
   double rssMiB = 0;
+  double userSeconds = 0;   // CPU time in the program itself
+  double systemSeconds = 0; // and in the kernel on its behalf
   int status = 0;
   bool timedOut = false;
   double floorMiB = 0;  // this runner's own resident size when it forked
@@ -369,6 +372,8 @@ Sample runOnce(const Command& command) {
   Sample sample;
   sample.seconds = static_cast<double>(end.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
   sample.rssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  sample.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
+  sample.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec);
   sample.floorMiB = floorMiB;
   if (WIFEXITED(status)) {
     sample.status = WEXITSTATUS(status);
@@ -425,6 +430,7 @@ struct Result {
   double vordelRss = 0;
   double rssFloor = 0;
   std::vector<double> rss;                   // every contestant's peak
+  std::vector<std::vector<double>> user, system;
 };
 
 double median(std::vector<double> values) {
@@ -994,25 +1000,45 @@ std::string profile(const std::string& work, Contestant& vordel) {
   const Sample sample = runOnce(command);
   if (sample.status != 0) return "not profiled: " + describeFailure(sample);
   const std::optional<std::string> annotate = findProgram("callgrind_annotate");
-  if (!annotate) return "profile in " + out.string();
+  if (!annotate) return "profile in " + out.string() + " (callgrind_annotate is not installed)";
   Command listing;
-  listing.argv = {*annotate, out.string()};
+  listing.argv = {*annotate, "--auto=no", out.string()};
   listing.cwd = workRoot;
   listing.stdoutPath = top;
   runOnce(listing);
-  // The total and the first twelve functions of the listing.
+  // The total and the first functions of the listing, their names cut short.
   std::ifstream in(top);
   std::string text, total;
   int shown = -1;
-  for (std::string line; std::getline(in, line) && shown < 12;) {
+  for (std::string line; std::getline(in, line) && shown < ProfileLines;) {
     if (line.find("PROGRAM TOTALS") != std::string::npos) total = line;
+    if (shown >= 0 && line.rfind("----", 0) == 0) {
+      if (text.empty()) continue;   // the rule under the heading
+      break;
+    }
     if (shown >= 0 && !line.empty()) {
+      if (line.size() > 150) line = line.substr(0, 147) + "...";
       text += "      " + line + "\n";
       ++shown;
     }
     if (line.find("file:function") != std::string::npos) shown = 0;
   }
-  return "profile in " + out.string() + "\n      " + total + "\n" + text;
+  std::string report = "instructions (callgrind, " + out.string() + "):\n      " + total + "\n" + text;
+
+  // Where the kernel time goes: the system calls, by time.
+  if (const std::optional<std::string> strace = findProgram("strace")) {
+    const fs::path calls = fs::path(options.callgrind) / (slug(work) + ".strace");
+    Command traced = vordel.timed;
+    traced.argv.insert(traced.argv.begin(), {*strace, "-c", "-S", "time", "-o", calls.string()});
+    if (vordel.before) vordel.before();
+    runOnce(traced);
+    std::ifstream callsIn(calls);
+    report += "    system calls (strace -c, " + calls.string() + "):\n";
+    int lines = 0;
+    for (std::string line; std::getline(callsIn, line) && lines < ProfileLines + 2; ++lines)
+      report += "      " + line + "\n";
+  }
+  return report;
 }
 
 Result measure(Row& row) {
@@ -1025,6 +1051,8 @@ Result measure(Row& row) {
   result.samples.assign(n, {});
   result.notes.assign(n, "");
   result.rss.assign(n, 0);
+  result.user.assign(n, {});
+  result.system.assign(n, {});
   if (!row.skipped.empty()) {
     result.note = "skipped: " + row.skipped;
     return result;
@@ -1062,6 +1090,8 @@ Result measure(Row& row) {
       }
       result.samples[i].push_back(sample.seconds);
       result.rss[i] = std::max(result.rss[i], sample.rssMiB);
+      result.user[i].push_back(sample.userSeconds);
+      result.system[i].push_back(sample.systemSeconds);
       if (i == 0) {
         result.vordelRss = std::max(result.vordelRss, sample.rssMiB);
         result.rssFloor = std::max(result.rssFloor, sample.floorMiB);
@@ -1154,6 +1184,8 @@ std::string samplesListing(const std::vector<Result>& results) {
         out += fixed(s, 3);
       }
       if (!r.notes[i].empty()) out += " (" + r.notes[i] + ")";
+      if (!r.user[i].empty())
+        out += "; median CPU " + fixed(median(r.user[i]), 3) + " user + " + fixed(median(r.system[i]), 3) + " system";
       if (r.rss[i] > 0) out += "; peak RSS " + fixed(r.rss[i], 1) + " MiB";
       out += "\n";
     }

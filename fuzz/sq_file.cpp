@@ -33,6 +33,7 @@ struct Decoded {
 Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const std::uint8_t* data, std::size_t size) {
   Decoded out;
   fuzz::resetTransfer();
+  fuzz::settleUnsqueezer();
   layOutStreams();
   transfer.inputHandle = input.handle();
   static SqWorkArea work;
@@ -68,6 +69,7 @@ Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const st
 
 void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t size) {
   fuzz::resetTransfer();
+  fuzz::settleUnsqueezer();
   fuzz::emptyFolder("OUT");
   fuzz::takeConsole();
   FileEntry entry = fuzz::fileEntry("INPUT.BIN", static_cast<std::int64_t>(size));
@@ -100,7 +102,7 @@ void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t
   if (abandoned || dos::host::deviceOf(name) != dos::host::Device::None) return;
   FUZZ_CHECK(written == decoded.bytes, "Q U wrote %zu bytes, decodeToFile %zu", written.size(), decoded.bytes.size());
   const bool sumDiffers = fuzz::sum16(written) != decoded.checksum;
-  const std::string expected = "(" + std::string(name) + ")" + (sumDiffers ? "\a CRC failed\n" : "");
+  const std::string expected = fuzz::shown("(" + std::string(name) + ")") + (sumDiffers ? "\a CRC failed\n" : "");
   FUZZ_CHECK(console == expected, "Q U printed \"%s\", expected \"%s\"", console.c_str(), expected.c_str());
 }
 

@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   selectMember(entry);
   transfer.inputCount = 2048;
 
+  fuzz::settleUnsqueezer();
   setSqueezedInput(memberBytes);
   static SqWorkArea work;
   std::memset(&work, 0xA5, sizeof work);
