@@ -3,6 +3,7 @@
 #   make test               build VORDEL and run every test
 #   make test-asan          the same under AddressSanitizer and UBSan
 #   make package            build the Debian package $(BUILD)/vordel_<version>_<arch>.deb
+#   make fuzz               build the fuzz targets (clang 14) and run each a while
 # CMAKE_FLAGS='-D...' passes options to CMake (e.g. -DVORDEL_WERROR=ON).
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
@@ -15,7 +16,7 @@ CTEST_FLAGS ?= --output-on-failure --no-tests=error
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all build run test asan test-asan bench package clean
+.PHONY: all build run test asan test-asan bench package clean fuzz
 
 all: build
 
@@ -66,6 +67,16 @@ bench:
 # under /usr). Install it with: dpkg -i build/vordel_*.deb
 package: build
 	cd $(BUILD) && cpack --config CPackConfig.cmake -G DEB
+
+# The libFuzzer targets under fuzz/, in a clang build of their own: each
+# runs FUZZ_SECONDS seconds (default 60), FUZZ_TARGETS='sq_file extract'
+# picks some. Crashes and their inputs land in $(FUZZ_BUILD)/artifacts/.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+
+fuzz:
+	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench

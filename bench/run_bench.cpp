@@ -694,6 +694,8 @@ Row unsqueezeRow(const Inputs& inputs) {
   }
   gzip.timed = peerRun(resolved("gzip"), {"-dc", "BOOK.TXT.gz"}, gz, gz / "BOOK.TXT");
   gzip.checked = gzip.timed;
+  // Each contestant starts without its output, as VORDEL's OUT is emptied.
+  gzip.before = [gz] { fs::remove(gz / "BOOK.TXT"); };
   gzip.check = [gz, text](const Sample& sample) {
     if (sample.status != 0) return describeFailure(sample);
     return sameContents(gz / "BOOK.TXT", text) ? std::string() : std::string("its output differs from the original");
@@ -739,6 +741,7 @@ Row squeezeRow(const Inputs& inputs) {
   fs::create_directories(gz);
   gzip.timed = peerRun(resolved("gzip"), {"-1", "-c", (folder / "BOOK.TXT").string()}, gz, gz / "BOOK.TXT.gz");
   gzip.checked = gzip.timed;
+  gzip.before = [gz] { fs::remove(gz / "BOOK.TXT.gz"); };
   gzip.check = checkStatus;
   row.contestants.push_back(gzip);
   return row;
@@ -1410,6 +1413,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "run_bench: the inputs stay in %s\n", workRoot.c_str());
   } else {
     fs::remove_all(workRoot);
+  }
+  // A missed target is a figure of the table; a wrong or failed VORDEL run
+  // is a fault, and fails the run.
+  for (const Result& r : results) {
+    if (r.note.empty() && !r.notes.empty() && !r.notes[0].empty()) {
+      std::fprintf(stderr, "run_bench: VORDEL %s in \"%s\"\n", r.notes[0].c_str(), r.work.c_str());
+      return 1;
+    }
   }
   return 0;
 }

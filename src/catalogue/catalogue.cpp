@@ -121,9 +121,12 @@ void sortCatalogue(int count) {
   gap /= 3;
   for (; gap > 0; gap /= 3) {
     for (int i = gap; i < count; ++i) {
-      // Each chain is walked down to its start.
+      // The chain below i is already in order, so once a pair is in order
+      // nothing further down would swap: the walk stops there, which gives
+      // the same order as walking every chain down to its start.
       for (int j = i - gap; j >= 0; j -= gap) {
-        if (compareRecords(j, j + gap) > 0) swapRecords(j, j + gap);
+        if (compareRecords(j, j + gap) <= 0) break;
+        swapRecords(j, j + gap);
       }
     }
   }

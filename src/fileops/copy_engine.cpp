@@ -106,6 +106,9 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   if (!savedAttributes) savedAttributes = existingAttributes(destination).value_or(entry.attributes);
 
   dos::File target = createForWrite(destination);
+  // Until it is closed the destination is incomplete: a signal that ends
+  // the program meanwhile deletes it.
+  dos::markPartial(target.get());
   if (terminalKind == 1) dos::setFileTime(target.get(), entry.time, entry.date);
 
   if (zoomed) {

@@ -160,6 +160,13 @@ bool setAttributes(std::string_view path, std::uint8_t attributes);     // 43h/0
 // may move the entry to another directory of the drive.
 bool renameFile(std::string_view from, std::string_view to);
 bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date); // 57h/01h
+// Marks the file of a handle as being written: until the handle is closed,
+// a signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) deletes
+// the file, so that no half-written destination is left looking complete.
+// A writer marks its output after creating it and closes it when the last
+// byte is in; an output it abandons it deletes itself. Devices and files
+// whose host path is too long to keep are not marked.
+void markPartial(Handle handle);
 // True when both paths name the same host file (one file has many DOS
 // spellings); false when either does not exist.
 bool sameFile(std::string_view a, std::string_view b);

@@ -5,16 +5,20 @@
 // stands for a host file or a device. Writes that the host cuts short
 // (disk full, file too large, quota) answer the count written, which is
 // how DOS reports a full disk; SIGXFSZ is ignored so that a file-size
-// limit shows the same way.
+// limit shows the same way. A file marked as being written is deleted by
+// the signal handler when a signal ends the program before it is closed.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
+#include <cstring>
 
 #include "platform/dos.h"
 #include "platform/host_attributes.h"
@@ -55,6 +59,23 @@ Slot* slotOf(Handle handle) {
 }
 
 bool ownerCanWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// Files being written (markPartial), kept where a signal handler can reach
+// them without allocating: the host path in a fixed buffer, then the handle
+// that arms the entry. A handler reads only entries whose handle is set.
+constexpr std::size_t PartialPathSize = 4096;   // the host's longest path
+struct PartialFile {
+  volatile sig_atomic_t handle = NoHandle;
+  char hostPath[PartialPathSize] = {};
+};
+std::array<PartialFile, 4> partialFiles;
+
+void unmarkPartial(Handle handle) {
+  for (PartialFile& partial : partialFiles) {
+    if (partial.handle == handle) partial.handle = NoHandle;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 // Opens the device a path names as a handle.
 Handle openDevice(host::Device device) {
@@ -133,6 +154,7 @@ Handle openFile(std::string_view path, int access) {
 bool closeFile(Handle handle) {
   Slot* slot = slotOf(handle);
   if (slot == nullptr) return false;
+  unmarkPartial(handle);
   bool ok = true;
   if (slot->kind == Kind::HostFile) {
     ok = close(slot->fd) == 0;
@@ -254,6 +276,32 @@ bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
   return futimens(slot->fd, times) == 0;
 }
+
+void markPartial(Handle handle) {
+  const Slot* slot = slotOf(handle);
+  if (slot == nullptr || slot->kind != Kind::HostFile || slot->hostPath.size() >= PartialPathSize) return;
+  unmarkPartial(handle);
+  for (PartialFile& partial : partialFiles) {
+    if (partial.handle != NoHandle) continue;
+    std::memcpy(partial.hostPath, slot->hostPath.c_str(), slot->hostPath.size() + 1);
+    // The path is complete before the entry is armed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    partial.handle = handle;
+    return;
+  }
+}
+
+namespace host {
+
+void deletePartialFiles() {
+  for (PartialFile& partial : partialFiles) {
+    if (partial.handle == NoHandle) continue;
+    unlink(partial.hostPath);
+    partial.handle = NoHandle;
+  }
+}
+
+}  // namespace host
 
 bool sameFile(std::string_view a, std::string_view b) {
   if (host::deviceOf(a) != host::Device::None || host::deviceOf(b) != host::Device::None) return false;

@@ -59,7 +59,12 @@ enum class Device { None, Console, Null, Printer };
 Device deviceOf(std::string_view dosPath);
 
 // Sets up the process once: SIGXFSZ and SIGPIPE ignored, so that a full
-// file or a printer command that has ended shows as a failed write.
+// file or a printer command that has ended shows as a failed write, and
+// the handlers of the ending signals installed (terminal.h), so that a
+// file being written is deleted also when no terminal is in use.
 void ensureProcessSetup();
+// Deletes every file marked as being written (dos::markPartial) that is
+// still open. Async-signal-safe: the ending signals' handler calls it.
+void deletePartialFiles();
 
 }  // namespace dos::host

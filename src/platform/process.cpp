@@ -20,6 +20,7 @@ void ensureProcessSetup() {
   // program, and so does a write to a printer command that has ended.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  installEndingHandlers();
 }
 
 }  // namespace host

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "platform/host_paths.h"
+
 namespace dos::host {
 
 namespace {
@@ -38,9 +40,22 @@ void giveBack() {
 }
 
 void onEndingSignal(int sig) {
-  giveBack();
+  host::deletePartialFiles();
+  // Raw or not: a program run meanwhile may have left other settings.
+  if (haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedSettings);
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// Installs handler for sig, unless the program was started with sig
+// ignored (nohup and the like).
+void catchSignal(int sig, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
 }
 
 void onStop(int sig) {
@@ -53,23 +68,15 @@ void onStop(int sig) {
   if (wasRaw) applyRaw();
 }
 
-void installHandlers() {
+}  // namespace
+
+void installEndingHandlers() {
   if (handlersInstalled) return;
   handlersInstalled = true;
-  for (int sig : EndingSignals) {
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
-  }
-  struct sigaction stop {};
-  stop.sa_handler = onStop;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, nullptr);
+  for (int sig : EndingSignals) catchSignal(sig, onEndingSignal);
+  catchSignal(SIGTSTP, onStop);
   std::atexit(giveBack);
 }
-
-}  // namespace
 
 bool inputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool outputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
@@ -80,7 +87,7 @@ void enterRawMode() {
     if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return;
     haveSaved = 1;
   }
-  installHandlers();
+  installEndingHandlers();
   applyRaw();
 }
 

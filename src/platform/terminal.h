@@ -6,7 +6,9 @@
 // itself). The settings found at the first raw read are given back on
 // every way out: normal end, terminate, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
 // and while a program runs; SIGTSTP gives them back until the program is
-// continued.
+// continued. A signal that ends the program also deletes the files that
+// were being written (dos::markPartial), and gives the terminal back even
+// while a program runs, which may have changed its settings.
 #pragma once
 
 namespace dos::host {
@@ -17,5 +19,8 @@ bool outputIsTerminal();
 void enterRawMode();
 // Gives the terminal its own settings back; answers whether it was raw.
 bool leaveRawMode();
+// Installs the handlers of SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGTSTP
+// once. A signal that was ignored when the program started stays ignored.
+void installEndingHandlers();
 
 }  // namespace dos::host

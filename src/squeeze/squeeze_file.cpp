@@ -101,6 +101,7 @@ Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::stri
     return Outcome::Written;
   }
   dos::File output = createForWrite(outPath);
+  dos::markPartial(output.get());   // deleted if a signal ends the program before the close
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
   prepareSecondPass(source.get(), entry);

@@ -63,6 +63,7 @@ Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_
   if (refusedAsOwnInput(outPath, name)) return Outcome::Written;
 
   dos::File output = createForWrite(outPath);
+  dos::markPartial(output.get());   // deleted if a signal ends the program before the close
   int status = decodeToFile(output.get(), info.storedChecksum);
   if (status == 2) {
     source.close();

@@ -1,11 +1,17 @@
 // The unsqueeze decoder: reads the SQ header into the caller's work area,
-// then walks the node table bit by bit and expands the run coding.
+// then decodes the bit stream through a lookup table built from the node
+// table (codes of up to TableBits bits in one step, the rest bit by bit)
+// and expands the run coding.
 //
 // Input is fetched as it was written, in pairs of bytes into a 16-bit bit
-// buffer. A bit stream of odd length therefore has its last byte fetched
-// together with the byte after it (the first byte of the trailer): the
-// unsqueezing copy allows for that when it reads the trailer.
+// buffer, and never earlier than the bit walk needs it: the bytes after the
+// end code belong to the caller. A bit stream of odd length therefore has
+// its last byte fetched together with the byte after it (the first byte of
+// the trailer): the unsqueezing copy allows for that when it reads the
+// trailer.
 #include "squeeze/unsqueeze_decoder.h"
+
+#include <cstring>
 
 #include "catalogue/catalogue.h"
 
@@ -28,6 +34,69 @@ ByteSource pendingInput = readByte;
 
 constexpr int EndOfData = -1;
 
+// The lookup table: for every pattern of the next TableBits bits (next bit
+// lowest), what the walk from the root makes of it. A walk that ends within
+// the pattern gives its symbol (or EndOfData) and the bits it took; one that
+// does not gives the node reached after all TableBits bits.
+constexpr int TableBits = 12;
+constexpr unsigned TableSize = 1u << TableBits;
+constexpr unsigned TableMask = TableSize - 1;
+enum class StepKind : std::uint8_t { Symbol, End, Node };
+struct TableEntry {
+  std::int16_t value = 0;     // the symbol, or the node reached
+  std::uint8_t length = 0;    // bits taken
+  StepKind kind = StepKind::End;
+};
+TableEntry table[TableSize];
+bool tableBuilt = false;
+
+// Every pattern to the bit walk: the table of a stream that did not open.
+void clearTable() {
+  if (!tableBuilt) return;
+  for (TableEntry& entry : table) entry = TableEntry{0, 0xFF, StepKind::Node};
+  tableBuilt = false;
+}
+
+// The symbol that a child of the table gives, EndOfData included; the
+// child is a leaf (negative) or outside the table read.
+int leafValue(int child) {
+  if (child >= 0) return EndOfData;
+  // A leaf -(s + 1): EndSymbol is -257 (0xFEFF); the others give their
+  // symbol as the complement of the low byte.
+  std::uint16_t leaf = static_cast<std::uint16_t>(child);
+  if ((leaf >> 8) == 0xFE) return EndOfData;
+  return (~leaf) & 0xFF;
+}
+
+void fillEnding(unsigned pattern, int depth, int value) {
+  TableEntry entry;
+  entry.length = static_cast<std::uint8_t>(depth);
+  if (value == EndOfData) {
+    entry.kind = StepKind::End;
+  } else {
+    entry.kind = StepKind::Symbol;
+    entry.value = static_cast<std::int16_t>(value);
+  }
+  for (unsigned high = 0; high < (TableSize >> depth); ++high) table[pattern | (high << depth)] = entry;
+}
+
+// Fills the entries of every pattern that starts with the depth bits of
+// pattern, which lead from the root to node. The depth is bounded by
+// TableBits, so a node table with cycles is walked a bounded number of times.
+void fillFrom(int node, int depth, unsigned pattern) {
+  for (int branch = 0; branch < 2; ++branch) {
+    int child = decoder.nodes[node][branch];
+    unsigned next = pattern | (static_cast<unsigned>(branch) << depth);
+    if (child < 0 || child >= decoder.nodeCount) {
+      fillEnding(next, depth + 1, leafValue(child));
+    } else if (depth + 1 == TableBits) {
+      table[next] = TableEntry{static_cast<std::int16_t>(child), TableBits, StepKind::Node};
+    } else {
+      fillFrom(child, depth + 1, next);
+    }
+  }
+}
+
 // A byte of a field whose end is not tested: an input that has ended
 // reads as 0xFF.
 unsigned byteOrFill() {
@@ -43,42 +112,56 @@ unsigned wordOrFill() {
 // The next symbol of the bit stream: a byte value 0..255, or EndOfData at
 // the end symbol, at the end of the input, or at a child that points
 // outside the table read.
-int nextSymbol() {
+inline int nextSymbol() {
   // The bit buffer is worked in locals and written back when the symbol is
   // complete or more input is fetched.
-  std::uint16_t bits = decoder.bits;
+  unsigned bits = decoder.bits;
   int bitsLeft = decoder.bitsLeft;
+  if (bitsLeft == 0) {
+    unsigned first = decoder.input();
+    if (first > 255) return EndOfData;
+    bits = first | (byteOrFill() << 8);
+    bitsLeft = 16;
+  }
+  // The bits above bitsLeft are 0, so an entry that takes no more than
+  // bitsLeft bits is the walk of the bits at hand.
   int node = 0;
+  const TableEntry& entry = table[bits & TableMask];
+  if (entry.length <= bitsLeft) {
+    bits >>= entry.length;
+    bitsLeft -= entry.length;
+    if (entry.kind != StepKind::Node) {
+      decoder.bits = static_cast<std::uint16_t>(bits);
+      decoder.bitsLeft = bitsLeft;
+      return entry.kind == StepKind::Symbol ? entry.value : EndOfData;
+    }
+    node = entry.value;
+  }
+  // The bit walk: a code longer than the table, or one that runs past the
+  // bits at hand.
   for (;;) {
     if (bitsLeft == 0) {
       unsigned first = decoder.input();
       if (first > 255) {
+        decoder.bits = static_cast<std::uint16_t>(bits);
         decoder.bitsLeft = 0;
         return EndOfData;
       }
-      bits = static_cast<std::uint16_t>(first | (byteOrFill() << 8));
+      bits = first | (byteOrFill() << 8);
       bitsLeft = 16;
     }
     int branch = bits & 1;
-    bits = static_cast<std::uint16_t>(bits >> 1);
+    bits >>= 1;
     --bitsLeft;
     int child = decoder.nodes[node][branch];
-    if (child >= 0) {
-      if (child >= decoder.nodeCount) break;
+    if (child >= 0 && child < decoder.nodeCount) {
       node = child;
       continue;
     }
-    decoder.bits = bits;
+    decoder.bits = static_cast<std::uint16_t>(bits);
     decoder.bitsLeft = bitsLeft;
-    // A leaf -(s + 1): EndSymbol is -257 (0xFEFF); the others give their
-    // symbol as the complement of the low byte.
-    std::uint16_t leaf = static_cast<std::uint16_t>(child);
-    if ((leaf >> 8) == 0xFE) return EndOfData;
-    return (~leaf) & 0xFF;
+    return leafValue(child);
   }
-  decoder.bits = bits;
-  decoder.bitsLeft = bitsLeft;
-  return EndOfData;
 }
 
 }  // namespace
@@ -94,6 +177,7 @@ int openSqueezed(SqWorkArea& work, SqueezedInfo& info) {
   decoder.repeat = 0;
   decoder.nodes = work.nodes;
   decoder.nodeCount = 0;
+  clearTable();
 
   const bool member = zoomState != 0;
   std::uint16_t checksum = 0;
@@ -125,6 +209,8 @@ int openSqueezed(SqWorkArea& work, SqueezedInfo& info) {
     work.nodes[i][1] = static_cast<std::int16_t>(wordOrFill());
   }
   decoder.nodeCount = static_cast<int>(count);
+  fillFrom(0, 0, 0);
+  tableBuilt = true;
 
   if (!member) {
     info.storedName = work.name;
@@ -159,16 +245,58 @@ unsigned nextUnsqueezedByte() {
   }
 }
 
+// The whole stream into the output region, flushed each time it fills:
+// the same bytes, flushes and stopping point as nextUnsqueezedByte called
+// until it ends, without a call per byte.
 int decodeToFile(dos::Handle out, std::uint16_t checksum) {
   transfer.outputHandle = out;
-  std::uint16_t sum = 0;
-  for (unsigned byte = nextUnsqueezedByte(); byte <= 255; byte = nextUnsqueezedByte()) {
-    sum = static_cast<std::uint16_t>(sum + byte);
-    transfer.data[transfer.outputPosition++] = static_cast<unsigned char>(byte);
-    if (transfer.outputPosition >= transfer.outputEnd && !flushOutput()) return 2;
+  unsigned char* const data = transfer.data;
+  const std::uint32_t end = transfer.outputEnd;
+  std::uint32_t position = transfer.outputPosition;
+  std::uint32_t sum = 0;
+  for (;;) {
+    while (decoder.repeat != 0) {
+      std::uint32_t room = position < end ? end - position : 1;
+      std::uint32_t n = room < decoder.repeat ? room : decoder.repeat;
+      std::memset(data + position, decoder.last, n);
+      position += n;
+      sum += n * decoder.last;
+      decoder.repeat = static_cast<std::uint8_t>(decoder.repeat - n);
+      if (position >= end) {
+        transfer.outputPosition = position;
+        if (!flushOutput()) return 2;
+        position = transfer.outputPosition;
+      }
+    }
+    int s = nextSymbol();
+    if (s == EndOfData) break;
+    unsigned byte;
+    if (s != RepeatMarker) {
+      decoder.last = static_cast<std::uint8_t>(s);
+      byte = decoder.last;
+    } else {
+      int t = nextSymbol();
+      if (t == EndOfData) break;
+      if (t == 0) {
+        byte = RepeatMarker;
+      } else if (t == 1) {
+        continue;
+      } else {
+        decoder.repeat = static_cast<std::uint8_t>(t - 2);
+        byte = decoder.last;
+      }
+    }
+    data[position++] = static_cast<unsigned char>(byte);
+    sum += byte;
+    if (position >= end) {
+      transfer.outputPosition = position;
+      if (!flushOutput()) return 2;
+      position = transfer.outputPosition;
+    }
   }
+  transfer.outputPosition = position;
   if (!flushOutput()) return 2;
-  return sum == checksum ? 0 : 1;
+  return static_cast<std::uint16_t>(sum) == checksum ? 0 : 1;
 }
 
 std::string_view storedFileName(const char* storedName) {

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "catalogue/in_process.h"
 #include "fileops/transfer_buffer.h"
@@ -140,6 +142,45 @@ TEST_P(CatalogueStore, CompareIsUnsignedOverNameAndExtension) {
   swapRecords(1, 700);
   EXPECT_EQ(nameAt(1), "ABC     ");
   EXPECT_EQ(nameAt(700), "\xC1" "BC     ");
+}
+
+// The sort stops each chain walk at the first pair in order; whatever the
+// starting order and count, the catalogue must come out exactly as fully
+// sorted by the unsigned 11-byte key (the keys of a directory are unique).
+TEST_P(CatalogueStore, SortGivesTheKeyOrderForAnyStartingOrder) {
+  open(GetParam());
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int count : {0, 1, 2, 3, 4, 5, 13, 14, 40, 41, 364, 365, 1000, StoreSlots}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) {
+      char key[24];
+      // Short and long names, blanks, bit-7 characters, shared prefixes.
+      std::snprintf(key, sizeof key, "%c%c%-6d%c%c%c", "AB.\xC1"[next() % 4], "A B"[next() % 3], i,
+                    "TXC "[next() % 4], 'X', "\x81Y"[next() % 2]);
+      keys.emplace_back(key, 11);
+    }
+    for (int slot = 0; slot < count; ++slot) {
+      FileEntry entry{};
+      std::memcpy(entry.name.data(), keys[static_cast<std::size_t>(slot)].data(), 8);
+      std::memcpy(entry.ext.data(), keys[static_cast<std::size_t>(slot)].data() + 8, 3);
+      storeCursor = slot;
+      putRecord(entry);
+    }
+    sortCatalogue(count);
+    std::vector<std::string> want = keys;
+    std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+      return std::memcmp(a.data(), b.data(), 11) < 0;   // memcmp compares unsigned bytes
+    });
+    for (int slot = 0; slot < count; ++slot) {
+      FileEntry entry;
+      getRecord(slot, entry);
+      ASSERT_EQ(std::string(entry.name.data(), 8) + std::string(entry.ext.data(), 3),
+                want[static_cast<std::size_t>(slot)])
+          << "slot " << slot;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backing, CatalogueStore, ::testing::Values(false, true),
