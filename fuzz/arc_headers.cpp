@@ -75,7 +75,8 @@ void checkRecord(const ArcHeader& header, std::uint32_t dataOffset) {
   const std::string name = entryName(entry);
   const bool path = name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..";
   if (path && byteWithBit7Set(entry)) {
-    // entryName drops bit 7, memberRecord cut the path before it did.
+    // entryName drops bit 7, memberRecord cut the path before it did
+    // (FuzzFindings.MemberNameWithBit7StaysInTheDestination).
     fuzz::knownFault("member-name-bit7", "the member name \"%s\" leaves its destination", name.c_str());
   } else {
     FUZZ_CHECK(!path, "a member record is named \"%s\"", name.c_str());

@@ -1,6 +1,7 @@
 // The shared set-up of the fuzz targets (see fuzz_support.h).
 #include "fuzz_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
@@ -13,7 +14,6 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <dirent.h>
 
 #include "arc/lzw_dynamic.h"
 #include "arc/zoom.h"
@@ -176,7 +176,11 @@ void settleDynamicLzw(std::size_t packedSinceLast) {
   // each the same whenever it is settled.
   constexpr std::size_t FullTable = 7936;
   static bool first = true;
-  const std::size_t codes = first ? FullTable : std::min(FullTable, packedSinceLast * 8 / 9 + 4);
+  // The count is kept congruent to the full one modulo 26, so that the
+  // last single byte before the clear code, which entry 256 takes as its
+  // prefix, is always the same.
+  std::size_t codes = first ? FullTable : std::min(FullTable, packedSinceLast * 8 / 9 + 4);
+  codes += (FullTable - codes) % 26;
   first = false;
   std::vector<int> list;
   for (std::size_t i = 0; i < codes; ++i) list.push_back(0x41 + static_cast<int>(i % 26));

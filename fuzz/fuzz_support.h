@@ -29,8 +29,8 @@ namespace fuzz {
 // Prints the message on standard error and aborts.
 [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-#define FUZZ_CHECK(condition, ...)         \
-  do {                                     \
+#define FUZZ_CHECK(condition, ...)               \
+  do {                                           \
     if (!(condition)) ::fuzz::fail(__VA_ARGS__); \
   } while (0)
 
@@ -52,6 +52,7 @@ std::string shown(std::string_view text);
 // The decoders keep state from one stream to the next where the format
 // leaves it open (the last byte of the unsqueeze decoder) or where a stale
 // table entry can be read (the dynamic LZW table, see
+// FuzzFindings.DamagedMemberDecodesTheSameEveryTime in
 // tests/reliability/test_fuzz_findings.cpp). These put that state into a
 // fixed form before a stream, so that each input decodes the same whatever
 // ran before it; in the strict run the dynamic LZW table is left as it is.

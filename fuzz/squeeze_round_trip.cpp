@@ -4,7 +4,7 @@
 //
 // Input: the first byte chooses the form. Even: the rest is the file as it
 // stands. Odd: the next two bytes (little-endian) are a repeat count, and
-// the file is the rest repeated that many times, up to 1 MiB, so that the
+// the file is the rest repeated that many times, up to 256 KiB, so that the
 // counts can pass 65,535 and the code can need more than 16 bits.
 //
 // Checked: the squeezed copy's header names the file and holds the sum of
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t LargestFile = 1u << 20;
+constexpr std::size_t LargestFile = 256u << 10;
 
 std::string fileFrom(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return {};

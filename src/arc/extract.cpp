@@ -128,7 +128,7 @@ bool expandRuns(Output& out, RunExpansion& run, const unsigned char* bytes, cons
 }
 
 bool crunchedBlocks(Output& out) {
-  static std::array<unsigned char, 16384 + LzwStringSlack> staging;
+  static std::array<unsigned char, 65536 + LzwStringSlack> staging;
   RunExpansion run;
   for (;;) {
     const std::size_t decoded = dynamicLzwFill(staging.data(), staging.size() - LzwStringSlack);

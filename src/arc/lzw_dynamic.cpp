@@ -8,7 +8,11 @@
 // A string is found by walking its chain of prefixes back to a single byte
 // and pushing the bytes on the string stack. When the table vouches for a
 // code's chain (below), the block form writes the string straight into the
-// caller's region instead, from its known length backward, two bytes a step.
+// caller's region instead. Where that string already lies earlier in the
+// same region it is copied from there, 16 bytes a move: a new entry is the
+// previous string and the first byte of the one that follows it directly, so
+// its string starts where the previous one was written. Otherwise it is
+// built from its known length backward, two bytes a step.
 #include "arc/lzw_dynamic.h"
 
 #include <algorithm>
@@ -46,6 +50,9 @@ struct DynamicState {
   };
   std::array<std::uint16_t, MaxTableCodes> length;
   std::array<Link, MaxTableCodes> links;   // side by side: one cache line a step
+  // Where the string of a vouched-for entry was last written by the block
+  // form, counted in bytes over every block filled; -1 when nowhere.
+  std::array<std::int64_t, MaxTableCodes> position;
   // Filled downward, so that a string lies in forward order; the slack after
   // its top lets a short string be copied in one fixed-size move.
   std::array<std::uint8_t, StackBytes + LzwStringSlack> stack;
@@ -74,8 +81,16 @@ struct Scalars {
   std::uint16_t previous = 0;
   std::uint8_t firstByte = 0;
   ByteSource input = nullptr;
+  // The block being filled: its first byte and that byte's count over every
+  // block (never reset, so that a position of an earlier block or member is
+  // always below it), and where the previous string was written (-1 when not
+  // in the block).
+  std::uint8_t* window = nullptr;
+  std::int64_t windowStart = INT64_MAX;
+  std::int64_t previousAt = -1;
 };
 Scalars state;
+std::int64_t filledTotal = 0;   // the bytes handed out by every block so far
 
 // A new group: at most one call in eight codes.
 [[gnu::noinline]] bool startGroup(Scalars& s) {
@@ -146,8 +161,9 @@ inline int vouchedLength(const Scalars& s, int code) {
   return code < s.nextFree ? d.length[static_cast<std::size_t>(code)] : 0;
 }
 
-// The entry for the previous string followed by the first byte of the new one.
-inline void addEntry(Scalars& s) {
+// The entry for the previous string followed by the first byte of the new
+// one; at is where the new one was written (-1 when not written).
+inline void addEntry(Scalars& s, std::int64_t at) {
   if (s.nextFree >= s.tableLimit) return;
   const auto entry = static_cast<std::size_t>(s.nextFree);
   const std::size_t before = s.previous;
@@ -155,6 +171,7 @@ inline void addEntry(Scalars& s) {
   d.suffix[entry] = s.firstByte;
   const int known = vouchedLength(s, s.previous);
   d.length[entry] = static_cast<std::uint16_t>(known == 0 ? 0 : known + 1);
+  d.position[entry] = known != 0 && at >= 0 && s.previousAt >= s.windowStart && s.previousAt + known == at ? s.previousAt : -1;
   d.links[entry] = {d.prefix[before], static_cast<std::uint16_t>(d.suffix[before] | (s.firstByte << 8))};
   ++s.nextFree;
 }
@@ -176,6 +193,18 @@ inline void writeString(int code, int length, std::uint8_t* out) {
     p[-1] = static_cast<std::uint8_t>(pair >> 8);
   } else {
     p[-1] = d.suffix[static_cast<std::size_t>(code)];
+  }
+}
+
+// A string of length bytes copied from an earlier place in the block, 16
+// bytes a move; up to 15 bytes past its end are overwritten. The source ends
+// at or before out, so each move's load comes before its store, and any byte
+// it picks up from beyond the source's end lands beyond the string's end.
+inline void copyEarlier(std::uint8_t* out, const std::uint8_t* from, int length) {
+  for (int i = 0; i < length; i += 16) {
+    std::uint8_t move[16];
+    std::memcpy(move, from + i, 16);
+    std::memcpy(out + i, move, 16);
   }
 }
 
@@ -205,7 +234,9 @@ enum class Next { End, Written, Stacked };
 // Reads and decodes the next code. Its string goes straight to out when the
 // table vouches for it and it fits in room (Written); otherwise it is left
 // on the stack at bytePosition (Stacked). Either way its length is given.
-[[gnu::always_inline]] inline Next decodeNext(Scalars& s, std::uint8_t* out, std::size_t room, std::size_t& length) {
+// at is out's position over every block (-1 when nothing is written).
+[[gnu::always_inline]] inline Next decodeNext(Scalars& s, std::uint8_t* out, std::size_t room, std::int64_t at,
+                                              std::size_t& length) {
   if (s.ended) return Next::End;
   int code;
   if (s.firstCall) {
@@ -250,16 +281,30 @@ enum class Next { End, Written, Stacked };
   Next result = Next::Stacked;
   const int known = vouchedLength(s, code);
   if (known != 0 && static_cast<std::size_t>(known) <= room) {
-    writeString(code, known, out);
+    const auto entry = static_cast<std::size_t>(code);
+    if (known == 1) {
+      out[0] = d.suffix[entry];
+    } else {
+      const std::int64_t earlier = d.position[entry];
+      if (earlier >= s.windowStart && static_cast<std::size_t>(known) + LzwStringSlack <= room)
+        copyEarlier(out, s.window + (earlier - s.windowStart), known);
+      else
+        writeString(code, known, out);
+      d.position[entry] = at;   // the latest copy is the likeliest still in the block
+    }
     s.firstByte = out[0];
     length = static_cast<std::size_t>(known);
     result = Next::Written;
   } else if (code >= s.nextFree && vouchedLength(s, s.previous) != 0 &&
              static_cast<std::size_t>(vouchedLength(s, s.previous)) < room) {
     // The string being defined: the previous one and its own first byte,
-    // which stays the first byte.
+    // which stays the first byte. The previous one ends right at out.
     const int previousLength = vouchedLength(s, s.previous);
-    writeString(s.previous, previousLength, out);
+    if (s.previousAt >= s.windowStart && s.previousAt + previousLength == at &&
+        static_cast<std::size_t>(previousLength) + LzwStringSlack < room)
+      copyEarlier(out, s.window + (s.previousAt - s.windowStart), previousLength);
+    else
+      writeString(s.previous, previousLength, out);
     out[previousLength] = s.firstByte;
     length = static_cast<std::size_t>(previousLength + 1);
     result = Next::Written;
@@ -268,8 +313,10 @@ enum class Next { End, Written, Stacked };
     d.bytePosition = &d.stack[static_cast<std::size_t>(top)];
     length = static_cast<std::size_t>(StackBytes - top);
   }
-  addEntry(s);
+  const std::int64_t writtenAt = result == Next::Written ? at : -1;
+  addEntry(s, writtenAt);
   s.previous = static_cast<std::uint16_t>(code);
+  s.previousAt = writtenAt;
   return result;
 }
 
@@ -291,12 +338,16 @@ void initDynamicLzw(int method, ByteSource input) {
   // Entry 256 is assigned only after a clear: until then its leftovers from
   // an earlier member must not be vouched for.
   d.length[ClearCode] = 0;
+  state.window = nullptr;
+  state.windowStart = INT64_MAX;
+  state.previousAt = -1;
   d.bytePosition = nullptr;
   d.bytesLeft = 0;
 }
 
 bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length) {
-  if (decodeNext(state, nullptr, 0, length) == Next::End) return false;
+  state.windowStart = INT64_MAX;   // nothing of a block is at hand
+  if (decodeNext(state, nullptr, 0, -1, length) == Next::End) return false;
   bytes = d.bytePosition;
   return true;
 }
@@ -309,9 +360,14 @@ std::size_t dynamicLzwFill(unsigned char* out, std::size_t room) {
     d.bytesLeft -= written;
   }
   Scalars s = state;   // in registers while the region fills
+  // The block starts at out; what was written before it is out of reach.
+  s.window = out;
+  s.windowStart = filledTotal;
+  s.previousAt = -1;
   while (written < room) {
     std::size_t length;
-    const Next next = decodeNext(s, out + written, room - written, length);
+    const std::int64_t at = s.windowStart + static_cast<std::int64_t>(written);
+    const Next next = decodeNext(s, out + written, room - written, at, length);
     if (next == Next::End) break;
     if (next == Next::Written) {
       written += length;
@@ -322,7 +378,10 @@ std::size_t dynamicLzwFill(unsigned char* out, std::size_t room) {
     written += part;
     d.bytePosition += part;
     d.bytesLeft = length - part;
+    // A string from the stack that is whole in the block counts as written.
+    if (part == length) s.previousAt = at;
   }
+  filledTotal += static_cast<std::int64_t>(written);
   state = s;
   return written;
 }

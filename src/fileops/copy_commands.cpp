@@ -58,7 +58,9 @@ void massCopy(int mode) {
                  name, ext, mode == MassCopy ? path.c_str() : answer.c_str());
 
     if (mode == MassCopy) {
-      copyEntry(entry, path, logged);
+      // Refused as a copy onto itself (the logged directory under another
+      // spelling): said so, as C does, rather than passed over in silence.
+      if (copyEntry(entry, path, logged) != 0 && !entry.isDirectory()) reportError(ErrorAction::Warning, 20, path);
     } else if (mode == MassSqueeze) {
       squeezeFile(entry, answer, logged);
     } else {

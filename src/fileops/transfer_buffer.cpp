@@ -28,9 +28,7 @@ std::optional<std::uint8_t> existingAttributes(std::string_view path) {
   return found.attributes;
 }
 
-unsigned readByte() {
-  if (transfer.inputPosition < transfer.inputCount) return transfer.data[transfer.inputPosition++];
-
+unsigned refillInput() {
   // Refill the input region from its start. The request is the count the
   // last refill delivered, so that after a short delivery (the end of a
   // file, a pipe, a device) later refills ask only for that many bytes.

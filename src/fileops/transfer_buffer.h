@@ -36,8 +36,15 @@ struct TransferBuffer {
 };
 extern TransferBuffer transfer;
 
+// Refills the input region and answers its first byte, or EndMark at the
+// end or after an error (readByte's slow path).
+unsigned refillInput();
 // The next byte of the input handle, or EndMark at the end or after an error.
-unsigned readByte();
+// The common case, a byte left in the input region, is inline.
+inline unsigned readByte() {
+  if (transfer.inputPosition < transfer.inputCount) return transfer.data[transfer.inputPosition++];
+  return refillInput();
+}
 // Writes [outputStart, outputPosition) to outputHandle and resets the
 // position. False on an error or a short write (disk full).
 bool flushOutput();

@@ -73,8 +73,9 @@ std::optional<EntryInfo> entryInfo(const std::string& hostPath) {
   if (lstat(hostPath.c_str(), &linkStat) != 0) return std::nullopt;
   EntryInfo info;
   info.isLink = S_ISLNK(linkStat.st_mode);
-  struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0) {
+  // A link is followed; any other entry is what lstat has just told.
+  struct stat st = linkStat;
+  if (info.isLink && stat(hostPath.c_str(), &st) != 0) {
     // A link that points nowhere: an empty file with the link's own time.
     info.attributes = AttrArchive | (isDotName(hostPath) ? AttrHidden : 0);
     packDosTime(linkStat.st_mtime, info.time, info.date);

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,8 +109,11 @@ struct DirEntry {
 };
 
 // State of one FCB search (the DTA and the reserved FCB bytes of DOS).
+// The directory's names are taken at find first; each entry's attributes,
+// size and time are read when find next comes to it.
+struct FcbSearchListing;
 struct FcbSearch {
-  std::vector<DirEntry> matches;
+  std::shared_ptr<FcbSearchListing> listing;
   std::size_t next = 0;
 };
 

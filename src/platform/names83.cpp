@@ -97,15 +97,23 @@ void toFcbName(std::string_view shortName, char out[11]) {
 }
 
 void ShortNameTable::assign(const std::vector<std::string>& present) {
+  // A directory listed again usually holds no name that is new to it.
+  if (std::all_of(present.begin(), present.end(), [this](const std::string& name) { return byHost_.count(name) != 0; })) return;
+
   std::vector<std::string> upper;
   upper.reserve(present.size());
-  std::unordered_map<std::string, int> formCount;
-  std::unordered_set<std::string> validForms;
-  for (const std::string& name : present) {
-    upper.push_back(upperAscii(name));
-    ++formCount[upper.back()];
-    if (isValidShortName(upper.back())) validForms.insert(upper.back());
+  for (const std::string& name : present) upper.push_back(upperAscii(name));
+  // The valid upper-case forms of this pass, sorted, twins kept: a form
+  // that appears twice is a case twin.
+  std::vector<std::string_view> validForms;
+  for (const std::string& form : upper) {
+    if (isValidShortName(form)) validForms.push_back(form);
   }
+  std::sort(validForms.begin(), validForms.end());
+  auto formCount = [&validForms](std::string_view form) {
+    const auto range = std::equal_range(validForms.begin(), validForms.end(), form);
+    return range.second - range.first;
+  };
 
   // Plain names first, so that no alias given in this pass takes a name
   // that a valid host name of the same pass would have had.
@@ -113,7 +121,7 @@ void ShortNameTable::assign(const std::vector<std::string>& present) {
   for (std::size_t i = 0; i < present.size(); ++i) {
     if (byHost_.count(present[i]) != 0) continue;
     const std::string& form = upper[i];
-    if (isValidShortName(form) && formCount[form] == 1 && taken_.count(form) == 0) {
+    if (isValidShortName(form) && formCount(form) == 1 && taken_.count(form) == 0) {
       byHost_.emplace(present[i], form);
       taken_.insert(form);
     } else {
@@ -124,7 +132,7 @@ void ShortNameTable::assign(const std::vector<std::string>& present) {
     const AliasBasis basis = aliasBasis(present[i]);
     for (unsigned number = 1;; ++number) {
       std::string alias = formatAlias(basis, number);
-      if (taken_.count(alias) == 0 && validForms.count(alias) == 0) {
+      if (taken_.count(alias) == 0 && !std::binary_search(validForms.begin(), validForms.end(), std::string_view(alias))) {
         taken_.insert(alias);
         byHost_.emplace(present[i], std::move(alias));
         break;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/dir_listing.h"
 #include "platform/dos.h"
@@ -46,54 +47,86 @@ std::string joinHost(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() != '/' ? dir + "/" + name : dir + name;
 }
 
-// Every entry of a directory in search order: "." and ".." first (not at
-// a drive's root), then the entries by host name.
-std::optional<std::vector<DirEntry>> listForSearch(int drive, std::vector<std::string> components) {
-  const std::string dir = host::hostPathOf(drive, components);
-  const std::optional<std::vector<host::NamedEntry>> names = host::listDirectory(dir);
-  if (!names) return std::nullopt;
-  std::vector<DirEntry> entries;
-  entries.reserve(names->size() + 2);
-  if (!components.empty()) {
-    const std::optional<host::EntryInfo> self = host::entryInfo(dir);
-    components.pop_back();
-    const std::optional<host::EntryInfo> parent = host::entryInfo(host::hostPathOf(drive, components));
-    for (const auto& [name, info] : {std::pair{".", self}, std::pair{"..", parent}}) {
-      host::EntryInfo dotInfo = info.value_or(host::EntryInfo{});
-      dotInfo.attributes = AttrDirectory;
-      dotInfo.size = 0;
-      dotInfo.isLink = false;
-      entries.push_back(makeEntry(name, dotInfo));
-    }
-  }
-  for (const host::NamedEntry& named : *names) {
-    if (const std::optional<host::EntryInfo> info = host::entryInfo(joinHost(dir, named.hostName))) {
-      entries.push_back(makeEntry(named.shortName, *info));
-    }
-  }
-  return entries;
-}
-
 bool hasWildcard(std::string_view text) { return text.find_first_of("?*") != std::string_view::npos; }
 
 }  // namespace
 
+// A directory as a search walks it: "." and ".." first (not at a drive's
+// root), then the entries by host name. Only the names are read up front;
+// an entry is looked at on the host once its name has matched.
+struct FcbSearchListing {
+  std::string dir;
+  std::string parentDir;
+  bool dots = false;
+  std::vector<host::NamedEntry> names;
+  char mask[11] = {};
+  std::uint16_t attr = 0;
+};
+
+namespace {
+
+std::shared_ptr<FcbSearchListing> openListing(int drive, std::vector<std::string> components) {
+  auto listing = std::make_shared<FcbSearchListing>();
+  listing->dir = host::hostPathOf(drive, components);
+  std::optional<std::vector<host::NamedEntry>> names = host::listDirectory(listing->dir);
+  if (!names) return nullptr;
+  listing->names = std::move(*names);
+  if (!components.empty()) {
+    listing->dots = true;
+    components.pop_back();
+    listing->parentDir = host::hostPathOf(drive, components);
+  }
+  return listing;
+}
+
+// The next entry from position on whose name satisfies named and whose
+// attributes pass attr; position moves past it.
+template <typename NameTest>
+bool nextMatch(const FcbSearchListing& listing, std::size_t& position, std::uint16_t attr, NameTest named, DirEntry& out) {
+  const std::size_t dotCount = listing.dots ? 2 : 0;
+  while (position < dotCount + listing.names.size()) {
+    const std::size_t index = position++;
+    char fcbName[11];
+    if (index < dotCount) {
+      const char* name = index == 0 ? "." : "..";
+      names83::toFcbName(name, fcbName);
+      if (!named(fcbName, std::string_view(name)) || !attributesPass(AttrDirectory, attr)) continue;
+      host::EntryInfo dotInfo = host::entryInfo(index == 0 ? listing.dir : listing.parentDir).value_or(host::EntryInfo{});
+      dotInfo.attributes = AttrDirectory;
+      dotInfo.size = 0;
+      dotInfo.isLink = false;
+      out = makeEntry(name, dotInfo);
+      return true;
+    }
+    const host::NamedEntry& entry = listing.names[index - dotCount];
+    names83::toFcbName(entry.shortName, fcbName);
+    if (!named(fcbName, std::string_view(entry.shortName))) continue;
+    const std::optional<host::EntryInfo> info = host::entryInfo(joinHost(listing.dir, entry.hostName));
+    if (!info || !attributesPass(info->attributes, attr)) continue;
+    out = makeEntry(entry.shortName, *info);
+    return true;
+  }
+  return false;
+}
+
+
+}  // namespace
+
 bool fcbFindFirst(FcbSearch& search, const char mask[11], std::uint8_t attr, DirEntry& out) {
-  search.matches.clear();
   search.next = 0;
   const int drive = currentDrive();
-  const std::optional<std::vector<DirEntry>> entries = listForSearch(drive, host::currentComponents(drive));
-  if (!entries) return false;
-  for (const DirEntry& entry : *entries) {
-    if (attributesPass(entry.attributes, attr) && maskMatches(mask, entry.name)) search.matches.push_back(entry);
-  }
+  search.listing = openListing(drive, host::currentComponents(drive));
+  if (!search.listing) return false;
+  std::memcpy(search.listing->mask, mask, sizeof search.listing->mask);
+  search.listing->attr = attr;
   return fcbFindNext(search, out);
 }
 
 bool fcbFindNext(FcbSearch& search, DirEntry& out) {
-  if (search.next >= search.matches.size()) return false;
-  out = search.matches[search.next++];
-  return true;
+  if (!search.listing) return false;
+  const FcbSearchListing& listing = *search.listing;
+  return nextMatch(listing, search.next, listing.attr,
+                   [&listing](const char name[11], std::string_view) { return maskMatches(listing.mask, name); }, out);
 }
 
 bool fcbDelete(const char mask[11], std::uint8_t attr) {
@@ -103,11 +136,13 @@ bool fcbDelete(const char mask[11], std::uint8_t attr) {
   if (!names) return false;
   bool deleted = false;
   for (const host::NamedEntry& named : *names) {
+    char fcbName[11];
+    names83::toFcbName(named.shortName, fcbName);
+    if (!maskMatches(mask, fcbName)) continue;
     const std::string path = joinHost(dir, named.hostName);
     const std::optional<host::EntryInfo> info = host::entryInfo(path);
     if (!info || (info->attributes & (AttrDirectory | AttrReadOnly)) != 0) continue;
-    const DirEntry entry = makeEntry(named.shortName, *info);
-    if (!attributesPass(entry.attributes, attr) || !maskMatches(mask, entry.name)) continue;
+    if (!attributesPass(info->attributes, attr)) continue;
     if (unlink(path.c_str()) == 0) deleted = true;
   }
   return deleted;
@@ -120,17 +155,16 @@ bool findFirstPath(std::string_view path, std::uint16_t attrMask, DirEntry& out)
   const std::optional<host::ResolvedPath> dir = host::resolvePath(path.substr(0, path.size() - last.size()));
   if (!dir || !dir->exists) return false;
   if (hasWildcard(last) || last == "." || last == "..") {
-    const std::optional<std::vector<DirEntry>> entries = listForSearch(dir->drive, dir->components);
-    if (!entries) return false;
+    const std::shared_ptr<FcbSearchListing> listing = openListing(dir->drive, dir->components);
+    if (!listing) return false;
     const ParsedName parsed = parseFileName(last);
-    for (const DirEntry& entry : *entries) {
-      const bool named = hasWildcard(last) ? maskMatches(parsed.name, entry.name) : entry.dosName == last;
-      if (named && attributesPass(entry.attributes, attrMask)) {
-        out = entry;
-        return true;
-      }
-    }
-    return false;
+    const bool wildcard = hasWildcard(last);
+    std::size_t position = 0;
+    return nextMatch(*listing, position, attrMask,
+                     [&](const char name[11], std::string_view dosName) {
+                       return wildcard ? maskMatches(parsed.name, name) : dosName == last;
+                     },
+                     out);
   }
 
   // One name: its 8.3 name, else its host name.

@@ -89,15 +89,48 @@ int nextPackedByte() {
   return static_cast<int>(result & 0xFF);
 }
 
+// The bit stream straight into the output region: the codes gather in a
+// 64-bit accumulator and go out a byte at a time, as nextPackedByte would
+// hand them out, flushing each time the region is full.
 int encodeBody(dos::Handle out, std::string_view name) {
   transfer.outputHandle = out;
   headerFlushFailed = false;
   writeSqHeader(name);
   if (headerFlushFailed) return 2;
   resetRunEncoder();
-  for (int byte = nextPackedByte(); byte >= 0; byte = nextPackedByte()) {
-    if (transfer.outputPosition >= transfer.outputEnd && !flushOutput()) return 2;
-    transfer.data[transfer.outputPosition++] = static_cast<unsigned char>(byte);
+  unsigned char* const data = transfer.data;
+  const std::uint32_t end = transfer.outputEnd;
+  std::uint32_t position = transfer.outputPosition;
+  // A stream already complete (the end code sent) gives no more bytes.
+  bool more = !(packer.symbol == EndSymbol && packer.pendingCount == 0);
+  std::uint64_t bits = packer.pending & ((1u << packer.pendingCount) - 1);
+  int count = packer.pendingCount;
+  while (more) {
+    if (packer.symbol == EndSymbol) {
+      more = false;
+    } else {
+      int symbol = nextRunSymbol();
+      packer.symbol = symbol < 0 ? EndSymbol : symbol;
+      // Only the code's own bits: a symbol the first pass never saw has
+      // length 0 and sends nothing.
+      unsigned length = codeLength[packer.symbol];
+      bits |= static_cast<std::uint64_t>(codeBits[packer.symbol] & ((1u << length) - 1)) << count;
+      count += static_cast<int>(length);
+    }
+    // Whole bytes, then at the end the last part byte with 0 above.
+    while (count >= 8 || (!more && count > 0)) {
+      if (position >= end) {
+        transfer.outputPosition = position;
+        if (!flushOutput()) return 2;
+        position = transfer.outputPosition;
+      }
+      data[position++] = static_cast<unsigned char>(bits & 0xFF);
+      bits >>= 8;
+      count = count >= 8 ? count - 8 : 0;
+    }
   }
+  packer.pending = 0;
+  packer.pendingCount = 0;
+  transfer.outputPosition = position;
   return flushOutput() ? 0 : 2;
 }

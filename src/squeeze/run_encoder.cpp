@@ -58,24 +58,36 @@ int nextRunSymbol() {
 
     case RunState::AfterByte: {
       // The byte after a literal 0x90 is its 0x00, never a run of 0x90.
-      if (run.last == RepeatMarker) {
+      const int last = run.last;
+      if (last == RepeatMarker) {
         run.state = RunState::Start;
         return 0;
       }
-      if (run.last == EndOfSource) return EndOfSource;
+      if (last == EndOfSource) return EndOfSource;
+      // The count is kept in locals: the reader's stores do not then force
+      // the encoder's state back to memory for every byte.
+      std::uint16_t checksum = run.checksum;
+      auto readCounted = [&checksum]() {
+        unsigned byte = readByte();
+        if (byte > 255) return EndOfSource;
+        checksum = static_cast<std::uint16_t>(checksum + byte);
+        return static_cast<int>(byte);
+      };
       int k = 1;
-      run.next = readSourceByte();
-      while (run.next == run.last && k < LongestRun) {
+      int next = readCounted();
+      while (next == last && k < LongestRun) {
         ++k;
-        run.next = readSourceByte();
+        next = readCounted();
       }
+      run.checksum = checksum;
+      run.next = next;
       if (k == 1) {
-        run.last = run.next;
-        return run.next;
+        run.last = next;
+        return next;
       }
       if (k == 2) {
         run.state = RunState::PendingByte;
-        return run.last;
+        return last;
       }
       run.count = k;
       run.state = RunState::PendingCount;

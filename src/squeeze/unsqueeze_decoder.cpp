@@ -24,8 +24,8 @@ struct Decoder {
   ByteSource input = readByte;
   const std::int16_t (*nodes)[2] = nullptr;
   int nodeCount = 0;
-  std::uint16_t bits = 0;      // the bit buffer, next bit lowest
-  int bitsLeft = 0;            // 0..16
+  std::uint32_t bits = 0;      // the bit buffer, next bit lowest; 0 above bitsLeft
+  int bitsLeft = 0;            // 0..27
   std::uint8_t repeat = 0;     // copies of the last byte still to deliver
   std::uint8_t last = 0;       // the last byte delivered (not reset per stream)
 };
@@ -45,7 +45,7 @@ enum class StepKind : std::uint8_t { Symbol, End, Node };
 struct TableEntry {
   std::int16_t value = 0;     // the symbol, or the node reached
   std::uint8_t length = 0;    // bits taken
-  StepKind kind = StepKind::End;
+  StepKind kind = StepKind::Node;   // length 0, node 0: all to the bit walk
 };
 TableEntry table[TableSize];
 bool tableBuilt = false;
@@ -53,7 +53,7 @@ bool tableBuilt = false;
 // Every pattern to the bit walk: the table of a stream that did not open.
 void clearTable() {
   if (!tableBuilt) return;
-  for (TableEntry& entry : table) entry = TableEntry{0, 0xFF, StepKind::Node};
+  for (TableEntry& entry : table) entry = TableEntry{};
   tableBuilt = false;
 }
 
@@ -97,10 +97,16 @@ void fillFrom(int node, int depth, unsigned pattern) {
   }
 }
 
+// The next input byte; the byte reader of the input handle, the usual
+// source, is taken inline.
+inline unsigned fetch() {
+  return decoder.input == readByte ? readByte() : decoder.input();
+}
+
 // A byte of a field whose end is not tested: an input that has ended
 // reads as 0xFF.
-unsigned byteOrFill() {
-  unsigned byte = decoder.input();
+inline unsigned byteOrFill() {
+  unsigned byte = fetch();
   return byte > 255 ? MissingByte : byte;
 }
 
@@ -112,39 +118,57 @@ unsigned wordOrFill() {
 // The next symbol of the bit stream: a byte value 0..255, or EndOfData at
 // the end symbol, at the end of the input, or at a child that points
 // outside the table read.
-inline int nextSymbol() {
+// The bit buffer as a caller holds it in locals while it decodes.
+struct BitState {
+  std::uint32_t bits;
+  int bitsLeft;
+};
+
+inline int nextSymbol(BitState& state) {
   // The bit buffer is worked in locals and written back when the symbol is
-  // complete or more input is fetched.
-  unsigned bits = decoder.bits;
-  int bitsLeft = decoder.bitsLeft;
+  // complete or the input ends.
+  std::uint32_t bits = state.bits;
+  int bitsLeft = state.bitsLeft;
   if (bitsLeft == 0) {
-    unsigned first = decoder.input();
-    if (first > 255) return EndOfData;
+    unsigned first = fetch();
+    if (first > 255) {
+      state.bitsLeft = 0;
+      return EndOfData;
+    }
     bits = first | (byteOrFill() << 8);
     bitsLeft = 16;
   }
   // The bits above bitsLeft are 0, so an entry that takes no more than
-  // bitsLeft bits is the walk of the bits at hand.
-  int node = 0;
-  const TableEntry& entry = table[bits & TableMask];
-  if (entry.length <= bitsLeft) {
-    bits >>= entry.length;
-    bitsLeft -= entry.length;
-    if (entry.kind != StepKind::Node) {
-      decoder.bits = static_cast<std::uint16_t>(bits);
-      decoder.bitsLeft = bitsLeft;
-      return entry.kind == StepKind::Symbol ? entry.value : EndOfData;
+  // bitsLeft bits is the walk of the bits at hand. One that takes more
+  // means the walk runs past them: it would fetch the next pair once they
+  // are used up, so the pair is fetched now and put above them.
+  const TableEntry* entry = &table[bits & TableMask];
+  if (entry->length > bitsLeft) {
+    unsigned first = fetch();
+    if (first > 255) {
+      state.bits = 0;
+      state.bitsLeft = 0;
+      return EndOfData;
     }
-    node = entry.value;
+    bits |= (first | (byteOrFill() << 8)) << bitsLeft;
+    bitsLeft += 16;
+    entry = &table[bits & TableMask];
   }
-  // The bit walk: a code longer than the table, or one that runs past the
-  // bits at hand.
+  bits >>= entry->length;
+  bitsLeft -= entry->length;
+  if (entry->kind != StepKind::Node) {
+    state.bits = bits;
+    state.bitsLeft = bitsLeft;
+    return entry->kind == StepKind::Symbol ? entry->value : EndOfData;
+  }
+  // The bit walk: a code longer than the table.
+  int node = entry->value;
   for (;;) {
     if (bitsLeft == 0) {
-      unsigned first = decoder.input();
+      unsigned first = fetch();
       if (first > 255) {
-        decoder.bits = static_cast<std::uint16_t>(bits);
-        decoder.bitsLeft = 0;
+        state.bits = 0;
+        state.bitsLeft = 0;
         return EndOfData;
       }
       bits = first | (byteOrFill() << 8);
@@ -158,10 +182,19 @@ inline int nextSymbol() {
       node = child;
       continue;
     }
-    decoder.bits = static_cast<std::uint16_t>(bits);
-    decoder.bitsLeft = bitsLeft;
+    state.bits = bits;
+    state.bitsLeft = bitsLeft;
     return leafValue(child);
   }
+}
+
+// The symbol after the bit buffer kept in the decoder.
+int nextSymbol() {
+  BitState state{decoder.bits, decoder.bitsLeft};
+  int symbol = nextSymbol(state);
+  decoder.bits = state.bits;
+  decoder.bitsLeft = state.bitsLeft;
+  return symbol;
 }
 
 }  // namespace
@@ -254,36 +287,51 @@ int decodeToFile(dos::Handle out, std::uint16_t checksum) {
   const std::uint32_t end = transfer.outputEnd;
   std::uint32_t position = transfer.outputPosition;
   std::uint32_t sum = 0;
+  BitState bits{decoder.bits, decoder.bitsLeft};
+  std::uint8_t repeat = decoder.repeat;
+  std::uint8_t last = decoder.last;
+  // The state goes back into the decoder whenever the function returns.
+  struct WriteBack {
+    BitState& bits;
+    std::uint8_t& repeat;
+    std::uint8_t& last;
+    ~WriteBack() {
+      decoder.bits = bits.bits;
+      decoder.bitsLeft = bits.bitsLeft;
+      decoder.repeat = repeat;
+      decoder.last = last;
+    }
+  } writeBack{bits, repeat, last};
   for (;;) {
-    while (decoder.repeat != 0) {
+    while (repeat != 0) {
       std::uint32_t room = position < end ? end - position : 1;
-      std::uint32_t n = room < decoder.repeat ? room : decoder.repeat;
-      std::memset(data + position, decoder.last, n);
+      std::uint32_t n = room < repeat ? room : repeat;
+      std::memset(data + position, last, n);
       position += n;
-      sum += n * decoder.last;
-      decoder.repeat = static_cast<std::uint8_t>(decoder.repeat - n);
+      sum += n * last;
+      repeat = static_cast<std::uint8_t>(repeat - n);
       if (position >= end) {
         transfer.outputPosition = position;
         if (!flushOutput()) return 2;
         position = transfer.outputPosition;
       }
     }
-    int s = nextSymbol();
+    int s = nextSymbol(bits);
     if (s == EndOfData) break;
     unsigned byte;
     if (s != RepeatMarker) {
-      decoder.last = static_cast<std::uint8_t>(s);
-      byte = decoder.last;
+      last = static_cast<std::uint8_t>(s);
+      byte = last;
     } else {
-      int t = nextSymbol();
+      int t = nextSymbol(bits);
       if (t == EndOfData) break;
       if (t == 0) {
         byte = RepeatMarker;
       } else if (t == 1) {
         continue;
       } else {
-        decoder.repeat = static_cast<std::uint8_t>(t - 2);
-        byte = decoder.last;
+        repeat = static_cast<std::uint8_t>(t - 2);
+        byte = last;
       }
     }
     data[position++] = static_cast<unsigned char>(byte);

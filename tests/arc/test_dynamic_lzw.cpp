@@ -99,9 +99,23 @@ TEST(ArcDynamicLzw, StringsLongerThan5000BytesFitTheStack) {
   EXPECT_TRUE(allZero);
 }
 
-// The block form writes vouched-for strings straight from the table; on any
+// The whole member through the block form, in blocks of the given size.
+std::string fillDynamic(std::string_view packed, int method, std::size_t block) {
+  arctest::feed(packed);
+  initDynamicLzw(method, arctest::memorySource);
+  std::vector<unsigned char> region(block + LzwStringSlack);
+  std::string out;
+  for (std::size_t got; (got = dynamicLzwFill(region.data(), block)) != 0;)
+    out.append(reinterpret_cast<const char*>(region.data()), got);
+  return out;
+}
+
+// The block form writes vouched-for strings straight from the table, or
+// copies them from where they were last written in the same block; on any
 // stream, damaged ones included, it must give exactly what the walk on the
-// string stack gives, and abandon where the walk abandons.
+// string stack gives, and abandon where the walk abandons. Blocks of several
+// sizes put earlier copies both inside and outside the block, and a member
+// decoded before through either form leaves its table behind.
 TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
   std::mt19937 random(17);
   for (int round = 0; round < 120; ++round) {
@@ -128,6 +142,9 @@ TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
     for (unsigned char byte : arctest::randomBytes(9000, 3)) primingCodes.push_back(byte);
     const std::string priming = arctest::packDynamicCodes(primingCodes, 9);
 
+    constexpr std::size_t blocks[] = {1000, 37, 70000, 4096};
+    const std::size_t block = blocks[(round / 2) % 4];
+
     std::string walked;
     bool walkAbandoned = false;
     decodeDynamic(priming, 9);
@@ -138,20 +155,19 @@ TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
     }
     std::string filled;
     bool fillAbandoned = false;
-    decodeDynamic(priming, 9);
-    arctest::feed(packed);
-    initDynamicLzw(method, arctest::memorySource);
+    if (round % 3 == 0)
+      decodeDynamic(priming, 9);
+    else
+      fillDynamic(priming, 9, block);
     try {
-      std::array<unsigned char, 1000> region;
-      for (std::size_t got; (got = dynamicLzwFill(region.data(), region.size())) != 0;)
-        filled.append(reinterpret_cast<const char*>(region.data()), got);
+      filled = fillDynamic(packed, method, block);
     } catch (const LoopPointResume&) {
       fillAbandoned = true;
     }
     EXPECT_EQ(fillAbandoned, walkAbandoned) << "round " << round;
     if (!walkAbandoned) {
-      EXPECT_TRUE(filled == walked) << "round " << round << ": " << filled.size() << " vs " << walked.size();
-
+      EXPECT_TRUE(filled == walked) << "round " << round << ", blocks of " << block << ": " << filled.size() << " vs "
+                                    << walked.size();
     }
   }
 }

@@ -80,6 +80,25 @@ TEST_F(Searches, MasksMatchPositionByPosition) {
   EXPECT_EQ(listing("NOTES      ", 0), "");
 }
 
+// Find next reads each entry's facts when it comes to it, in the directory
+// of find first, even after the current directory has moved on (the disk
+// search walks a tree with one search).
+TEST_F(Searches, FindNextStaysInTheDirectoryOfFindFirst) {
+  dos::FcbSearch search;
+  dos::DirEntry found;
+  ASSERT_TRUE(dos::setAttributes("NOTES.DOC", dos::AttrArchive | dos::AttrHidden));
+  ASSERT_TRUE(dos::fcbFindFirst(search, "????????TXT", 0, found));
+  EXPECT_EQ(found.dosName, "A.TXT");
+  ASSERT_TRUE(dos::changeDirectory("INNER"));
+  std::string rest;
+  while (dos::fcbFindNext(search, found)) rest += found.dosName + "=" + std::to_string(found.size) + " ";
+  EXPECT_EQ(rest, "B.TXT=2 LOCKED.TXT=1 ");
+  EXPECT_EQ(listing(AllNames, 0x10), ". ..");
+  ASSERT_TRUE(dos::changeDirectory(".."));
+  EXPECT_EQ(listing("NOTES   DOC", 0), "");   // hidden by its stored attribute
+  EXPECT_EQ(listing("NOTES   DOC", 0x02), "NOTES.DOC");
+}
+
 TEST_F(Searches, DriveRootListsNoDotEntries) {
   ASSERT_TRUE(dos::changeDirectory("\\"));
   EXPECT_EQ(listing(AllNames, 0x16), "SUB");

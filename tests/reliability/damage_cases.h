@@ -7,6 +7,15 @@
 // that steer the reader, a sample of the data). Each case is one file of
 // a scenario tree, named after its number, so that one program start can
 // work through a batch of them.
+//
+// The fixtures (tests/reliability/fixtures): mixed.arc and squash.arc were
+// made by `arc a` and `arc aq` from small generated files (text, runs,
+// skewed bytes, noise, empty, one byte), so that they hold stored, packed,
+// squeezed, crunched and squashed members; static.arc (methods 1, 5, 6, 7)
+// and clear.arc (methods 8 and 9 with a clear code) by the packers of
+// tests/arc/arc_builder.h; text.tqt, runs.bqn and skew.bqn by VORDEL's own
+// Q S (text.tqt and skew.bqn with a bit stream of odd length). The files
+// under findings/ are the inputs of test_fuzz_findings.cpp.
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -65,14 +64,26 @@ Outcome compareOutcome(const std::string& before, const std::string& finished, c
   return outcome;
 }
 
+std::string withoutEntries(const std::string& listing, const std::vector<std::string>& paths) {
+  std::string out;
+  for (const auto& [path, line] : entries(listing)) {
+    bool dropped = false;
+    for (const std::string& gone : paths) dropped = dropped || gone == path;
+    if (!dropped) out += line + "\n";
+  }
+  return out;
+}
+
 std::string squeezedByProgram(const std::string& name, const std::string& content) {
   static std::map<std::string, std::string> made;
   const std::string key = name + '\n' + std::to_string(content.size()) + '\n' +
                           std::to_string(std::hash<std::string>{}(content));
   if (auto found = made.find(key); found != made.end()) return found->second;
 
+  // An old stamp: the date trailer gives it to every file unsqueezed
+  // from this one, the same in every tree.
   scenario::Tree tree;
-  tree.file(name, content);
+  tree.file(name, content, "", scenario::DosStamp{1991, 5, 17, 13, 45, 10});
   scenario::Run run;
   run.keys = "TQS.\rX";
   const scenario::Result r = scenario::run(tree, run);
@@ -107,12 +118,6 @@ std::string sampleText(std::size_t bytes) {
   }
   text.resize(bytes);
   return text;
-}
-
-std::string maskFreeSpace(const std::string& output) {
-  static const std::regex freeK("[0-9]+K free\\.");
-  static const std::regex leftK("\\(-?[0-9]+K\\)");
-  return std::regex_replace(std::regex_replace(output, freeK, "#K free."), leftK, "(#K)");
 }
 
 }  // namespace reltest

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "harness/scenario.h"
 
@@ -31,6 +32,10 @@ struct Outcome {
 // with the tree a finished run left.
 Outcome compareOutcome(const std::string& before, const std::string& finished, const std::string& after);
 
+// The listing without the lines of the paths given (a link's line names
+// its path before " -> ").
+std::string withoutEntries(const std::string& listing, const std::vector<std::string>& paths);
+
 // The bytes of a file squeezed by the program itself (Q then S into the
 // logged directory), stored name and date trailer included. Cached per
 // name and content.
@@ -43,9 +48,5 @@ std::string squeezedMemberData(const std::string& sqFile);
 
 // Text that squeezes well: numbered lines of a few words.
 std::string sampleText(std::size_t bytes);
-
-// Output with the host's free space, which changes from run to run, shown
-// as "#" ("(#K)", "#K free.").
-std::string maskFreeSpace(const std::string& output);
 
 }  // namespace reltest

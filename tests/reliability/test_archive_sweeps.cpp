@@ -1,7 +1,7 @@
 // Truncated and damaged archives, zoomed by the real program: for every
 // fixture archive, its prefixes and single-byte corruptions are listed,
-// every member extracted with M, the first with C, and the first viewed
-// with V, many cases to one program start.
+// every member extracted with M and viewed with V, the first also
+// extracted with C, many cases to one program start.
 //
 // None may crash, hang or print on standard error (the sanitizer build
 // reports there). Each listing counts the members the format places in the
@@ -106,12 +106,14 @@ struct Sweep {
 
 // The keys for one case: zoom (the listing); then, when there are members,
 // tag them all, M into the case's folder on D:, C of the first member, V of
-// it (Esc ends the view at its first pause, or is a key the zoom ignores),
-// and leave the zoom; then the next entry.
+// each member in turn (Esc ends a view at its first pause, or is a key the
+// zoom ignores), and leave the zoom; then the next entry.
 std::string keysFor(std::size_t i, const Listing& listing) {
   if (listing.members.empty()) return "Z ";
   const std::string folder = "D:\\" + reliability::caseName(i);
-  return "ZW*.*\rM" + folder + "\rC" + folder + "\\FIRST.OUT\rV\x1bZ ";
+  std::string keys = "ZW*.*\rM" + folder + "\rC" + folder + "\\FIRST.OUT\r";
+  for (std::size_t m = 0; m < listing.members.size(); ++m) keys += "V\x1b ";
+  return keys + "Z ";
 }
 
 std::string totalLine(std::size_t count) {

@@ -172,14 +172,9 @@ TEST_P(DiskFull, LeavesNoPartialOutputAndTheSourceUnchanged) {
     scenario::Tree tree;
     c.setUp(tree);
     std::string before = tree.listing();
-    if (c.replacesAFile) {
-      // Gone with the partial output: the create truncated it, as DOS does.
-      const std::string tail = " " + c.output + "\n";
-      const std::size_t at = before.find(tail);
-      ASSERT_NE(at, std::string::npos);
-      const std::size_t start = before.rfind('\n', at) == std::string::npos ? 0 : before.rfind('\n', at) + 1;
-      before.erase(start, at + tail.size() - start);
-    }
+    // A file the output replaces goes with the partial output: the create
+    // truncated it, as DOS does.
+    if (c.replacesAFile) before = reltest::withoutEntries(before, {c.output});
     scenario::Run cut;
     cut.keys = c.keys;
     cut.fileSizeLimit = limit;

@@ -138,6 +138,7 @@ Setting settingFor(Activity activity, const scenario::Tree& tree) {
       // The program started changes the terminal's modes, as a shell or an
       // editor does, and is still running when the signal comes.
       return {[](scenario::Tree& t) {
+                t.file("A.TXT", "a");
                 std::ofstream(t.scratch() + "/child.sh")
                     << "#!/bin/sh\nstty -echo -icanon min 1\necho CHILD-READY\nsleep 30\n";
                 ::chmod((t.scratch() + "/child.sh").c_str(), 0755);

@@ -1,18 +1,20 @@
 // The mass commands W, M and E stop when an abort key is typed on the
 // terminal while their loop over the catalogue runs. The catalogue holds a
-// thousand files, the key is typed once the command's own lines show that
-// it has handled a few dozen, and the loop must stop at the next entry: not
-// before the key (a key polled too early), not at the end (a key never
-// polled, or the terminal keeping it back), and with the catalogue, the
-// files and the totals telling the same story as the lines on the screen.
+// thousand files and the key is typed once the command's own lines show
+// that it has handled a few dozen. The loop must stop part way: not before
+// the key came (a key polled too early), not at the end (a key never
+// polled, or kept back or turned into a signal by the terminal), and with
+// the catalogue, the files and the totals telling the same story as the
+// lines on the screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "fileops/screen_text.h"
 #include "harness/scenario.h"
+#include "terminal/pty_session.h"
 
 namespace {
 
@@ -52,55 +54,67 @@ struct AbortCase {
 };
 void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.label; }
 
-// Keys that start the command and bring it to the cue; the line that each
-// entry handled adds to the screen.
-struct CommandRun {
+// The steps that start the command, each a text to wait for and the keys
+// to type then; and the line that each entry handled adds to the screen.
+struct Step {
+  std::string waitFor;
   std::string keys;
+};
+struct CommandRun {
+  std::vector<Step> steps;
   std::string lineOfEntry;   // with the entry's name at its end
 };
 
 CommandRun startOf(Command command) {
-  const std::string tagAll = "W" + scenario::waitFor("Tag what? ") + "*.*\r" +
-                             scenario::waitFor("1. C:F0001   .TXT      2K :*");
+  const std::vector<Step> tagAll = {{"1. C:F0001", "W"}, {"Tag what? ", "*.*\r"}};
   switch (command) {
     case Command::WildcardTag:
-      return {"W" + scenario::waitFor("Tag what? ") + "*.*\r", "\nTagging --> C: "};
-    case Command::MassCopy:
-      return {tagAll + "M" + scenario::waitFor("Copy to drive? ") + "D:\r", "\nCopying  --> C:"};
+      return {tagAll, "\nTagging --> C: "};
+    case Command::MassCopy: {
+      std::vector<Step> steps = tagAll;
+      steps.push_back({"1. C:F0001   .TXT      2K :*", "M"});
+      steps.push_back({"Copy to drive? ", "D:\r"});
+      return {steps, "\nCopying  --> C:"};
+    }
     case Command::Erase:
-      return {"E" + scenario::waitFor("(T/U)? ") + "U" + scenario::waitFor("(Y/N/A)? ") + "N",
-              "\nDeleting --> C:"};
+      return {{{"1. C:F0001", "E"}, {"(T/U)? ", "U"}, {"(Y/N/A)? ", "N"}}, "\nDeleting --> C:"};
   }
   return {};
 }
 
 class AbortWhileRunning : public ::testing::TestWithParam<AbortCase> {};
 
-TEST_P(AbortWhileRunning, StopsAtTheNextEntryAndKeepsTheCatalogueTrue) {
+TEST_P(AbortWhileRunning, StopsPartWayAndKeepsTheCatalogueTrue) {
   const AbortCase& c = GetParam();
   scenario::Tree tree;
   thousandFiles(tree);
   tree.addDrive('D');
 
   const CommandRun start = startOf(c.command);
-  scenario::Run run;
-  run.pty = true;
-  run.timeoutMs = 20000;
-  // After the abort: the help screen shows the catalogue's own count of
-  // entries and tags, then X.
-  run.keys = start.keys + scenario::waitFor(start.lineOfEntry + fileName(CueEntry)) + c.abortKey +
-             scenario::waitFor("--Aborted--") + "?" + scenario::waitFor("memory buffer.") + "X";
-  const scenario::Result r = scenario::run(tree, run);
-  const std::string output = screen::withoutCR(r.output);
-  const std::string tail = output.substr(output.size() > 1500 ? output.size() - 1500 : 0);
-  ASSERT_FALSE(r.timedOut) << "the abort key did not stop the command:\n" << scenario::visible(tail);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.terminalRestored);
-  EXPECT_EQ(r.errors, "");
+  terminal_test::PtySession session(tree);
+  auto seen = [&session] {
+    const std::string& all = session.output();
+    return scenario::visible(all.substr(all.size() > 1500 ? all.size() - 1500 : 0), true);
+  };
+  for (const Step& step : start.steps) {
+    ASSERT_TRUE(session.waitFor(step.waitFor)) << step.waitFor << "\n" << seen();
+    session.type(step.keys);
+  }
+  ASSERT_TRUE(session.waitFor(start.lineOfEntry + fileName(CueEntry))) << seen();
+  session.type(c.abortKey);
+  ASSERT_TRUE(session.waitFor("--Aborted--")) << "the abort key did not stop the command:\n" << seen();
+  // The help screen shows the catalogue's own count of entries and tags.
+  session.type("?");
+  ASSERT_TRUE(session.waitFor("memory buffer.")) << seen();
+  session.type("X");
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_TRUE(session.terminalRestored());
+  EXPECT_EQ(session.errors(), "");
+  const std::string output = screen::withoutCR(session.output());
 
   // The loop stopped part way, after the cue, and said so once.
   const std::size_t aborted = output.find("\n\a--Aborted--\n");
-  ASSERT_NE(aborted, std::string::npos) << scenario::visible(tail);
+  ASSERT_NE(aborted, std::string::npos) << seen();
   EXPECT_EQ(countOf(output, "--Aborted--"), 1);
   const std::string during = output.substr(0, aborted);
   const int handled = countOf(during, start.lineOfEntry);

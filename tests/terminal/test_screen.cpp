@@ -6,18 +6,25 @@
 // would act on in its own way, and reverse-video marks on the wrong cells.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "harness/scenario.h"
 #include "terminal/screen.h"
 
 namespace {
 
-// The free space of the host disk changes from run to run.
-std::string maskFree(const std::string& text) {
-  static const std::regex free(R"(\d+K free\.)");
-  return std::regex_replace(text, free, "#K free.");
+// The free space of the host disk changes from run to run: its figure
+// becomes '#'.
+std::string maskFree(std::string text) {
+  constexpr std::string_view Free = "K free.";
+  for (std::size_t at = text.find(Free); at != std::string::npos; at = text.find(Free, at + Free.size())) {
+    std::size_t digits = at;
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+    text.replace(digits, at - digits, "#");
+    at = digits + 1;
+  }
+  return text;
 }
 
 constexpr std::string_view ClearScreen = "\x1b[H\x1b[2J";
@@ -40,6 +47,7 @@ TEST_F(TerminalScreen, StartShowsBannerStatusAndTheFirstEntry) {
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.terminalRestored);
+  EXPECT_EQ(r.errors, "");
   terminal_test::Screen screen(24, 80);
   screen.feed(r.output);
   EXPECT_EQ(screen.problems(), "");
@@ -67,6 +75,7 @@ TEST_F(TerminalScreen, HelpFillsAClearedScreen) {
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.terminalRestored);
+  EXPECT_EQ(r.errors, "");
 
   const std::size_t clear = r.output.find(ClearScreen);
   ASSERT_NE(clear, std::string::npos) << scenario::visible(r.output, true);

@@ -47,6 +47,7 @@ TEST_P(SpecialKeys, ArriveWholeAndNoLetterOfTheSequenceIsACommand) {
   ASSERT_FALSE(r.timedOut) << scenario::visible(r.output, true);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.terminalRestored);
+  EXPECT_EQ(r.errors, "");
   EXPECT_EQ(screen::masked(screen::withoutCR(r.output)), screen::opening("C:\\", 6, 2) + Again + c.after + "X")
       << scenario::visible(r.output, true);
   EXPECT_EQ(r.printer, c.printer);

@@ -30,8 +30,10 @@ case "$WAY" in
     exec 3<&0
     "$VORDEL" <&3 3<&- &
     pid=$!
-    wait "$pid"
-    wait "$pid"
+    # The first wait ends with SIGUSR1, the second gives the program's
+    # status; the shell's own word on how the job ended is not wanted.
+    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
     ;;
   *)
     "$VORDEL"
@@ -53,7 +55,7 @@ struct WayOut {
   std::vector<std::pair<std::string, std::string>> env;
   int endSignal;          // sent to the shell after the keys
   const char* status;     // as the shell saw it
-  const char* message;    // the last words on the screen
+  const char* message;    // shown on the way
 };
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.label; }
 
@@ -83,6 +85,7 @@ TEST_P(TerminalModes, SttyShowsTheSameSettingsAfterTheProgramEnds) {
   EXPECT_NE(before.find(" icanon"), std::string::npos) << before;
   EXPECT_EQ(readFile(tree.scratch() + "/after"), before);
   EXPECT_TRUE(r.terminalRestored);
+  EXPECT_EQ(r.errors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"X", "run", scenario::waitFor("1. C:A") + "X", {}, 0, "status 0", " : X"},
         // Too little memory for the record store and the copy buffer.
         WayOut{"FatalError", "run", "", {{"VORDEL_MEMORY", "4096"}}, 0, "status 1", "\a\nSorry - not enough memory\n"},
-        WayOut{"SIGTERM", "term", scenario::waitFor("1. C:A"), {}, SIGUSR1, "status 143", " : "}),
+        WayOut{"SIGTERM", "term", scenario::waitFor("1. C:A"), {}, SIGUSR1, "status 143", "1. C:A       .TXT"}),
     [](const ::testing::TestParamInfo<WayOut>& p) { return std::string(p.param.label); });
 
 }  // namespace
