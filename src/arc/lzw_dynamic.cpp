@@ -335,9 +335,13 @@ void initDynamicLzw(int method, ByteSource input) {
   state.firstCall = true;
   state.ended = false;
   state.input = input;
-  // Entry 256 is assigned only after a clear: until then its leftovers from
-  // an earlier member must not be vouched for.
-  d.length[ClearCode] = 0;
+  // Nothing carries over from an earlier member: damaged data may name codes
+  // this member never assigned, and they must decode the same whatever was
+  // extracted before. A length of 0 also keeps every entry unvouched until
+  // this member adds it (entry 256 included, assigned only after a clear).
+  d.prefix.fill(0);
+  d.suffix.fill(0);
+  d.length.fill(0);
   state.window = nullptr;
   state.windowStart = INT64_MAX;
   state.previousAt = -1;

@@ -125,13 +125,47 @@ void forgetArchive() {
 
 }  // namespace
 
+namespace {
+
+// The member's 8 + 3 name becomes a file name with bit 7 cleared
+// (entryName). A stored byte whose low seven bits are a separator, a
+// wildcard, a dot or a control code would then turn the name into a path
+// or a pattern, so such a byte becomes '_'. A name that is a device (CON,
+// NUL or PRN, whatever the extension) would send the member to the
+// console, nowhere or the printer: it gets a '_' after its stem, so that
+// the bytes land in a file of that name.
+void keepNameInside(char name[11]) {
+  for (int i = 0; i < 11; ++i) {
+    const unsigned char low = static_cast<unsigned char>(name[i]) & 0x7F;
+    const bool blank = low == ' ';
+    if (!blank && (low < 0x20 || low == 0x7F || std::strchr("\\/:*?\"<>|.", low) != nullptr)) name[i] = '_';
+  }
+  char stem[9] = {};
+  int length = 0;
+  for (int i = 0; i < 8; ++i) {
+    const char c = static_cast<char>(name[i] & 0x7F);
+    if (c != ' ') stem[length++] = c;
+  }
+  for (const char* device : {"CON", "NUL", "PRN"}) {
+    if (std::strcmp(stem, device) != 0) continue;
+    int end = 0;
+    for (int i = 0; i < 8; ++i)
+      if ((name[i] & 0x7F) != ' ') end = i + 1;
+    if (end < 8) name[end] = '_';
+    else name[7] = '_';
+  }
+}
+
+}  // namespace
+
 void memberRecord(const ArcHeader& header, std::uint32_t dataOffset, FileEntry& entry) {
   // Only the final component of the stored name is used, so that an
   // extracted member always lands inside its destination.
   std::string_view name = storedName(header);
   const std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  const dos::ParsedName parsed = dos::parseFileName(name);
+  dos::ParsedName parsed = dos::parseFileName(name);
+  keepNameInside(parsed.name);
   std::memcpy(entry.name.data(), parsed.name, 8);
   std::memcpy(entry.ext.data(), parsed.name + 8, 3);
   entry.attributes = 0;

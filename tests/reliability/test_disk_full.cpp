@@ -5,7 +5,8 @@
 // before the first byte, after it, in the middle, one byte short, and at
 // the edges of the copy buffer. Each run must show message 3, leave no
 // partial output behind, and change nothing else: every entry of the tree
-// is as it was, or as the command leaves it when it has room.
+// is as it was, or as the command leaves it when it has room. (A file that
+// the output replaces is lost with it: creating the output truncates it.)
 //
 // The faults this guards against: a write that comes up short taken for a
 // whole one (a truncated file left looking complete), a partial output

@@ -21,7 +21,7 @@ scenario::Result zoomWithKeys(scenario::Tree& tree, const std::string& fixture, 
 // set pass the path cut of the member record, and the record's NAME.EXT,
 // with bit 7 dropped, reads "..\EVIL.TXT". Extracted into D:\SUB, the
 // member must stay in D:\SUB.
-TEST(FuzzFindings, DISABLED_MemberNameWithBit7StaysInTheDestination) {
+TEST(FuzzFindings, MemberNameWithBit7StaysInTheDestination) {
   scenario::Tree tree;
   const scenario::Result r = zoomWithKeys(tree, "member_path.arc", "ZW*.*\rMD:\\SUB\rZX");
   EXPECT_EQ(r.status, 0);
@@ -35,7 +35,7 @@ TEST(FuzzFindings, DISABLED_MemberNameWithBit7StaysInTheDestination) {
 // same member must decode the same whenever it is extracted; here the
 // first C writes four bytes and the second, reading the entry the first
 // one left, abandons with "Sorry - not enough memory".
-TEST(FuzzFindings, DISABLED_DamagedMemberDecodesTheSameEveryTime) {
+TEST(FuzzFindings, DamagedMemberDecodesTheSameEveryTime) {
   scenario::Tree tree;
   const scenario::Result r = zoomWithKeys(tree, "stale_lzw.arc", "ZCD:A.BIN\rCD:B.BIN\rZX");
   EXPECT_EQ(r.status, 0);
@@ -51,7 +51,7 @@ TEST(FuzzFindings, DISABLED_DamagedMemberDecodesTheSameEveryTime) {
 // that the member's bytes (here a clear-screen and a window-title
 // sequence) go straight to the terminal; PRN.* would start the printer
 // command. A stored name must not reach a device.
-TEST(FuzzFindings, DISABLED_MemberNamedAsADeviceReachesNoDevice) {
+TEST(FuzzFindings, MemberNamedAsADeviceReachesNoDevice) {
   scenario::Tree tree;
   const scenario::Result r = zoomWithKeys(tree, "device_member.arc", "ZW*.*\rMD:\\SUB\rZX");
   EXPECT_EQ(r.status, 0);

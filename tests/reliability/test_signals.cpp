@@ -43,7 +43,8 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
 
 constexpr off_t BigSize = 48 * 1024 * 1024;
 
-// A file of size zero bytes that takes no room on the disk.
+// A file of size bytes, head and then zeros, that takes next to no room on
+// the disk.
 void sparseFile(const std::string& hostPath, off_t size, const std::string& head = "") {
   std::ofstream(hostPath, std::ios::binary) << head;
   ASSERT_EQ(::truncate(hostPath.c_str(), size), 0);
