@@ -143,7 +143,9 @@ void keepNameInside(char name[11]) {
   char stem[9] = {};
   int length = 0;
   for (int i = 0; i < 8; ++i) {
-    const char c = static_cast<char>(name[i] & 0x7F);
+    // Devices are named in either case, so the stem is compared upper-cased.
+    char c = static_cast<char>(name[i] & 0x7F);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c != ' ') stem[length++] = c;
   }
   for (const char* device : {"CON", "NUL", "PRN"}) {
