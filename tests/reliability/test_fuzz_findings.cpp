@@ -66,7 +66,7 @@ TEST(FuzzFindings, MemberNamedAsADeviceReachesNoDevice) { expectNoDeviceReached(
 // lower-case 'n', which the device test of the member record does not take
 // for an 'N'; the record's NAME.EXT reads "COn.TXT", and the drive opens
 // CON for it whatever the case, so the member still goes to the terminal.
-TEST(FuzzFindings, DISABLED_MemberNamedAsADeviceWithBit7ReachesNoDevice) {
+TEST(FuzzFindings, MemberNamedAsADeviceWithBit7ReachesNoDevice) {
   expectNoDeviceReached("device_member_bit7.arc");
 }
 
