@@ -7,8 +7,8 @@
 // the one message that ends the list (13 when a header does not start with
 // 1Ah, 14 with the method when it is above 9 as a signed byte; none at an
 // end header or where the file ends); member records keep the figures, and
-// their NAME.EXT holds no path and names neither "." nor ".."; the listing
-// texts have their fixed widths.
+// their NAME.EXT holds no path or wildcard, names neither "." nor ".." and
+// no device; the listing texts have their fixed widths.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +18,7 @@
 #include "arc/zoom.h"
 #include "catalogue/paths.h"
 #include "fuzz_support.h"
+#include "platform/host_paths.h"
 #include "shell/browser.h"
 
 namespace {
@@ -59,12 +60,6 @@ Expected readByFormat(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-bool byteWithBit7Set(const FileEntry& entry) {
-  for (char c : entry.name) if (static_cast<unsigned char>(c) & 0x80) return true;
-  for (char c : entry.ext) if (static_cast<unsigned char>(c) & 0x80) return true;
-  return false;
-}
-
 void checkRecord(const ArcHeader& header, std::uint32_t dataOffset) {
   FileEntry entry{};
   memberRecord(header, dataOffset, entry);
@@ -73,14 +68,10 @@ void checkRecord(const ArcHeader& header, std::uint32_t dataOffset) {
                  entry.method == static_cast<std::uint8_t>(header.method) && entry.attributes == 0 && entry.tagState == 0,
              "memberRecord changed the figures of the header");
   const std::string name = entryName(entry);
-  const bool path = name.find_first_of("\\/:") != std::string::npos || name == "." || name == "..";
-  if (path && byteWithBit7Set(entry)) {
-    // entryName drops bit 7, memberRecord cut the path before it did
-    // (FuzzFindings.MemberNameWithBit7StaysInTheDestination).
-    fuzz::knownFault("member-name-bit7", "the member name \"%s\" leaves its destination", name.c_str());
-  } else {
-    FUZZ_CHECK(!path, "a member record is named \"%s\"", name.c_str());
-  }
+  FUZZ_CHECK(name.find_first_of("\\/:*?") == std::string::npos && name != "." && name != "..",
+             "a member record is named \"%s\"", name.c_str());
+  FUZZ_CHECK(dos::host::deviceOf(name) == dos::host::Device::None, "a member record names the device %s",
+             name.c_str());
 
   FUZZ_CHECK(std::strlen(stowageName(header.method)) == 8, "the stowage text of method %d", header.method);
   FUZZ_CHECK(std::strlen(formatDateTime(header.time, header.date)) == 17, "the date text of %04X %04X is \"%s\"",

@@ -64,18 +64,8 @@ std::string expandByBlockRule(const std::string& raw) {
 }
 
 // What the byte-wise path gives for the member.
-// The dynamic LZW table as the last member left it (see settleDynamicLzw).
-std::size_t lastDynamicSize = 0;
-void settle(const FileEntry& entry) {
-  fuzz::settleUnsqueezer();
-  if (entry.method == 8 || entry.method == 9) {
-    fuzz::settleDynamicLzw(lastDynamicSize);
-    lastDynamicSize = entry.packedSize;
-  }
-}
-
 Drained byteWise(const FileEntry& entry) {
-  settle(entry);
+  fuzz::settleUnsqueezer();
   selectMember(entry);
   if (entry.method == 8) {
     transfer.inputCount = copyBufferSize / 2;
@@ -116,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   archiveHandle = archive.handle();
   const FileEntry entry = fuzz::memberEntry(input);
 
-  settle(entry);
+  fuzz::settleUnsqueezer();
   selectMember(entry);
   int result = -1;
   bool abandoned = false;

@@ -15,7 +15,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "arc/lzw_dynamic.h"
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
@@ -58,27 +57,6 @@ void fail(const char* format, ...) {
   abort();
 }
 
-bool strict() {
-  static const bool on = [] {
-    const char* value = getenv("VORDEL_FUZZ_STRICT");
-    return value != nullptr && *value != '\0' && *value != '0';
-  }();
-  return on;
-}
-
-void knownFault(const char* id, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (strict()) fail("%s: %s", id, text);
-  static std::vector<std::string> noted;
-  if (std::find(noted.begin(), noted.end(), id) != noted.end()) return;
-  noted.emplace_back(id);
-  std::fprintf(stderr, "\n== known fault %s (not counted as a crash): %s\n", id, text);
-}
-
 std::string shown(std::string_view text) {
   std::string out;
   for (unsigned char ch : text) {
@@ -101,55 +79,6 @@ unsigned settleSource() {
   return settlePosition < settleBytes.size() ? static_cast<unsigned char>(settleBytes[settlePosition++]) : EndMark;
 }
 
-// Codes packed as the dynamic decoder reads them: least significant bit
-// first, eight codes of one width to a group, a fresh group when the width
-// grows or after a clear code.
-std::string packDynamic(const std::vector<int>& codes) {
-  constexpr int MaxWidth = 13;
-  constexpr int Limit = 1 << MaxWidth;
-  std::string out;
-  std::vector<std::uint8_t> group;
-  int width = 9;
-  int largest = 511;
-  int inGroup = 8;        // codes in the current group; 8 starts a new one
-  int nextFree = 257;
-  bool clear = false;
-  bool first = true;
-  for (int code : codes) {
-    if (inGroup == 8 || nextFree > largest || clear) {
-      out.append(group.begin(), group.end());
-      if (nextFree > largest) {
-        ++width;
-        largest = width == MaxWidth ? Limit : (1 << width) - 1;
-      }
-      if (clear) {
-        width = 9;
-        largest = 511;
-        clear = false;
-      }
-      group.assign(static_cast<std::size_t>(width), 0);
-      inGroup = 0;
-    }
-    const int at = inGroup * width;
-    for (int bit = 0; bit < width; ++bit)
-      if ((code >> bit) & 1) group[static_cast<std::size_t>((at + bit) / 8)] |= static_cast<std::uint8_t>(1 << ((at + bit) % 8));
-    ++inGroup;
-    if (code == 256) {
-      clear = true;
-      nextFree = 256;
-    } else if (first) {
-      first = false;
-    } else if (nextFree < Limit) {
-      ++nextFree;
-    }
-  }
-  // The last group holds only the bytes its codes need, so that the end
-  // of the data ends the codes.
-  group.resize(static_cast<std::size_t>((inGroup * width + 7) / 8));
-  out.append(group.begin(), group.end());
-  return out;
-}
-
 }  // namespace
 
 void settleUnsqueezer() {
@@ -166,31 +95,6 @@ void settleUnsqueezer() {
   }
   zoomState = savedZoom;
   setSqueezedInput(readByte);
-}
-
-void settleDynamicLzw(std::size_t packedSinceLast) {
-  if (strict()) return;
-  // Single bytes only, as many as reach the last entry the stream can have
-  // changed (the whole 13-bit table the first time), then a clear code and
-  // two more: every entry from 256 up then leads straight to a single byte,
-  // each the same whenever it is settled.
-  constexpr std::size_t FullTable = 7936;
-  static bool first = true;
-  // The count is kept congruent to the full one modulo 26, so that the
-  // last single byte before the clear code, which entry 256 takes as its
-  // prefix, is always the same.
-  std::size_t codes = first ? FullTable : std::min(FullTable, packedSinceLast * 8 / 9 + 4);
-  codes += (FullTable - codes) % 26;
-  first = false;
-  std::vector<int> list;
-  for (std::size_t i = 0; i < codes; ++i) list.push_back(0x41 + static_cast<int>(i % 26));
-  list.insert(list.end(), {256, 0x41, 0x42});
-  settleBytes = packDynamic(list);
-  settlePosition = 0;
-  initDynamicLzw(9, settleSource);
-  std::size_t count = 0;
-  while (dynamicLzwByte() <= 255) ++count;
-  if (count != codes + 2) fail("the settling stream decoded to %zu bytes", count);
 }
 
 void setUp() {

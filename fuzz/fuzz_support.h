@@ -38,29 +38,14 @@ namespace fuzz {
 // printer is a file in it, the TransferBuffer has a full copy buffer,
 // standard input reads nothing and standard output goes to a memory file.
 void setUp();
-// A fault found and reported but not fixed yet: in the default run it is
-// noted once on standard error and the run goes on, so that the target
-// keeps searching; with VORDEL_FUZZ_STRICT=1 in the environment it fails
-// like any check. Each use names the regression test that shows it.
-bool strict();
-void knownFault(const char* id, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
 // The text as the console shows it: a byte with bit 7 set as its low bits
 // in reverse video.
 std::string shown(std::string_view text);
 
-// The decoders keep state from one stream to the next where the format
-// leaves it open (the last byte of the unsqueeze decoder) or where a stale
-// table entry can be read (the dynamic LZW table, see
-// FuzzFindings.DamagedMemberDecodesTheSameEveryTime in
-// tests/reliability/test_fuzz_findings.cpp). These put that state into a
-// fixed form before a stream, so that each input decodes the same whatever
-// ran before it; in the strict run the dynamic LZW table is left as it is.
-// A dynamic stream of n packed bytes changes at most n * 8 / 9 + 2 table
-// entries; settleDynamicLzw is given the packed size of the stream decoded
-// since it was last called, and puts back only what that can have changed.
+// The unsqueeze decoder keeps the last byte it delivered from one stream to
+// the next (a run code before any byte repeats it). This decodes a stream
+// of one 00h byte, so that each input decodes the same whatever ran before.
 void settleUnsqueezer();
-void settleDynamicLzw(std::size_t packedSinceLast);
 
 // The host folder of C:.
 const std::string& root();

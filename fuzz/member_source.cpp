@@ -19,9 +19,6 @@
 
 namespace {
 
-// The packed size of the last dynamic LZW member (see settleDynamicLzw).
-std::size_t lastDynamicSize = 0;
-
 // Decoding stops here; the bound is checked only where it is smaller.
 constexpr std::uint64_t DrainCap = 4u << 20;
 
@@ -72,10 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static SqWorkArea work;
     SqueezedInfo info;
     fuzz::settleUnsqueezer();
-    if (input.method == 8 || input.method == 9) {
-      fuzz::settleDynamicLzw(lastDynamicSize);
-      lastDynamicSize = input.packedSize;
-    }
     openMemberSource(input.method, source, work, info);
     FUZZ_CHECK(source != nullptr, "no byte source for method %d", input.method);
     for (unsigned byte = source(); byte <= 255 && bytes.size() < cap; byte = source()) {

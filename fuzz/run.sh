@@ -9,7 +9,6 @@
 #   fuzz/run.sh                    every target
 #   fuzz/run.sh sq_file extract    the targets named
 #   FUZZ_SECONDS=10 fuzz/run.sh    the smoke of CI
-#   VORDEL_FUZZ_STRICT=1 ...       known faults fail too (see fuzz_support.h)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,8 +43,6 @@ for target in "${targets[@]}"; do
     failed+=("$target")
   fi
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1)
-  known=$(grep -c '^== known fault' "$log" || true)
-  if [[ $result == ok && $known -gt 0 ]]; then result="ok, $known known fault(s) seen"; fi
   printf '%-20s %12s %8s  %s\n' "$target" "${runs:-?}" "$(ls "$corpus" | wc -l)" "$result"
 done
 
