@@ -43,4 +43,4 @@ struct ArcHeader {
 // The 8-character stowage text of the listing.
 const char* stowageName(int method);
 // The saved percentage of the listing's SF column.
-int savedPercent(std::int64_t length, std::int64_t packedSize);
+long savedPercent(std::int64_t length, std::int64_t packedSize);

@@ -26,12 +26,14 @@ const char* stowageName(int method) {
   return StowageNames[static_cast<std::size_t>(method)];
 }
 
-// A length of 0 (or one that reads as negative in 32 bits) saves 100 %; a
-// member that grew gives a negative figure. The product is taken in 64 bits
-// so that members above 21 MB do not overflow it.
-int savedPercent(std::int64_t length, std::int64_t packedSize) {
-  if (static_cast<std::int32_t>(length) <= 0) return 100;
-  return static_cast<int>(100 - (packedSize * 100) / length);
+// A length of 0 saves 100 %; a member that grew gives a negative figure.
+// Lengths and sizes are unsigned 32-bit fields (the totals are sums of
+// them), so everything is taken in 64 bits: a member of 2 GB or more is not
+// listed as saving 100 %, and a damaged header with a huge packed size
+// against a tiny length shows its true (very negative) figure.
+long savedPercent(std::int64_t length, std::int64_t packedSize) {
+  if (length <= 0) return 100;
+  return static_cast<long>(100 - (packedSize * 100) / length);
 }
 
 int readArcHeader(dos::Handle archive, ArcHeader& header) {

@@ -58,7 +58,7 @@ void printListing(int count) {
   for (int i = 0; i < count; ++i) {
     const ArcHeader& header = headerTable[static_cast<std::size_t>(i)];
     const std::string name(storedName(header));
-    consolePrint("%-12s  %8ld  %s  %3d%%  %8ld  %s  %04x\n", name.c_str(), static_cast<long>(header.length),
+    consolePrint("%-12s  %8ld  %s  %3ld%%  %8ld  %s  %04x\n", name.c_str(), static_cast<long>(header.length),
                  stowageName(header.method), savedPercent(header.length, header.packedSize),
                  static_cast<long>(header.packedSize), formatDateTime(header.time, header.date),
                  static_cast<unsigned>(header.crc));
@@ -72,7 +72,7 @@ void printListing(int count) {
     dataOffset += header.packedSize;
   }
   consolePrint("        ====  ========            ====  ========\n");
-  consolePrint("Total %6ld  %8ld            %3d%%  %8ld  \n\n", static_cast<long>(count), static_cast<long>(totalLength),
+  consolePrint("Total %6ld  %8ld            %3ld%%  %8ld  \n\n", static_cast<long>(count), static_cast<long>(totalLength),
                savedPercent(totalLength, totalPacked), static_cast<long>(totalPacked));
 }
 

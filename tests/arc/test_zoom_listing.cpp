@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "arc/arc_builder.h"
+#include "arc/arc_format.h"
 #include "arc/arc_samples.h"
 #include "harness/scenario.h"
 
@@ -188,3 +189,24 @@ TEST(ArcZoomListing, NoMembersLeaveTheZoomAtOnce) {
 }
 
 }  // namespace
+
+// The SF figure over the whole range of the unsigned 32-bit fields and of
+// their totals: no member of 2 GB or more reads as saving 100 %, and no
+// figure is cut to 32 bits.
+TEST(ArcZoomListing, SavedPercentOverTheWholeRange) {
+  struct Case {
+    std::int64_t length, packed;
+    long saved;
+  } const cases[] = {
+      {0, 0, 100},
+      {0, 5000, 100},
+      {100, 50, 50},
+      {10, 20, -100},
+      {3, 1, 67},                                        // truncates toward zero
+      {0xFFFFFFFF, 1, 100},
+      {3000000000, 1500000000, 50},                      // above 2^31
+      {1, 0xFFFFFFFF, 100 - 0xFFFFFFFFll * 100},         // a damaged header
+      {128ll * 0xFFFFFFFF, 64ll * 0xFFFFFFFF, 50},       // totals of 128 such members
+  };
+  for (const Case& c : cases) EXPECT_EQ(savedPercent(c.length, c.packed), c.saved) << c.length << " " << c.packed;
+}
