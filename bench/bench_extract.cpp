@@ -17,23 +17,14 @@
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "bench_text.h"
 #include "platform/dos.h"
 
 namespace {
 
 constexpr std::size_t MemberBytes = 24 << 20;
 
-std::string makeText() {
-  static const char* words[] = {"the ",   "archive ", "member ", "keeps ", "its ",      "name ", "and ",
-                                "date; ", "every ",   "code ",   "is ",    "rebuilt ",  "for ",  "each\r\n",
-                                "copy ",  "of ",      "bytes ",  "in ",    "VORDEL. ", "A ",    "run "};
-  std::mt19937 random(1);
-  std::string out;
-  out.reserve(MemberBytes + 16);
-  while (out.size() < MemberBytes) out += words[random() % 21];
-  out.resize(MemberBytes);
-  return out;
-}
+std::string makeText() { return benchText(MemberBytes); }
 
 bool haveProgram(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 

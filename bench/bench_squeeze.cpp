@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "bench_text.h"
 #include "platform/dos.h"
 #include "squeeze/squeeze_encoder.h"
 #include "squeeze/unsqueeze_decoder.h"
@@ -21,17 +22,7 @@ namespace {
 
 constexpr std::size_t InputSize = 16 << 20;
 
-std::string makeText() {
-  static const char* words[] = {"the ",   "squeezed ", "file ",  "keeps ", "its ",      "name ", "and ",
-                                "date; ", "every ",    "code ", "is ",    "rebuilt ",  "for ",  "each\r\n",
-                                "copy ",  "of ",       "bytes ", "in ",    "VORDEL. ", "A ",    "run "};
-  std::mt19937 random(1);
-  std::string out;
-  out.reserve(InputSize + 16);
-  while (out.size() < InputSize) out += words[random() % 21];
-  out.resize(InputSize);
-  return out;
-}
+std::string makeText() { return benchText(InputSize); }
 
 // Binary data with a skewed byte distribution, like a program file: many
 // zeros and small values, some runs, the whole range present.

@@ -487,6 +487,28 @@ std::string checkVordel(const Contestant& contestant, const Sample& sample, bool
   return "";
 }
 
+// VORDEL as a contestant that writes one file: `keys` are timed; the checked
+// run (`checkKeys`, the same keys when empty) must leave in `out`, emptied
+// before each run, one file with the contents of `expected`.
+Contestant vordelWritingOne(const fs::path& folder, const std::string& mapping, const std::string& keys,
+                            const fs::path& out, const fs::path& expected, const std::string& differs,
+                            const std::string& checkKeys = "") {
+  Contestant vordel;
+  vordel.label = "VORDEL";
+  vordel.timed = vordelRun(folder, mapping, keys);
+  vordel.checked = checkKeys.empty() ? vordel.timed : vordelRun(folder, mapping, checkKeys);
+  vordel.checked.stdoutPath = folder.string() + ".out";
+  vordel.before = [out] { emptyFolder(out); };
+  vordel.check = [vordel, out, expected, differs](const Sample& sample) {
+    std::string why = checkVordel(vordel, sample);
+    if (!why.empty()) return why;
+    const std::optional<fs::path> made = onlyFile(out);
+    if (!made || !sameContents(*made, expected)) return differs;
+    return std::string();
+  };
+  return vordel;
+}
+
 // --------------------------------------------------------------- inputs
 
 struct Inputs {
@@ -602,20 +624,8 @@ Row extractRow(const Inputs& inputs, const std::string& work, const std::string&
   const std::string mapping = "C=" + folder.string() + ";D=" + check.string();
   const fs::path text = inputs.text;
 
-  Contestant vordel;
-  vordel.label = "VORDEL";
-  vordel.timed = vordelRun(folder, mapping, "ZCNUL\rZX");
-  vordel.checked = vordelRun(folder, mapping, "ZCD:\\BOOK.TXT\rZX");
-  vordel.checked.stdoutPath = check.string() + ".out";
-  vordel.before = [check] { emptyFolder(check); };
-  vordel.check = [vordel, check, text](const Sample& sample) {
-    std::string why = checkVordel(vordel, sample);
-    if (!why.empty()) return why;
-    const std::optional<fs::path> out = onlyFile(check);
-    if (!out || !sameContents(*out, text)) return std::string("the extracted member differs from the original");
-    return std::string();
-  };
-  row.contestants.push_back(vordel);
+  row.contestants.push_back(vordelWritingOne(folder, mapping, "ZCNUL\rZX", check, text,
+                                             "the extracted member differs from the original", "ZCD:\\BOOK.TXT\rZX"));
 
   const fs::path peerOut = inputs.root / (folderName + ".peer");
   auto matches = [text, peerOut](const Sample& sample) {
@@ -670,20 +680,8 @@ Row unsqueezeRow(const Inputs& inputs) {
   fs::create_directories(out);
   if (row.skipped.empty()) copyInput(inputs.squeezed, folder / "BOOK.TQT");
 
-  Contestant vordel;
-  vordel.label = "VORDEL";
-  vordel.timed = vordelRun(folder, "C=" + folder.string(), "TQUOUT\rX");
-  vordel.checked = vordel.timed;
-  vordel.checked.stdoutPath = folder.string() + ".out";
-  vordel.before = [out] { emptyFolder(out); };
-  vordel.check = [vordel, out, text](const Sample& sample) {
-    std::string why = checkVordel(vordel, sample);
-    if (!why.empty()) return why;
-    const std::optional<fs::path> made = onlyFile(out);
-    if (!made || !sameContents(*made, text)) return std::string("the unsqueezed file differs from the original");
-    return std::string();
-  };
-  row.contestants.push_back(vordel);
+  row.contestants.push_back(vordelWritingOne(folder, "C=" + folder.string(), "TQUOUT\rX", out, text,
+                                             "the unsqueezed file differs from the original"));
 
   Contestant gzip = peer("gzip -dc", "gzip");
   const fs::path gz = inputs.root / "gz";
@@ -765,20 +763,8 @@ Row copyRow(const Inputs& inputs) {
   const fs::path source = folder / "BIG.DAT";
   makeBinaryFile(source, copyBytes());
 
-  Contestant vordel;
-  vordel.label = "VORDEL";
-  vordel.timed = vordelRun(folder, "C=" + folder.string() + ";D=" + target.string(), "CD:\rX");
-  vordel.checked = vordel.timed;
-  vordel.checked.stdoutPath = folder.string() + ".out";
-  vordel.before = [target] { emptyFolder(target); };
-  vordel.check = [vordel, target, source](const Sample& sample) {
-    std::string why = checkVordel(vordel, sample);
-    if (!why.empty()) return why;
-    const std::optional<fs::path> made = onlyFile(target);
-    if (!made || !sameContents(*made, source)) return std::string("the copy differs from the original");
-    return std::string();
-  };
-  row.contestants.push_back(vordel);
+  row.contestants.push_back(vordelWritingOne(folder, "C=" + folder.string() + ";D=" + target.string(), "CD:\rX",
+                                             target, source, "the copy differs from the original"));
 
   Contestant cp = peer("cp", "cp");
   cp.timed = peerRun(resolved("cp"), {source.string(), (target / "BIG.DAT").string()}, folder);
