@@ -18,14 +18,7 @@ namespace {
 
 using scenario::Tree;
 
-// Names the cases of a table after their "what".
-struct CaseName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
-    return param.param.what;
-  }
-};
-
+using scenario::CaseName;
 scenario::Result runKeys(const Tree& tree, std::string keys, std::vector<std::string> args = {}) {
   scenario::Run run;
   run.keys = std::move(keys);

@@ -18,20 +18,8 @@ namespace {
 
 using scenario::Tree;
 
-// Names the cases of a table after their "what".
-struct CaseName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
-    return param.param.what;
-  }
-};
-
-// A run that types keys and nothing else.
-scenario::Run typed(std::string keys) {
-  scenario::Run run;
-  run.keys = std::move(keys);
-  return run;
-}
+using scenario::CaseName;
+using scenario::typed;
 
 // ------------------------------------------------------------------------ L
 

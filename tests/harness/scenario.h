@@ -47,6 +47,8 @@
 // test process itself, from the harness's start-up) uses TZ=UTC.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -165,6 +167,21 @@ struct Result {
 };
 
 Result run(const Tree& tree, const Run& run);
+
+// A run that types keys and sets nothing else.
+inline Run typed(std::string keys) {
+  Run run;
+  run.keys = std::move(keys);
+  return run;
+}
+
+// Names the cases of a parameterised table after their "what".
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
+    return param.param.what;
+  }
+};
 
 // Output helpers. crlf turns every LF into CR LF (the terminal's line ends);
 // stripCR drops the CR of every CR LF pair.

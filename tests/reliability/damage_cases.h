@@ -18,12 +18,32 @@
 // under findings/ are the inputs of test_fuzz_findings.cpp.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace reliability {
+
+// The two sweeps each fixture gets.
+enum class Damage { Prefixes, Corruptions };
+inline const char* damageWord(Damage damage) { return damage == Damage::Prefixes ? "prefixes" : "corruptions"; }
+
+// The name of a sweep over (fixture, damage): the fixture's name with each
+// character that is not a letter or digit as '_', then "_prefixes" or
+// "_corruptions".
+struct SweepName {
+  std::string operator()(const ::testing::TestParamInfo<std::tuple<std::string, Damage>>& info) const {
+    std::string name = std::get<0>(info.param);
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_" + damageWord(std::get<1>(info.param));
+  }
+};
 
 struct DamageCase {
   std::string label;          // "prefix 120", "byte 17 = 00"

@@ -11,7 +11,6 @@
 // other failure message appears.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <tuple>
@@ -95,7 +94,7 @@ std::string upper(std::string text) {
   return text;
 }
 
-enum class Damage { Prefixes, Corruptions };
+using reliability::Damage;
 
 struct Sweep {
   std::string fixture;
@@ -223,7 +222,7 @@ TEST_P(ArchiveSweep, ZoomListExtractAndViewNeverFail) {
                                             ? reliability::prefixCases(sweep.whole, boundaries, 300)
                                             : reliability::corruptionCases(sweep.whole, steering);
   std::printf("[ sweep    ] %s: %zu %s\n", fixture.c_str(), cases.size(),
-              damage == Damage::Prefixes ? "prefixes" : "corruptions");
+              reliability::damageWord(damage));
   for (const std::vector<DamageCase>& batch : reliability::batches(cases, BatchSize)) {
     scenario::Tree tree;
     const std::vector<std::string> shown = runBatch(batch, tree);
@@ -232,16 +231,9 @@ TEST_P(ArchiveSweep, ZoomListExtractAndViewNeverFail) {
   }
 }
 
-std::string sweepName(const ::testing::TestParamInfo<std::tuple<std::string, Damage>>& info) {
-  std::string name = std::get<0>(info.param);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name + (std::get<1>(info.param) == Damage::Prefixes ? "_prefixes" : "_corruptions");
-}
-
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveSweep,
                          ::testing::Combine(::testing::ValuesIn(reliability::fixtureNames({"arc"})),
                                             ::testing::Values(Damage::Prefixes, Damage::Corruptions)),
-                         sweepName);
+                         reliability::SweepName());
 
 }  // namespace

@@ -11,7 +11,6 @@
 // stream restores every byte; no other failure message appears.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <tuple>
 
@@ -96,7 +95,7 @@ std::string shownAs(const std::string& text) {
   return out;
 }
 
-enum class Damage { Prefixes, Corruptions };
+using reliability::Damage;
 
 const std::string CrcFailed = "\a CRC failed\n";
 
@@ -204,7 +203,7 @@ TEST_P(SqueezedSweep, UnsqueezeAndViewNeverFail) {
                                             ? reliability::prefixCases(sweep.whole, boundaries)
                                             : reliability::corruptionCases(sweep.whole, steering, 7);
   std::printf("[ sweep    ] %s: %zu %s\n", fixture.c_str(), cases.size(),
-              damage == Damage::Prefixes ? "prefixes" : "corruptions");
+              reliability::damageWord(damage));
   for (const std::vector<DamageCase>& batch : reliability::batches(cases, BatchSize)) {
     scenario::Tree tree;
     const std::vector<std::string> shown = runBatch(batch, tree);
@@ -213,16 +212,9 @@ TEST_P(SqueezedSweep, UnsqueezeAndViewNeverFail) {
   }
 }
 
-std::string sweepName(const ::testing::TestParamInfo<std::tuple<std::string, Damage>>& info) {
-  std::string name = std::get<0>(info.param);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name + (std::get<1>(info.param) == Damage::Prefixes ? "_prefixes" : "_corruptions");
-}
-
 INSTANTIATE_TEST_SUITE_P(Fixtures, SqueezedSweep,
                          ::testing::Combine(::testing::ValuesIn(reliability::fixtureNames({"tqt", "bqn"})),
                                             ::testing::Values(Damage::Prefixes, Damage::Corruptions)),
-                         sweepName);
+                         reliability::SweepName());
 
 }  // namespace

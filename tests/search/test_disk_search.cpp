@@ -17,20 +17,8 @@ namespace {
 
 using scenario::Tree;
 
-// Names the cases of a table after their "what".
-struct CaseName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
-    return param.param.what;
-  }
-};
-
-// A run that types keys and nothing else.
-scenario::Run typed(std::string keys) {
-  scenario::Run run;
-  run.keys = std::move(keys);
-  return run;
-}
+using scenario::CaseName;
+using scenario::typed;
 
 std::string searching(const std::string& answer) {
   return "F  Find what? " + answer + "\n\nSearching for \"" + answer + "\". Press ^S to pause, ^X to abort.\n";
