@@ -96,8 +96,7 @@ void zoomLoop(std::string_view archiveName) {
     try {
       if (resumed) {
         resumed = false;
-        dos::selectDrive(loggedDrive);
-        dos::changeDirectory(currentDir);
+        selectLoggedDirectory();
       }
       if (entryCount <= 0) return;
       FileEntry entry;

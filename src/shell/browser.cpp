@@ -174,14 +174,18 @@ void startUp() {
   logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord));
 }
 
+void selectLoggedDirectory() {
+  dos::selectDrive(loggedDrive);
+  dos::changeDirectory(currentDir);
+}
+
 void browseLoop() {
   bool resumed = false;
   for (;;) {
     try {
       if (resumed) {
         resumed = false;
-        dos::selectDrive(loggedDrive);
-        dos::changeDirectory(currentDir);
+        selectLoggedDirectory();
       }
       if (entryCount <= 0) {
         noFilesPass();
