@@ -3,6 +3,8 @@
 //
 // A plain copy moves whole-buffer blocks: a file that fits in one block is
 // read completely, and its source closed, before the destination is created.
+// The blocks after the first are copied by the host between the two files
+// when it can do so, with the same bytes and the same end.
 // The destination takes over the attributes of a file that it replaces, or
 // else the source's, with the archive bit added, and the source's date and
 // time.
@@ -56,6 +58,46 @@ std::size_t readBlock(dos::File& source) {
   if (got < 0) got = 0;   // a failed read ends the copy as the end of the file does
   if (static_cast<std::uint32_t>(got) < copyBufferSize) source.close();
   return static_cast<std::size_t>(got);
+}
+
+bool writeBlock(dos::File& target, std::size_t count) {
+  return dos::writeFile(target.get(), transfer.data, count) == static_cast<long>(count);
+}
+
+// Bytes asked of the host per call: large enough that the calls cost
+// nothing beside the copy, small enough that a signal that ends the
+// program is handled, and the file being written deleted, without delay.
+constexpr std::uint64_t HostCopyChunk = std::uint64_t{8} << 20;
+
+enum class HostCopy { Ended, WriteFailed, Refused };
+
+// Copies what is left of the source, from position on, inside the host,
+// without passing it through the buffer; the source is closed at its end.
+// Each call ends at a multiple of HostCopyChunk: a host copy that starts
+// in the middle of the host's cache units (after the first block of 65,520
+// bytes) takes a third longer. Refused when the host cannot copy between
+// these two files: the buffer then goes on from where the bytes copied so
+// far left both files.
+HostCopy copyRestInHost(dos::File& source, dos::File& target, std::uint64_t position) {
+  bool copiedAny = false;
+  for (;;) {
+    const std::uint64_t ask = HostCopyChunk - position % HostCopyChunk;
+    const long copied = dos::copyFileData(source.get(), target.get(), static_cast<std::size_t>(ask));
+    if (copied > 0) {
+      copiedAny = true;
+      position += static_cast<std::uint64_t>(copied);
+      continue;
+    }
+    if (copied == dos::CopyWriteFailed) return HostCopy::WriteFailed;
+    // An end at the very first call is left to a read to confirm: a file
+    // of a pseudo file system that shows a size of 0 has nothing for the
+    // host copy and still its bytes for a read.
+    if (copied == 0 && copiedAny) {
+      source.close();
+      return HostCopy::Ended;
+    }
+    return HostCopy::Refused;
+  }
 }
 
 }  // namespace
@@ -124,11 +166,17 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
     }
     if (result == 2) abandonDiskFull(source, target, destination, drive);
   } else {
-    do {
-      long written = dos::writeFile(target.get(), transfer.data, count);
-      if (written != static_cast<long>(count)) abandonDiskFull(source, target, destination, drive);
-      count = readBlock(source);
-    } while (count != 0);
+    // The first block, read before the destination was created. A source
+    // still open has more: the host copies it between the two files where
+    // it can, else it goes through the buffer block by block.
+    if (!writeBlock(target, count)) abandonDiskFull(source, target, destination, drive);
+    HostCopy rest = source.isOpen() ? copyRestInHost(source, target, count) : HostCopy::Ended;
+    if (rest == HostCopy::WriteFailed) abandonDiskFull(source, target, destination, drive);
+    if (rest == HostCopy::Refused) {
+      while ((count = readBlock(source)) != 0) {
+        if (!writeBlock(target, count)) abandonDiskFull(source, target, destination, drive);
+      }
+    }
   }
   source.close();
 

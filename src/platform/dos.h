@@ -164,6 +164,19 @@ bool setAttributes(std::string_view path, std::uint8_t attributes);     // 43h/0
 // may move the entry to another directory of the drive.
 bool renameFile(std::string_view from, std::string_view to);
 bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date); // 57h/01h
+// Copies up to count bytes from the position of from to the position of to
+// inside the host, without bringing them into the program, and advances
+// both positions by the bytes copied. Answers the count copied (it may be
+// fewer than asked), 0 at the end of from, CopyWriteFailed when to can take
+// no more (disk full, file-size limit, quota; a part may have gone in
+// before), or CopyRefused when the host cannot copy between these two
+// handles (a device, another file system, or an error that a read and a
+// write would tell apart): the caller then goes on with readFile and
+// writeFile from the positions the bytes copied so far left. It stands in
+// for a loop of 3Fh and 40h calls between two files.
+inline constexpr long CopyRefused = -1;
+inline constexpr long CopyWriteFailed = -2;
+long copyFileData(Handle from, Handle to, std::size_t count);
 // Marks the file of a handle as being written: until the handle is closed,
 // a signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) deletes
 // the file, so that no half-written destination is left looking complete.

@@ -1,5 +1,6 @@
 // File handles over file descriptors (3Ch..42h, 56h, 57h), the DOS
-// devices CON, NUL and PRN, and free space (36h).
+// devices CON, NUL and PRN, free space (36h), and the copy between two
+// host files inside the host.
 //
 // A handle is an index into a fixed table; each slot knows whether it
 // stands for a host file or a device. Writes that the host cuts short
@@ -220,6 +221,30 @@ long writeFile(Handle handle, const void* buffer, std::size_t count) {
     break;
   }
   return static_cast<long>(done);
+}
+
+long copyFileData(Handle from, Handle to, std::size_t count) {
+  Slot* source = slotOf(from);
+  Slot* target = slotOf(to);
+  if (source == nullptr || target == nullptr || source->kind != Kind::HostFile || target->kind != Kind::HostFile) {
+    return CopyRefused;
+  }
+  if (count > LONG_MAX) count = LONG_MAX;
+  for (;;) {
+    const ssize_t copied = copy_file_range(source->fd, nullptr, target->fd, nullptr, count, 0);
+    if (copied > 0) {
+      target->written = true;
+      return static_cast<long>(copied);
+    }
+    if (copied == 0) return 0;
+    if (errno == EINTR) continue;
+    // A full disk, a file-size limit or a quota, as writeFile sees them.
+    if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return CopyWriteFailed;
+    // Another file system (EXDEV), a host or file system without the call
+    // (ENOSYS, EOPNOTSUPP, EINVAL), or an input/output error, which only
+    // a read and a write can put on the right side.
+    return CopyRefused;
+  }
 }
 
 std::int64_t seekFile(Handle handle, int origin, std::int64_t offset) {

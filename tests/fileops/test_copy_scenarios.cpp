@@ -1,8 +1,9 @@
 // Copies that a scenario file cannot set up: a hard link onto the source,
 // drives with little free space (a small memory file system mounted over a
-// drive's folder in a mount namespace of the run), and an extraction from
-// an archive that fills the disk. The other copy cases are scenario files
-// under tests/scenarios/copy/.
+// drive's folder in a mount namespace of the run), copies between the disk
+// and a memory file system, and an extraction from an archive that fills
+// the disk. The other copy cases are scenario files under
+// tests/scenarios/copy/.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,135 @@ INSTANTIATE_TEST_SUITE_P(
                   "KEEP.DAT 4096 d\n",
                   ""}),
     [](const ::testing::TestParamInfo<SpaceCase>& p) { return std::string(p.param.label); });
+
+// ------------------------------------------------------- across file systems
+
+// Drive D in the memory file system /dev/shm while C is on the disk. The
+// host does not copy between two file systems itself, so the blocks of a
+// copy after the first go through the copy buffer; the result must be the
+// one the copy within one disk gives. The folder goes with the object.
+class MemoryDriveD {
+ public:
+  explicit MemoryDriveD(scenario::Tree& tree) {
+    char pattern[] = "/dev/shm/vordel-test-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    folder_ = pattern;
+    const std::string& driveD = tree.addDrive('D');
+    struct stat disk {}, memory {};
+    if (::rmdir(driveD.c_str()) != 0 || ::symlink(folder_.c_str(), driveD.c_str()) != 0 ||
+        ::stat(tree.root().c_str(), &disk) != 0 || ::stat(folder_.c_str(), &memory) != 0 ||
+        disk.st_dev == memory.st_dev) {
+      std::filesystem::remove_all(folder_);
+      folder_.clear();
+    }
+  }
+  ~MemoryDriveD() {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  MemoryDriveD(const MemoryDriveD&) = delete;
+  MemoryDriveD& operator=(const MemoryDriveD&) = delete;
+  bool usable() const { return !folder_.empty(); }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+constexpr std::size_t Block = 65520;   // the copy buffer
+constexpr std::size_t CrossSize = 3 * Block + 3000;
+
+// Bytes in which every value occurs, none repeating within a block.
+std::string binaryBytes(std::size_t bytes) {
+  std::string out(bytes, '\0');
+  unsigned value = 11;
+  for (char& c : out) {
+    value = value * 1103515245u + 12345u;
+    c = static_cast<char>(value >> 16);
+  }
+  return out;
+}
+
+// The listing line of path without the path: type, attributes, time, size
+// and contents.
+std::string listedAs(const std::string& listing, const std::string& path) {
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    const std::size_t end = listing.find('\n', start);
+    const std::string line = listing.substr(start, end - start);
+    if (line.size() > 55 && line.substr(55) == path) return line.substr(0, 55);
+    start = end + 1;
+  }
+  return "(" + path + " missing)";
+}
+
+struct CrossCase {
+  const char* what;
+  const char* source;   // as the tree names it
+  bool startOnD;
+  const char* keys;
+  const char* copy;     // the copy, as the tree names it
+};
+
+void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.what; }
+
+class CopyAcrossFileSystems : public ::testing::TestWithParam<CrossCase> {};
+
+TEST_P(CopyAcrossFileSystems, GoesThroughTheBufferWithTheSameResult) {
+  const CrossCase& c = GetParam();
+  scenario::Tree tree;
+  MemoryDriveD memory(tree);
+  if (!memory.usable()) GTEST_SKIP() << "no /dev/shm on another file system than the tree";
+  tree.file(c.source, binaryBytes(CrossSize), "R", scenario::DosStamp{1990, 3, 4, 5, 6, 8});
+  const std::string before = tree.listing();
+  scenario::Run run;
+  run.keys = c.keys;
+  if (c.startOnD) run.cwd = memory.folder();
+
+  const scenario::Result r = scenario::run(tree, run);
+
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.output.find("\a\n"), std::string::npos) << scenario::visible(r.output);
+  const std::string after = tree.listing();
+  EXPECT_TRUE(tree.exists(c.copy) && tree.read(c.copy) == binaryBytes(CrossSize)) << "the copy differs";
+  // The same attributes (read-only, with archive), time and contents.
+  EXPECT_EQ(listedAs(after, c.copy), listedAs(before, c.source));
+  EXPECT_EQ(listedAs(after, c.source), listedAs(before, c.source));
+}
+
+// A limit inside the first block, at its end, inside and at the end of the
+// blocks the buffer moves, and one byte short: message 3, no partial copy,
+// the source as it was.
+TEST_P(CopyAcrossFileSystems, DiskFullLeavesNoPartialCopy) {
+  const CrossCase& c = GetParam();
+  for (long long limit : {1000LL, static_cast<long long>(Block), static_cast<long long>(Block) + 1,
+                          2LL * static_cast<long long>(Block) + 7, static_cast<long long>(CrossSize) - 1}) {
+    SCOPED_TRACE("file-size limit " + std::to_string(limit));
+    scenario::Tree tree;
+    MemoryDriveD memory(tree);
+    if (!memory.usable()) GTEST_SKIP() << "no /dev/shm on another file system than the tree";
+    tree.file(c.source, binaryBytes(CrossSize), "R", scenario::DosStamp{1990, 3, 4, 5, 6, 8});
+    const std::string before = tree.listing();
+    scenario::Run run;
+    run.keys = c.keys;
+    run.fileSizeLimit = limit;
+    if (c.startOnD) run.cwd = memory.folder();
+
+    const scenario::Result r = scenario::run(tree, run);
+
+    EXPECT_EQ(r.status, 0) << r.errors;
+    const std::string shown = scenario::visible(r.output);
+    const char destination = c.startOnD ? 'C' : 'D';
+    EXPECT_NE(shown.find(std::string("<BEL>\nInsufficient space left on ") + destination + ": ("), std::string::npos)
+        << shown;
+    EXPECT_EQ(tree.listing(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryAndDisk, CopyAcrossFileSystems,
+    ::testing::Values(CrossCase{"DiskToMemory", "BIG.DAT", false, "CD:\rX", "D:big.dat"},
+                      CrossCase{"MemoryToDisk", "D:BIG.DAT", true, "CC:\rX", "big.dat"}),
+    scenario::CaseName{});
 
 // ------------------------------------------------------------ extraction
 
