@@ -3,8 +3,10 @@
 #include "squeeze/code_tree.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "shell/console.h"
+#include "squeeze/run_scan.h"
 #include "squeeze/squeeze_encoder.h"
 
 std::array<TreeNode, TreeNodes> codeTree;
@@ -22,7 +24,92 @@ std::array<std::int16_t, SymbolCount> heapList;
 
 inline std::uint16_t wrap16(unsigned value) { return static_cast<std::uint16_t>(value); }
 
+// The counting pass over the pieces of the source: the bytes of plain
+// stretches go into a byte table (four of them, so that neighbouring equal
+// bytes do not wait on each other's stores), the symbols of runs are
+// counted as the groups are cut. The counts are added into the leaf
+// weights, stopping at the cap, before the 32-bit byte counts could
+// overflow and at the end: adding a count in one step stops at the cap
+// just where adding 1 at a time would.
+struct SymbolCounter {
+  static constexpr bool WithMarkers = false;
+  static constexpr std::uint32_t FoldEvery = 1u << 30;
+  static constexpr unsigned LongestRun = 255;
+
+  std::uint32_t bytes[4][256] = {};
+  std::uint64_t symbols[256] = {};
+  std::uint32_t sinceFold = 0;   // plain bytes counted since the last fold
+
+  bool plain(const unsigned char* at, std::uint32_t n) {
+    if (n > FoldEvery - sinceFold) fold();
+    sinceFold += n;
+    for (; n >= 8; n -= 8, at += 8) {
+      const std::uint64_t w = runscan::load64(at);
+      ++bytes[0][w & 0xFF];
+      ++bytes[1][(w >> 8) & 0xFF];
+      ++bytes[2][(w >> 16) & 0xFF];
+      ++bytes[3][(w >> 24) & 0xFF];
+      ++bytes[0][(w >> 32) & 0xFF];
+      ++bytes[1][(w >> 40) & 0xFF];
+      ++bytes[2][(w >> 48) & 0xFF];
+      ++bytes[3][w >> 56];
+    }
+    for (; n > 0; --n) ++bytes[0][*at++];
+    return true;
+  }
+
+  bool run(unsigned byte, std::uint64_t n) {
+    if (byte == RepeatMarker) {
+      // Each 0x90 is a group of its own: 0x90 0x00.
+      symbols[RepeatMarker] += n;
+      symbols[0] += n;
+      return true;
+    }
+    // Groups of 255, then the rest: b, b b, or b 0x90 k.
+    const std::uint64_t longest = n / LongestRun;
+    symbols[byte] += longest;
+    symbols[RepeatMarker] += longest;
+    symbols[LongestRun] += longest;
+    const unsigned rest = static_cast<unsigned>(n % LongestRun);
+    if (rest <= 2) {
+      symbols[byte] += rest;
+    } else {
+      ++symbols[byte];
+      ++symbols[RepeatMarker];
+      ++symbols[rest];
+    }
+    return true;
+  }
+
+  void fold() {
+    std::uint64_t markers = std::uint64_t{bytes[0][RepeatMarker]} + bytes[1][RepeatMarker] + bytes[2][RepeatMarker] +
+                            bytes[3][RepeatMarker];
+    for (unsigned s = 0; s < 256; ++s) {
+      std::uint64_t n = std::uint64_t{bytes[0][s]} + bytes[1][s] + bytes[2][s] + bytes[3][s] + symbols[s];
+      // A 0x90 of a plain stretch is a group of its own: its 0x00 follows.
+      if (s == 0) n += markers;
+      std::uint64_t total = codeTree[s].weight + n;
+      codeTree[s].weight = static_cast<std::uint16_t>(total < WeightCap ? total : WeightCap);
+    }
+    std::memset(bytes, 0, sizeof bytes);
+    std::memset(symbols, 0, sizeof symbols);
+    sinceFold = 0;
+  }
+};
+
 }  // namespace
+
+void countRunSymbols() {
+  if (!runEncoderAtStart()) {
+    for (int symbol = nextRunSymbol(); symbol >= 0; symbol = nextRunSymbol()) {
+      if (codeTree[symbol].weight < WeightCap) ++codeTree[symbol].weight;
+    }
+    return;
+  }
+  SymbolCounter counter;
+  runscan::scanSource(counter);
+  counter.fold();
+}
 
 void resetCodeTree() {
   codeTree.fill(TreeNode{});
@@ -123,9 +210,7 @@ bool assignCodes(int depth, int node) {
 
 std::int32_t analyseSource() {
   resetCodeTree();
-  for (int symbol = nextRunSymbol(); symbol >= 0; symbol = nextRunSymbol()) {
-    if (codeTree[symbol].weight < WeightCap) ++codeTree[symbol].weight;
-  }
+  countRunSymbols();
   ++codeTree[EndSymbol].weight;
   consolePrint("\b\b\b\b\b\b\b\b\b\b\bAnalyzing...");
 

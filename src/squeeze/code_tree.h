@@ -31,6 +31,11 @@ extern int treeRoot;
 
 // Every node back to weight 0, depth 0 and no children.
 void resetCodeTree();
+// The counting step: reads the source to its end through the run-length
+// stage and adds 1 to the leaf weight of each symbol, stopping at 65,535.
+// From the stage's start state the input region is scanned in bulk, with
+// the same symbols, checksum and refills.
+void countRunSymbols();
 // Scales the leaf weights so that their sum fits under ceiling (16-bit,
 // wrapping arithmetic); answers the divisor used (1 when nothing changed).
 unsigned scaleWeights(unsigned ceiling);

@@ -11,6 +11,7 @@
 
 #include "fileops/transfer_buffer.h"
 #include "shell/console.h"
+#include "squeeze/run_scan.h"
 #include "squeeze/sq_format.h"
 
 namespace {
@@ -47,6 +48,15 @@ void resetRunEncoder() {
 }
 
 std::uint16_t runChecksum() { return run.checksum; }
+
+bool runEncoderAtStart() { return run.state == RunState::Start; }
+
+void endRunEncoder(std::uint16_t checksum) {
+  run.state = RunState::AfterByte;
+  run.last = EndOfSource;
+  run.next = EndOfSource;
+  run.checksum = checksum;
+}
 
 int nextRunSymbol() {
   switch (run.state) {
