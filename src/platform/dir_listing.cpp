@@ -1,17 +1,28 @@
-// Host directories listed with their 8.3 names.
+// Host directories listed with their 8.3 names, each reading kept for as
+// long as the directory shows no change.
 #include "platform/dir_listing.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
-#include <memory>
-
-#include "platform/names83.h"
 
 namespace dos::host {
 
 namespace {
+
+// Readings kept: the most recently used, up to this many directories and
+// this many entries in all.
+constexpr std::size_t MaxKeptDirectories = 64;
+constexpr std::size_t MaxKeptEntries = std::size_t{1} << 20;
+// A time of whole seconds may come from a file system that keeps no
+// finer times (FAT keeps two seconds); such a reading waits this long.
+constexpr time_t CoarseTimeMargin = 2;
+// Names are read into blocks of this size.
+constexpr std::size_t NameBlock = 64 * 1024;
 
 // The name tables of every directory listed so far.
 std::map<std::string, names83::ShortNameTable>& tables() {
@@ -19,55 +30,231 @@ std::map<std::string, names83::ShortNameTable>& tables() {
   return all;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && names83::upperAscii(a) == names83::upperAscii(b);
+struct KeptReading {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  bool reusable = false;
+  std::uint64_t lastUse = 0;
+  std::shared_ptr<const Listing> listing;
+};
+
+std::map<std::string, KeptReading>& kept() {
+  static std::map<std::string, KeptReading> all;
+  return all;
+}
+
+std::uint64_t useClock = 0;
+std::uint64_t readCount = 0;
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// True when a change after the reading began must move the directory's
+// time away from modified: it lies before the coarse clock time taken
+// then (which no later change can be stamped below).
+bool settledBefore(const timespec& modified, const timespec& readingBegan) {
+  if (modified.tv_nsec == 0) return modified.tv_sec + CoarseTimeMargin < readingBegan.tv_sec;
+  return modified.tv_sec < readingBegan.tv_sec ||
+         (modified.tv_sec == readingBegan.tv_sec && modified.tv_nsec < readingBegan.tv_nsec);
+}
+
+void dropOldReadings(const std::string& keep) {
+  std::map<std::string, KeptReading>& all = kept();
+  for (;;) {
+    std::size_t entries = 0;
+    auto oldest = all.end();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+      entries += it->second.listing->size();
+      if (it->first != keep && (oldest == all.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
+    }
+    if (oldest == all.end() || (all.size() <= MaxKeptDirectories && entries <= MaxKeptEntries)) return;
+    all.erase(oldest);
+  }
+}
+
+// Puts items in byte order of their names (nameOf(item)). Most names
+// differ within their first eight bytes, which compare as one number; only
+// names that agree there are compared in full.
+template <typename Item, typename NameOf>
+void sortNames(std::vector<Item>& items, NameOf nameOf) {
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string_view name = nameOf(items[i]);
+    std::uint64_t prefix = 0;
+    for (std::size_t k = 0; k < 8; ++k) prefix = (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    keys.push_back(Key{prefix, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return nameOf(items[a.index]) < nameOf(items[b.index]);
+  });
+  std::vector<Item> sorted;
+  sorted.reserve(items.size());
+  for (const Key& key : keys) sorted.push_back(items[key.index]);
+  items.swap(sorted);
+}
+
+// Reads hostDir from the host and keeps the reading.
+std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
+  timespec began{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &began);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
+  if (!dir) {
+    kept().erase(hostDir);
+    return nullptr;
+  }
+  ++readCount;
+  struct stat st {};
+  const bool identified = fstat(dirfd(dir.get()), &st) == 0;
+
+  // The names go into blocks that never move, so that views of them stay
+  // good while more are read.
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t blockSize = 0;
+  std::size_t blockFree = 0;
+  std::vector<std::string_view> names;
+  while (const dirent* entry = readdir(dir.get())) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    const std::size_t length = std::strlen(name);
+    if (length > blockFree) {
+      blockSize = std::max(NameBlock, length);
+      blockFree = blockSize;
+      blocks.emplace_back(new char[blockSize]);
+    }
+    char* text = blocks.back().get() + (blockSize - blockFree);
+    std::memcpy(text, name, length);
+    blockFree -= length;
+    names.emplace_back(text, length);
+  }
+  dir.reset();
+
+  // Names new to the directory are given theirs in host-name order, which
+  // is then the listing's order too; a directory that holds no new name
+  // is sorted only when a search walks it.
+  names83::ShortNameTable& table = tables()[hostDir];
+  const bool anyNew = std::any_of(names.begin(), names.end(),
+                                  [&table](std::string_view name) { return table.numberOf(name) == names83::ShortNameTable::None; });
+  if (anyNew) sortNames(names, [](std::string_view name) { return name; });
+  std::vector<std::uint32_t> numbers;
+  table.assign(names, numbers);
+  auto listing = std::make_shared<const Listing>(table, std::move(numbers), anyNew);
+
+  KeptReading& reading = kept()[hostDir];
+  reading.device = st.st_dev;
+  reading.inode = st.st_ino;
+  reading.modified = st.st_mtim;
+  reading.reusable = identified && settledBefore(st.st_mtim, began);
+  reading.lastUse = ++useClock;
+  reading.listing = listing;
+  dropOldReadings(hostDir);
+  return listing;
 }
 
 }  // namespace
 
-std::optional<std::vector<NamedEntry>> listDirectory(const std::string& hostDir) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
-  if (!dir) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
-  }
-  std::sort(names.begin(), names.end());
-
-  names83::ShortNameTable& table = tables()[hostDir];
-  table.assign(names);
-  std::vector<NamedEntry> entries;
-  entries.reserve(names.size());
-  for (std::string& name : names) {
-    const std::string* shortName = table.find(name);
-    std::string given = shortName ? *shortName : names83::upperAscii(name);
-    entries.push_back(NamedEntry{std::move(name), std::move(given)});
-  }
-  return entries;
+Listing::Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t> numbers, bool sorted)
+    : table_(&table), numbers_(std::move(numbers)), sorted_(sorted), present_(table.size(), false) {
+  for (const std::uint32_t number : numbers_) present_[number] = true;
 }
 
-const NamedEntry* findComponent(const std::vector<NamedEntry>& entries, std::string_view typed) {
-  if (typed.empty()) return nullptr;
-  const std::string upper = names83::upperAscii(typed);
-  for (const NamedEntry& entry : entries) {
-    if (entry.shortName == upper) return &entry;
+Named Listing::named(std::uint32_t number) const { return Named{table_->hostName(number), table_->shortName(number)}; }
+
+void Listing::sortByHostName() const {
+  sortNames(numbers_, [this](std::uint32_t number) { return table_->hostName(number); });
+  sorted_ = true;
+}
+
+Named Listing::at(std::size_t i) const {
+  if (!sorted_) sortByHostName();
+  return named(numbers_[i]);
+}
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
   }
-  for (const NamedEntry& entry : entries) {
-    if (entry.hostName == typed) return &entry;
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t Listing::firstFolded(std::string_view typed) const {
+  constexpr std::uint32_t None = names83::ShortNameTable::None;
+  if (foldedLookups_ == 0) {
+    // One lookup costs a scan; an index pays off from the second on.
+    foldedLookups_ = 1;
+    std::uint32_t best = None;
+    for (const std::uint32_t number : numbers_) {
+      const std::string_view name = table_->hostName(number);
+      if (equalsIgnoringCase(name, typed) && (best == None || name < table_->hostName(best))) best = number;
+    }
+    return best;
   }
-  for (const NamedEntry& entry : entries) {
-    if (equalsIgnoringCase(entry.hostName, typed)) return &entry;
+  if (foldedLookups_ == 1) {
+    foldedLookups_ = 2;
+    auto hashOf = [this](std::uint32_t number) { return names83::hashNameFolded(table_->hostName(number)); };
+    for (const std::uint32_t number : numbers_) {
+      const std::string_view name = table_->hostName(number);
+      const std::size_t slot =
+          folded_.find(hashOf(number), [&](std::uint32_t other) { return equalsIgnoringCase(table_->hostName(other), name); });
+      if (slot == names83::SlotIndex::NotFound) {
+        folded_.insert(number, hashOf(number), hashOf);
+      } else if (name < table_->hostName(folded_.numberAt(slot))) {
+        folded_.replaceAt(slot, number);
+      }
+    }
   }
-  return nullptr;
+  const std::size_t slot = folded_.find(names83::hashNameFolded(typed),
+                                        [&](std::uint32_t other) { return equalsIgnoringCase(table_->hostName(other), typed); });
+  return slot == names83::SlotIndex::NotFound ? None : folded_.numberAt(slot);
+}
+
+Named Listing::find(std::string_view typed) const {
+  if (typed.empty()) return {};
+  const std::uint32_t byShortName = table_->numberOfShort(names83::upperAscii(typed));
+  if (present(byShortName)) return named(byShortName);
+  const std::uint32_t byHostName = table_->numberOf(typed);
+  if (present(byHostName)) return named(byHostName);
+  const std::uint32_t byFolded = firstFolded(typed);
+  if (byFolded != names83::ShortNameTable::None) return named(byFolded);
+  return {};
+}
+
+std::shared_ptr<const Listing> listDirectory(const std::string& hostDir) {
+  std::map<std::string, KeptReading>& all = kept();
+  const auto it = all.find(hostDir);
+  if (it != all.end() && it->second.reusable) {
+    struct stat st {};
+    if (stat(hostDir.c_str(), &st) == 0 && st.st_dev == it->second.device && st.st_ino == it->second.inode &&
+        sameTime(st.st_mtim, it->second.modified)) {
+      it->second.lastUse = ++useClock;
+      return it->second.listing;
+    }
+  }
+  return readDirectory(hostDir);
 }
 
 std::string shortNameIn(const std::string& hostDir, const std::string& hostName) {
   if (listDirectory(hostDir)) {
-    if (const std::string* shortName = tables()[hostDir].find(hostName)) return *shortName;
+    const std::string_view shortName = tables()[hostDir].find(hostName);
+    if (!shortName.empty()) return std::string(shortName);
   }
   return names83::upperAscii(hostName);
 }
+
+std::uint64_t directoryReads() { return readCount; }
 
 }  // namespace dos::host

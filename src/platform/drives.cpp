@@ -168,10 +168,10 @@ std::optional<ResolvedPath> resolvePath(std::string_view dosPath) {
       if (!result.components.empty()) result.components.pop_back();
       continue;
     }
-    const std::optional<std::vector<NamedEntry>> entries = listDirectory(hostPathOf(result.drive, result.components));
+    const std::shared_ptr<const Listing> entries = listDirectory(hostPathOf(result.drive, result.components));
     if (!entries) return std::nullopt;
-    if (const NamedEntry* found = findComponent(*entries, part)) {
-      result.components.push_back(found->hostName);
+    if (const Named found = entries->find(part); found.found()) {
+      result.components.emplace_back(found.hostName);
     } else if (i + 1 == parts.size()) {
       result.components.push_back(hostNameForNew(part));
       result.exists = false;

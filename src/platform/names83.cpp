@@ -2,7 +2,9 @@
 #include "platform/names83.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 
 namespace dos::names83 {
 
@@ -11,6 +13,11 @@ namespace {
 constexpr std::size_t NameMax = 8;
 constexpr std::size_t ExtMax = 3;
 constexpr std::string_view Punctuation = "!#$%&'()-@^_`{}~";
+// The table keeps its texts in blocks that never move, of these sizes.
+constexpr std::size_t FirstTextBlock = 256;
+constexpr std::size_t TextBlock = 64 * 1024;
+
+char upperChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // Appends the alias characters of one part: blanks and dots dropped, a
 // valid character upper-cased, anything else (one UTF-8 sequence counting
@@ -41,21 +48,32 @@ std::string upperAscii(std::string_view text) {
   return out;
 }
 
-bool isShortNameChar(unsigned char ch) {
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
-  return ch != 0 && Punctuation.find(static_cast<char>(ch)) != std::string_view::npos;
-}
+namespace {
+
+// Which bytes DOS allows in a name.
+constexpr std::array<bool, 256> ShortNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int ch = 'A'; ch <= 'Z'; ++ch) table[static_cast<std::size_t>(ch)] = true;
+  for (int ch = 'a'; ch <= 'z'; ++ch) table[static_cast<std::size_t>(ch)] = true;
+  for (int ch = '0'; ch <= '9'; ++ch) table[static_cast<std::size_t>(ch)] = true;
+  for (const char ch : Punctuation) table[static_cast<unsigned char>(ch)] = true;
+  return table;
+}();
+
+}  // namespace
+
+bool isShortNameChar(unsigned char ch) { return ShortNameChars[ch]; }
 
 bool isValidShortName(std::string_view text) {
-  const std::size_t dot = text.find('.');
-  const std::string_view name = text.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
-  if (name.empty() || name.size() > NameMax) return false;
-  if (dot != std::string_view::npos && (ext.empty() || ext.size() > ExtMax)) return false;
-  auto valid = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(), [](char ch) { return isShortNameChar(static_cast<unsigned char>(ch)); });
-  };
-  return valid(name) && valid(ext);
+  // NAME: 1 to 8 valid characters; then, optionally, "." and 1 to 3 more.
+  std::size_t i = 0;
+  while (i < text.size() && ShortNameChars[static_cast<unsigned char>(text[i])]) ++i;
+  if (i == 0 || i > NameMax) return false;
+  if (i == text.size()) return true;
+  if (text[i] != '.') return false;
+  const std::size_t ext = ++i;
+  while (i < text.size() && ShortNameChars[static_cast<unsigned char>(text[i])]) ++i;
+  return i == text.size() && i > ext && i - ext <= ExtMax;
 }
 
 AliasBasis aliasBasis(std::string_view hostName) {
@@ -96,54 +114,203 @@ void toFcbName(std::string_view shortName, char out[11]) {
   }
 }
 
-void ShortNameTable::assign(const std::vector<std::string>& present) {
-  // A directory listed again usually holds no name that is new to it.
-  if (std::all_of(present.begin(), present.end(), [this](const std::string& name) { return byHost_.count(name) != 0; })) return;
+namespace {
 
-  std::vector<std::string> upper;
-  upper.reserve(present.size());
-  for (const std::string& name : present) upper.push_back(upperAscii(name));
-  // The valid upper-case forms of this pass, sorted, twins kept: a form
-  // that appears twice is a case twin.
-  std::vector<std::string_view> validForms;
-  for (const std::string& form : upper) {
-    if (isValidShortName(form)) validForms.push_back(form);
+constexpr std::uint64_t EachByte = 0x0101010101010101u;
+
+// Up to eight bytes of text from at as one number, low byte first.
+std::uint64_t loadWord(const char* at, std::size_t count) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, count);
+  return word;
+}
+
+// The ASCII letters a to z of the eight bytes of word upper-cased.
+std::uint64_t upperWord(std::uint64_t word) {
+  const std::uint64_t low7 = word & (0x7F * EachByte);
+  const std::uint64_t fromA = low7 + (0x80 - 'a') * EachByte;       // bit 7 set where the byte is 'a' or more
+  const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * EachByte;   // bit 7 set where it is past 'z'
+  const std::uint64_t lower = fromA & ~pastZ & ~word & (0x80 * EachByte);
+  return word - (lower >> 2);
+}
+
+template <bool Folded>
+std::uint64_t hashWords(std::string_view name) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = loadWord(name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    if (Folded) word = upperWord(word);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 32;
   }
-  std::sort(validForms.begin(), validForms.end());
-  auto formCount = [&validForms](std::string_view form) {
-    const auto range = std::equal_range(validForms.begin(), validForms.end(), form);
-    return range.second - range.first;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+std::uint64_t hashName(std::string_view name) { return hashWords<false>(name); }
+
+std::uint64_t hashNameFolded(std::string_view name) { return hashWords<true>(name); }
+
+std::uint32_t ShortNameTable::add(std::string_view host, std::uint64_t hostHash, std::string_view shortName,
+                                  std::uint64_t shortHash) {
+  const std::size_t length = host.size() + shortName.size();
+  if (length > blockFree_) {
+    // Blocks start small, since most directories hold few names, and
+    // double up to a limit.
+    const std::size_t grown = blocks_.empty() ? FirstTextBlock : std::min(TextBlock, 2 * blockSize_);
+    blockSize_ = std::max(grown, length);
+    blocks_.emplace_back(new char[blockSize_]);
+    blockFree_ = blockSize_;
+  }
+  const std::size_t offset = blockSize_ - blockFree_;
+  char* text = blocks_.back().get() + offset;
+  blockFree_ -= length;
+  std::memcpy(text, host.data(), host.size());
+  std::memcpy(text + host.size(), shortName.data(), shortName.size());
+  const auto number = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(Entry{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint16_t>(offset),
+                           static_cast<std::uint16_t>(host.size()), static_cast<std::uint8_t>(shortName.size())});
+  byHost_.insert(number, hostHash, [this](std::uint32_t n) { return hashName(hostName(n)); });
+  byShort_.insert(number, shortHash, [this](std::uint32_t n) { return hashName(this->shortName(n)); });
+  return number;
+}
+
+void ShortNameTable::reserve(std::size_t more) {
+  entries_.reserve(entries_.size() + more);
+  byHost_.reserve(entries_.size() + more, [this](std::uint32_t n) { return hashName(hostName(n)); });
+  byShort_.reserve(entries_.size() + more, [this](std::uint32_t n) { return hashName(shortName(n)); });
+}
+
+std::uint32_t ShortNameTable::numberOf(std::string_view host) const { return numberOf(host, hashName(host)); }
+
+std::uint32_t ShortNameTable::numberOf(std::string_view host, std::uint64_t hash) const {
+  const std::size_t slot = byHost_.find(hash, [&](std::uint32_t n) { return hostName(n) == host; });
+  return slot == SlotIndex::NotFound ? None : byHost_.numberAt(slot);
+}
+
+std::uint32_t ShortNameTable::numberOfShort(std::string_view name) const { return numberOfShort(name, hashName(name)); }
+
+std::uint32_t ShortNameTable::numberOfShort(std::string_view name, std::uint64_t hash) const {
+  const std::size_t slot = byShort_.find(hash, [&](std::uint32_t n) { return shortName(n) == name; });
+  return slot == SlotIndex::NotFound ? None : byShort_.numberAt(slot);
+}
+
+std::string_view ShortNameTable::find(std::string_view host) const {
+  const std::uint32_t number = numberOf(host);
+  return number == None ? std::string_view{} : shortName(number);
+}
+
+void ShortNameTable::assign(const std::vector<std::string>& present) {
+  const std::vector<std::string_view> views(present.begin(), present.end());
+  std::vector<std::uint32_t> numbers;
+  assign(views, numbers);
+}
+
+namespace {
+
+// True when upper (upper case) is the upper-case form of name.
+bool isUpperFormOf(std::string_view upper, std::string_view name) {
+  if (upper.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (upperChar(name[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+// True when two names have the same upper-case form.
+bool sameUpperForm(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upperChar(a[i]) != upperChar(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ShortNameTable::assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers) {
+  // A directory read again usually holds no name that is new to it.
+  std::vector<std::uint32_t> fresh;
+  numbers.resize(present.size());
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    numbers[i] = numberOf(present[i]);
+    if (numbers[i] == None) fresh.push_back(static_cast<std::uint32_t>(i));
+  }
+  if (fresh.empty()) return;
+  reserve(fresh.size());
+
+  // The valid upper-case forms of this pass: no alias may take any of
+  // them, and a form that two names share is a case twin. Case does not
+  // change whether a name is valid, and the folded hash of a name is the
+  // hash of its upper-case form, so the forms need not be made; the index
+  // files each form under the first name that has it.
+  enum : std::uint8_t { Invalid, Unique, Twin };
+  std::vector<std::uint8_t> formKind(present.size(), Invalid);
+  SlotIndex validForms;
+  validForms.reserve(present.size(), [](std::uint32_t) { return std::uint64_t{0}; });
+  auto hashOfForm = [&](std::uint32_t first) { return hashNameFolded(present[first]); };
+  for (std::size_t i = 0; i < present.size(); ++i) {
+    const std::string_view name = present[i];
+    if (!isValidShortName(name)) continue;
+    const std::uint64_t hash = hashNameFolded(name);
+    const std::size_t slot = validForms.find(hash, [&](std::uint32_t first) { return sameUpperForm(name, present[first]); });
+    if (slot == SlotIndex::NotFound) {
+      validForms.insert(static_cast<std::uint32_t>(i), hash, hashOfForm);
+      formKind[i] = Unique;
+    } else {
+      formKind[validForms.numberAt(slot)] = Twin;
+      formKind[i] = Twin;
+    }
+  }
+  auto isPresentForm = [&](std::string_view upper) {
+    return validForms.find(hashName(upper), [&](std::uint32_t first) { return isUpperFormOf(upper, present[first]); }) !=
+           SlotIndex::NotFound;
   };
 
   // Plain names first, so that no alias given in this pass takes a name
-  // that a valid host name of the same pass would have had.
-  std::vector<std::size_t> needAlias;
-  for (std::size_t i = 0; i < present.size(); ++i) {
-    if (byHost_.count(present[i]) != 0) continue;
-    const std::string& form = upper[i];
-    if (isValidShortName(form) && formCount(form) == 1 && taken_.count(form) == 0) {
-      byHost_.emplace(present[i], form);
-      taken_.insert(form);
-    } else {
-      needAlias.push_back(i);
+  // that a valid host name of the same pass would have had. Whether a name
+  // is plain does not depend on the order: only a name of the same form
+  // could take its form first, and then the form is a twin.
+  std::vector<std::uint32_t> needAlias;
+  std::string upper;
+  for (const std::uint32_t i : fresh) {
+    if (formKind[i] == Unique) {
+      upper.assign(present[i]);
+      for (char& ch : upper) ch = upperChar(ch);
+      const std::uint64_t hash = hashName(upper);
+      if (numberOfShort(upper, hash) == None) {
+        numbers[i] = add(present[i], hashName(present[i]), upper, hash);
+        continue;
+      }
     }
+    needAlias.push_back(i);
   }
-  for (std::size_t i : needAlias) {
+
+  // An alias is made of the first six characters of the base, the number
+  // and the first three of the extension, so names that agree there try
+  // the same aliases; as nothing is freed within a pass, the next one
+  // starts where the last one stopped.
+  std::unordered_map<std::string, unsigned> nextNumber;
+  for (const std::uint32_t i : needAlias) {
+    if (numberOf(present[i]) != None) {
+      numbers[i] = numberOf(present[i]);   // the same name twice in present
+      continue;
+    }
     const AliasBasis basis = aliasBasis(present[i]);
-    for (unsigned number = 1;; ++number) {
-      std::string alias = formatAlias(basis, number);
-      if (taken_.count(alias) == 0 && !std::binary_search(validForms.begin(), validForms.end(), std::string_view(alias))) {
-        taken_.insert(alias);
-        byHost_.emplace(present[i], std::move(alias));
+    std::string key = basis.base.substr(0, NameMax - 2);
+    key += '.';
+    key += basis.ext.substr(0, ExtMax);
+    unsigned& number = nextNumber.try_emplace(std::move(key), 1u).first->second;
+    for (;; ++number) {
+      const std::string alias = formatAlias(basis, number);
+      if (numberOfShort(alias) == None && !isPresentForm(alias)) {
+        numbers[i] = add(present[i], hashName(present[i]), alias, hashName(alias));
+        ++number;
         break;
       }
     }
   }
-}
-
-const std::string* ShortNameTable::find(const std::string& hostName) const {
-  const auto it = byHost_.find(hostName);
-  return it == byHost_.end() ? nullptr : &it->second;
 }
 
 }  // namespace dos::names83

@@ -5,10 +5,12 @@
 // process, so that a name once shown never comes to mean another file.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace dos::names83 {
@@ -42,24 +44,132 @@ std::string formatAlias(const AliasBasis& basis, unsigned number);
 // as they are).
 void toFcbName(std::string_view shortName, char out[11]);
 
-// The 8.3 names given in one directory. A host name keeps the name it was
-// given first, whatever is created or deleted later; names given to host
-// names that have gone stay reserved.
-class ShortNameTable {
+// Open addressing over 32-bit entry numbers kept by an owner that knows
+// what name each number stands for: a slot holds the number + 1 (0 is
+// empty), collisions probe the next slot, and at most half the slots are
+// used. The owner passes each lookup a hash and a test of a number.
+class SlotIndex {
  public:
-  // Gives every name of present (the directory's host names) that has none
-  // yet its 8.3 name: its upper-case form when that is a valid 8.3 name,
-  // no other present name has the same upper-case form and no other host
-  // name holds it; else the alias with the smallest free number. An alias
-  // is free when no host name holds it and no present name has it as its
-  // upper-case form.
-  void assign(const std::vector<std::string>& present);
-  // The 8.3 name of a host name, or nullptr when it has none yet.
-  const std::string* find(const std::string& hostName) const;
+  static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+
+  // The slot of the first number for which matches(number) holds among
+  // those filed under hash, or NotFound.
+  template <typename Matches>
+  std::size_t find(std::uint64_t hash, Matches matches) const {
+    if (slots_.empty()) return NotFound;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == 0) return NotFound;
+      if (matches(slot - 1)) return at;
+    }
+  }
+  std::uint32_t numberAt(std::size_t slot) const { return slots_[slot] - 1; }
+  void replaceAt(std::size_t slot, std::uint32_t number) { slots_[slot] = number + 1; }
+
+  // Makes room for count numbers in all.
+  template <typename HashOf>
+  void reserve(std::size_t count, HashOf hashOf) {
+    std::size_t size = std::max<std::size_t>(16, slots_.size());
+    while (count * 2 > size) size *= 2;
+    if (size != slots_.size()) relayout(size, hashOf);
+  }
+
+  // Files number under hash; hashOf(n) gives the hash of a number already
+  // filed, for when the slots are laid out again.
+  template <typename HashOf>
+  void insert(std::uint32_t number, std::uint64_t hash, HashOf hashOf) {
+    if ((count_ + 1) * 2 > slots_.size()) relayout(std::max<std::size_t>(16, slots_.size() * 2), hashOf);
+    place(number, hash);
+    ++count_;
+  }
 
  private:
-  std::unordered_map<std::string, std::string> byHost_;
-  std::unordered_set<std::string> taken_;
+  template <typename HashOf>
+  void relayout(std::size_t size, HashOf hashOf) {
+    std::vector<std::uint32_t> old(size, 0);
+    old.swap(slots_);
+    for (const std::uint32_t slot : old) {
+      if (slot != 0) place(slot - 1, hashOf(slot - 1));
+    }
+  }
+
+  void place(std::uint32_t number, std::uint64_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = number + 1;
+  }
+
+  std::vector<std::uint32_t> slots_;
+  std::size_t count_ = 0;
+};
+
+// Hashes of names: of the bytes, and of the bytes with ASCII letters
+// upper-cased (names equal but for case hash alike).
+std::uint64_t hashName(std::string_view name);
+std::uint64_t hashNameFolded(std::string_view name);
+
+// The 8.3 names given in one directory. A host name keeps the name it was
+// given first, whatever is created or deleted later; names given to host
+// names that have gone stay reserved. Each name given is an entry with a
+// number (0, 1, ... in the order given); its texts stay where they are for
+// the life of the table, so views of them never dangle.
+class ShortNameTable {
+ public:
+  static constexpr std::uint32_t None = 0xFFFFFFFFu;
+
+  ShortNameTable() = default;
+  ShortNameTable(ShortNameTable&&) = default;
+  ShortNameTable& operator=(ShortNameTable&&) = default;
+
+  // Gives every name of present (the directory's host names, each once;
+  // the listing passes them in host-name order) that has none yet its 8.3
+  // name: its upper-case form when that is a valid 8.3 name, no other
+  // present name has the same upper-case form and no other host name holds
+  // it; else, in present's order, the alias with the smallest free
+  // number. An alias is free when no host name holds it and no
+  // present name has it as its upper-case form. numbers receives the
+  // entry number of each present name, in present's order.
+  void assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers);
+  void assign(const std::vector<std::string>& present);
+
+  // The 8.3 name of a host name; empty when it has none yet.
+  std::string_view find(std::string_view hostName) const;
+
+  // Entries by number.
+  std::uint32_t size() const { return static_cast<std::uint32_t>(entries_.size()); }
+  std::uint32_t numberOf(std::string_view hostName) const;        // None when it has no name
+  std::uint32_t numberOfShort(std::string_view shortName) const;  // None when no host name holds it
+  std::string_view hostName(std::uint32_t number) const {
+    const Entry& entry = entries_[number];
+    return {blocks_[entry.block].get() + entry.offset, entry.hostLength};
+  }
+  std::string_view shortName(std::uint32_t number) const {
+    const Entry& entry = entries_[number];
+    return {blocks_[entry.block].get() + entry.offset + entry.hostLength, entry.shortLength};
+  }
+
+ private:
+  // Where the host name and, right after it, the 8.3 name are kept.
+  struct Entry {
+    std::uint32_t block;
+    std::uint16_t offset;
+    std::uint16_t hostLength;
+    std::uint8_t shortLength;
+  };
+
+  std::uint32_t add(std::string_view host, std::uint64_t hostHash, std::string_view shortName, std::uint64_t shortHash);
+  std::uint32_t numberOf(std::string_view hostName, std::uint64_t hash) const;
+  std::uint32_t numberOfShort(std::string_view shortName, std::uint64_t hash) const;
+  void reserve(std::size_t more);
+
+  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t blockSize_ = 0;
+  std::size_t blockFree_ = 0;
+  SlotIndex byHost_;
+  SlotIndex byShort_;
 };
 
 }  // namespace dos::names83

@@ -31,7 +31,7 @@ bool maskMatches(const char mask[11], const char name[11]) {
   return true;
 }
 
-DirEntry makeEntry(const std::string& shortName, const host::EntryInfo& info) {
+DirEntry makeEntry(std::string_view shortName, const host::EntryInfo& info) {
   DirEntry entry{};
   names83::toFcbName(shortName, entry.name);
   entry.attributes = info.attributes;
@@ -43,8 +43,13 @@ DirEntry makeEntry(const std::string& shortName, const host::EntryInfo& info) {
   return entry;
 }
 
-std::string joinHost(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() != '/' ? dir + "/" + name : dir + name;
+std::string joinHost(const std::string& dir, std::string_view name) {
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path += dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 bool hasWildcard(std::string_view text) { return text.find_first_of("?*") != std::string_view::npos; }
@@ -58,7 +63,7 @@ struct FcbSearchListing {
   std::string dir;
   std::string parentDir;
   bool dots = false;
-  std::vector<host::NamedEntry> names;
+  std::shared_ptr<const host::Listing> names;
   char mask[11] = {};
   std::uint16_t attr = 0;
 };
@@ -68,9 +73,8 @@ namespace {
 std::shared_ptr<FcbSearchListing> openListing(int drive, std::vector<std::string> components) {
   auto listing = std::make_shared<FcbSearchListing>();
   listing->dir = host::hostPathOf(drive, components);
-  std::optional<std::vector<host::NamedEntry>> names = host::listDirectory(listing->dir);
-  if (!names) return nullptr;
-  listing->names = std::move(*names);
+  listing->names = host::listDirectory(listing->dir);
+  if (!listing->names) return nullptr;
   if (!components.empty()) {
     listing->dots = true;
     components.pop_back();
@@ -84,7 +88,7 @@ std::shared_ptr<FcbSearchListing> openListing(int drive, std::vector<std::string
 template <typename NameTest>
 bool nextMatch(const FcbSearchListing& listing, std::size_t& position, std::uint16_t attr, NameTest named, DirEntry& out) {
   const std::size_t dotCount = listing.dots ? 2 : 0;
-  while (position < dotCount + listing.names.size()) {
+  while (position < dotCount + listing.names->size()) {
     const std::size_t index = position++;
     char fcbName[11];
     if (index < dotCount) {
@@ -98,9 +102,9 @@ bool nextMatch(const FcbSearchListing& listing, std::size_t& position, std::uint
       out = makeEntry(name, dotInfo);
       return true;
     }
-    const host::NamedEntry& entry = listing.names[index - dotCount];
+    const host::Named entry = listing.names->at(index - dotCount);
     names83::toFcbName(entry.shortName, fcbName);
-    if (!named(fcbName, std::string_view(entry.shortName))) continue;
+    if (!named(fcbName, entry.shortName)) continue;
     const std::optional<host::EntryInfo> info = host::entryInfo(joinHost(listing.dir, entry.hostName));
     if (!info || !attributesPass(info->attributes, attr)) continue;
     out = makeEntry(entry.shortName, *info);
@@ -132,10 +136,11 @@ bool fcbFindNext(FcbSearch& search, DirEntry& out) {
 bool fcbDelete(const char mask[11], std::uint8_t attr) {
   const int drive = currentDrive();
   const std::string dir = host::currentHostDirectory(drive);
-  const std::optional<std::vector<host::NamedEntry>> names = host::listDirectory(dir);
+  const std::shared_ptr<const host::Listing> names = host::listDirectory(dir);
   if (!names) return false;
   bool deleted = false;
-  for (const host::NamedEntry& named : *names) {
+  for (std::size_t i = 0; i < names->size(); ++i) {
+    const host::Named named = names->at(i);
     char fcbName[11];
     names83::toFcbName(named.shortName, fcbName);
     if (!maskMatches(mask, fcbName)) continue;
@@ -168,13 +173,13 @@ bool findFirstPath(std::string_view path, std::uint16_t attrMask, DirEntry& out)
   }
 
   // One name: its 8.3 name, else its host name.
-  const std::optional<std::vector<host::NamedEntry>> names = host::listDirectory(dir->hostPath);
+  const std::shared_ptr<const host::Listing> names = host::listDirectory(dir->hostPath);
   if (!names) return false;
-  const host::NamedEntry* found = host::findComponent(*names, last);
-  if (found == nullptr) return false;
-  const std::optional<host::EntryInfo> info = host::entryInfo(joinHost(dir->hostPath, found->hostName));
+  const host::Named found = names->find(last);
+  if (!found.found()) return false;
+  const std::optional<host::EntryInfo> info = host::entryInfo(joinHost(dir->hostPath, found.hostName));
   if (!info || !attributesPass(info->attributes, attrMask)) return false;
-  out = makeEntry(found->shortName, *info);
+  out = makeEntry(found.shortName, *info);
   return true;
 }
 

@@ -16,8 +16,8 @@ namespace {
 using dos::names83::ShortNameTable;
 
 std::string shortName(const ShortNameTable& table, const std::string& host) {
-  const std::string* name = table.find(host);
-  return name != nullptr ? *name : "<none>";
+  const std::string_view name = table.find(host);
+  return name.empty() ? "<none>" : std::string(name);
 }
 
 struct AloneCase {
