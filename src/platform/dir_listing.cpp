@@ -118,6 +118,7 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   std::size_t blockSize = 0;
   std::size_t blockFree = 0;
   std::vector<std::string_view> names;
+  std::vector<std::uint8_t> types;
   while (const dirent* entry = readdir(dir.get())) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
@@ -131,6 +132,7 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
     std::memcpy(text, name, length);
     blockFree -= length;
     names.emplace_back(text, length);
+    types.push_back(entry->d_type);
   }
   dir.reset();
 
@@ -140,10 +142,22 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   names83::ShortNameTable& table = tables()[hostDir];
   const bool anyNew = std::any_of(names.begin(), names.end(),
                                   [&table](std::string_view name) { return table.numberOf(name) == names83::ShortNameTable::None; });
-  if (anyNew) sortNames(names, [](std::string_view name) { return name; });
+  if (anyNew) {
+    std::vector<std::uint32_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    sortNames(order, [&names](std::uint32_t i) { return names[i]; });
+    std::vector<std::string_view> sortedNames;
+    std::vector<std::uint8_t> sortedTypes;
+    for (const std::uint32_t i : order) {
+      sortedNames.push_back(names[i]);
+      sortedTypes.push_back(types[i]);
+    }
+    names.swap(sortedNames);
+    types.swap(sortedTypes);
+  }
   std::vector<std::uint32_t> numbers;
   table.assign(names, numbers);
-  auto listing = std::make_shared<const Listing>(table, std::move(numbers), anyNew);
+  auto listing = std::make_shared<const Listing>(table, std::move(numbers), types, anyNew);
 
   KeptReading& reading = kept()[hostDir];
   reading.device = st.st_dev;
@@ -158,9 +172,10 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
 
 }  // namespace
 
-Listing::Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t> numbers, bool sorted)
-    : table_(&table), numbers_(std::move(numbers)), sorted_(sorted), present_(table.size(), false) {
-  for (const std::uint32_t number : numbers_) present_[number] = true;
+Listing::Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t> numbers,
+                 const std::vector<std::uint8_t>& types, bool sorted)
+    : table_(&table), numbers_(std::move(numbers)), sorted_(sorted), kinds_(table.size(), 0) {
+  for (std::size_t i = 0; i < numbers_.size(); ++i) kinds_[numbers_[i]] = static_cast<std::uint8_t>(types[i] + 1);
 }
 
 Named Listing::named(std::uint32_t number) const { return Named{table_->hostName(number), table_->shortName(number)}; }

@@ -46,7 +46,13 @@ class Listing {
  public:
   // numbers: the table entries of the directory's names; sorted tells
   // whether they are already in host-name order.
-  Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t> numbers, bool sorted);
+  Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t> numbers,
+          const std::vector<std::uint8_t>& types, bool sorted);
+  // The host's entry type (DT_DIR, DT_REG, DT_LNK, DT_UNKNOWN ...) of the entry at position i.
+  unsigned char typeAt(std::size_t i) const {
+    if (!sorted_) sortByHostName();
+    return static_cast<unsigned char>(kinds_[numbers_[i]] - 1);
+  }
 
   std::size_t size() const { return numbers_.size(); }
   // The entry at position i in host-name order (byte order).
@@ -57,7 +63,7 @@ class Listing {
   Named find(std::string_view typed) const;
 
  private:
-  bool present(std::uint32_t number) const { return number < present_.size() && present_[number]; }
+  bool present(std::uint32_t number) const { return number < kinds_.size() && kinds_[number] != 0; }
   Named named(std::uint32_t number) const;
   void sortByHostName() const;
   std::uint32_t firstFolded(std::string_view typed) const;
@@ -65,7 +71,7 @@ class Listing {
   const names83::ShortNameTable* table_;
   mutable std::vector<std::uint32_t> numbers_;   // table entries; sorted on first use of at()
   mutable bool sorted_;
-  std::vector<bool> present_;                    // by table entry number
+  std::vector<std::uint8_t> kinds_;              // by table entry number: 0 absent, else the host's entry type + 1
   // Case-ignoring lookups: the first scans, later ones use an index of the
   // first entry (by host name) of each spelling.
   mutable unsigned foldedLookups_ = 0;

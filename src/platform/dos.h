@@ -124,6 +124,14 @@ struct FcbSearch {
 // drive's root), then the entries by host name.
 bool fcbFindFirst(FcbSearch& search, const char mask[11], std::uint8_t attr, DirEntry& out);
 bool fcbFindNext(FcbSearch& search, DirEntry& out);   // 12h
+// 11h and 12h as a walk over a tree uses them: every entry of the current
+// directory (as attribute 16h gives them: hidden, system and directories
+// too), in the same order, but of each only name, dosName, isLink and the
+// directory bit of attributes are set (size, time, date and the other
+// bits are 0). These come with the directory itself, so no entry is
+// looked up on its own.
+bool fcbFindFirstName(FcbSearch& search, DirEntry& out);
+bool fcbFindNextName(FcbSearch& search, DirEntry& out);
 // 13h: deletes the files of the current directory matching mask and attr;
 // read-only files and directories stay. Answers true when any was deleted.
 bool fcbDelete(const char mask[11], std::uint8_t attr);

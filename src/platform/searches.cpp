@@ -1,5 +1,6 @@
 // Directory searches: FCB find first and next (11h, 12h), FCB delete
 // (13h) and find first by path (4Eh).
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -131,6 +132,52 @@ bool fcbFindNext(FcbSearch& search, DirEntry& out) {
   const FcbSearchListing& listing = *search.listing;
   return nextMatch(listing, search.next, listing.attr,
                    [&listing](const char name[11], std::string_view) { return maskMatches(listing.mask, name); }, out);
+}
+
+namespace {
+
+bool nextName(const FcbSearchListing& listing, std::size_t& position, DirEntry& out) {
+  const std::size_t dotCount = listing.dots ? 2 : 0;
+  if (position >= dotCount + listing.names->size()) return false;
+  const std::size_t index = position++;
+  out = DirEntry{};
+  if (index < dotCount) {
+    const char* name = index == 0 ? "." : "..";
+    names83::toFcbName(name, out.name);
+    out.dosName = name;
+    out.attributes = AttrDirectory;
+    return true;
+  }
+  const host::Named entry = listing.names->at(index - dotCount);
+  const unsigned char type = listing.names->typeAt(index - dotCount);
+  names83::toFcbName(entry.shortName, out.name);
+  out.dosName = entry.shortName;
+  if (type == DT_DIR) {
+    out.attributes = AttrDirectory;
+  } else if (type == DT_LNK || type == DT_UNKNOWN) {
+    // What a link points to, or an entry the directory does not type, is looked up.
+    const std::optional<host::EntryInfo> info = host::entryInfo(joinHost(listing.dir, entry.hostName));
+    if (info) {
+      out.attributes = info->attributes & AttrDirectory;
+      out.isLink = info->isLink;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool fcbFindFirstName(FcbSearch& search, DirEntry& out) {
+  search.next = 0;
+  const int drive = currentDrive();
+  search.listing = openListing(drive, host::currentComponents(drive));
+  if (!search.listing) return false;
+  return fcbFindNextName(search, out);
+}
+
+bool fcbFindNextName(FcbSearch& search, DirEntry& out) {
+  if (!search.listing) return false;
+  return nextName(*search.listing, search.next, out);
 }
 
 bool fcbDelete(const char mask[11], std::uint8_t attr) {

@@ -78,8 +78,16 @@ void installEndingHandlers() {
   std::atexit(giveBack);
 }
 
-bool inputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
-bool outputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+// Standard input and output stay what they were at start, so each is asked
+// once: the key poll after every entry of a search would ask again each time.
+bool inputIsTerminal() {
+  static const bool answer = isatty(STDIN_FILENO) == 1;
+  return answer;
+}
+bool outputIsTerminal() {
+  static const bool answer = isatty(STDOUT_FILENO) == 1;
+  return answer;
+}
 
 void enterRawMode() {
   if (rawActive || !inputIsTerminal()) return;

@@ -30,8 +30,6 @@
 namespace {
 
 constexpr int DirectoryLimit = 512;
-// Directories, hidden and system files besides normal files.
-constexpr std::uint8_t SearchAttributes = dos::AttrDirectory | dos::AttrHidden | dos::AttrSystem;
 constexpr int KeyCtrlC = 0x03;
 constexpr int KeyCtrlS = 0x13;
 constexpr int KeyCtrlX = 0x18;
@@ -53,7 +51,6 @@ int filesSearched = 0;
 int filesFound = 0;
 int pauseCounter = 0;
 char searchPattern[11];
-char allNames[11];           // "*.*": eleven '?'
 dos::FcbSearch search;       // shared by every level of the walk
 dos::DirEntry found;
 std::string foundPathBuffer;
@@ -137,8 +134,7 @@ std::string foundPath(int index) {
 
 void searchDirectory(int parent) {
   const int first = directoryCount;
-  for (bool ok = dos::fcbFindFirst(search, allNames, SearchAttributes, found); ok;
-       ok = dos::fcbFindNext(search, found)) {
+  for (bool ok = dos::fcbFindFirstName(search, found); ok; ok = dos::fcbFindNextName(search, found)) {
     if (checkAbort()) {
       resumeLoopPoint();
     }
@@ -216,8 +212,6 @@ void diskSearch(std::string_view answer) {
   Fcb block;
   parseFcb(block, startPath.size() == answer.size() ? std::string("*.*") : baseName(answer));
   std::copy(block.name, block.name + 11, searchPattern);
-  parseFcb(block, "*.*");
-  std::copy(block.name, block.name + 11, allNames);
   const std::string directory = startPath;
   joinPath(startPath, "");
 
