@@ -2,10 +2,12 @@
 // copy engine has created, with the CRC-16 of what was written compared with
 // the header's.
 //
-// Methods 8 and 9 take the block path: every string of the LZW decoder is
-// written in one piece, straight into the output region (method 9) or into
-// a staging area whose run codes are then expanded into it (method 8), and
-// the CRC is folded in once per flushed block.
+// Methods 4, 8 and 9 take the block path: the unsqueeze decoder writes its
+// bytes and runs straight into the output region (method 4); the LZW
+// decoder writes every string in one piece into a history area, from which
+// each block is copied into the output region (method 9) or has its run
+// codes expanded into it (method 8); the CRC is folded in once per flushed
+// block.
 #include <array>
 #include <cstring>
 
@@ -40,7 +42,7 @@ bool flush(Output& out) {
 
 bool put(Output& out, const unsigned char* bytes, std::size_t count) {
   // Most stretches are short: one fixed-size move, which the slack after the
-  // staging area and a region with room to spare allow.
+  // history area and a region with room to spare allow.
   if (count <= LzwStringSlack && out.end - out.position >= LzwStringSlack) {
     std::memcpy(out.base + out.position, bytes, LzwStringSlack);
     out.position += static_cast<std::uint32_t>(count);
@@ -78,17 +80,59 @@ bool byteLoop(Output& out, ByteSource source) {
   return true;
 }
 
-// Method 9: the decoder writes its strings straight into the output region.
+// The decoded bytes of methods 8 and 9 pass through a history area much
+// larger than the output region, so that the decoder finds most strings it
+// meets again still there and copies them whole. When the area is full its
+// last HistoryKept bytes move to its start and decoding goes on after them.
+// Blocks are decoded in the same sizes as straight into the output region,
+// so every block is decoded when it was before and flushed as before.
+constexpr std::size_t HistoryBytes = 256 * 1024;
+constexpr std::size_t HistoryKept = 64 * 1024;
+std::array<unsigned char, HistoryBytes + LzwStringSlack> history;
+
+struct HistoryArea {
+  std::size_t used = 0;   // bytes of this member in the area
+  // The next block of at most most bytes, decoded into the area; its size
+  // is in decoded.
+  const unsigned char* nextBlock(std::size_t most, std::size_t& decoded) {
+    if (HistoryBytes - used < most) {
+      std::memmove(history.data(), history.data() + used - HistoryKept, HistoryKept);
+      used = HistoryKept;
+    }
+    const std::size_t start = used;
+    decoded = dynamicLzwFillAt(history.data(), start, most);
+    used += decoded;
+    return history.data() + start;
+  }
+};
+
+// Method 9: each block of decoded strings, as much as the output region has
+// room for, is copied into it; the region is flushed as it fills.
 bool squashedBlocks(Output& out) {
+  HistoryArea area;
   for (;;) {
-    const std::size_t room = out.end - out.position;
-    out.position += static_cast<std::uint32_t>(dynamicLzwFill(out.base + out.position, room));
+    std::size_t decoded;
+    const unsigned char* block = area.nextBlock(out.end - out.position, decoded);
+    std::memcpy(out.base + out.position, block, decoded);
+    out.position += static_cast<std::uint32_t>(decoded);
     if (out.position != out.end) return true;   // the member has ended
     if (!flush(out)) return false;
   }
 }
 
-// Method 8: the strings are decoded into a staging area, and their run
+// Method 4: the unsqueezed bytes straight into the output region, a region
+// full at a time.
+bool squeezedBlocks(Output& out) {
+  for (;;) {
+    const std::size_t room = out.end - out.position;
+    const std::size_t got = squeezedMemberFill(out.base + out.position, room);
+    out.position += static_cast<std::uint32_t>(got);
+    if (got != room) return true;   // the member has ended
+    if (!flush(out)) return false;
+  }
+}
+
+// Method 8: the strings are decoded into the history area, and their run
 // codes expanded from there into the output region. Unlike runLengthStage,
 // the literal 0x90 0 leaves the last byte alone, so a run code right after
 // it repeats the byte written before the 0x90. A 0x90 at the end of one
@@ -110,8 +154,8 @@ bool expandRuns(Output& out, RunExpansion& run, const unsigned char* bytes, cons
   }
   while (bytes != end) {
     // Plain bytes are copied a stretch at a time, up to the next marker.
-    const unsigned char* stop = bytes;
-    while (stop != end && *stop != RunMarker) ++stop;
+    const void* marker = std::memchr(bytes, RunMarker, static_cast<std::size_t>(end - bytes));
+    const unsigned char* stop = marker != nullptr ? static_cast<const unsigned char*>(marker) : end;
     if (stop != bytes) {
       if (!put(out, bytes, static_cast<std::size_t>(stop - bytes))) return false;
       run.last = stop[-1];
@@ -128,12 +172,14 @@ bool expandRuns(Output& out, RunExpansion& run, const unsigned char* bytes, cons
 }
 
 bool crunchedBlocks(Output& out) {
-  static std::array<unsigned char, 65536 + LzwStringSlack> staging;
+  constexpr std::size_t Staged = 65536;   // decoded before their runs are expanded
+  HistoryArea area;
   RunExpansion run;
   for (;;) {
-    const std::size_t decoded = dynamicLzwFill(staging.data(), staging.size() - LzwStringSlack);
+    std::size_t decoded;
+    const unsigned char* block = area.nextBlock(Staged, decoded);
     if (decoded == 0) return true;
-    if (!expandRuns(out, run, staging.data(), staging.data() + decoded)) return false;
+    if (!expandRuns(out, run, block, block + decoded)) return false;
   }
 }
 
@@ -159,6 +205,8 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry) {
     written = squashedBlocks(out);
   else if (entry.method == 8)
     written = crunchedBlocks(out);
+  else if (entry.method == 4)
+    written = squeezedBlocks(out);
   else
     written = byteLoop(out, source);
   if (!written || !flush(out)) return WriteFailed;

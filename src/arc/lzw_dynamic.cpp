@@ -9,14 +9,16 @@
 // and pushing the bytes on the string stack. When the table vouches for a
 // code's chain (below), the block form writes the string straight into the
 // caller's region instead. Where that string already lies earlier in the
-// same region it is copied from there, 16 bytes a move: a new entry is the
-// previous string and the first byte of the one that follows it directly, so
-// its string starts where the previous one was written. Otherwise it is
-// built from its known length backward, two bytes a step.
+// same region, or in the history before it that the caller keeps, it is
+// copied from there, 16 bytes a move: a new entry is the previous string and
+// the first byte of the one that follows it directly, so its string starts
+// where the previous one was written. Otherwise it is built from its known
+// length backward, two bytes a step.
 #include "arc/lzw_dynamic.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -56,7 +58,7 @@ struct DynamicState {
   // Filled downward, so that a string lies in forward order; the slack after
   // its top lets a short string be copied in one fixed-size move.
   std::array<std::uint8_t, StackBytes + LzwStringSlack> stack;
-  std::array<std::uint8_t, GroupBytes + 3> group;   // padding lets a code be fetched as 3 bytes
+  std::array<std::uint8_t, GroupBytes + 3> group;   // padding lets a code be fetched as 4 bytes
   // The rest of the current string not yet handed out (byte-wise and block
   // forms).
   const std::uint8_t* bytePosition = nullptr;
@@ -74,6 +76,7 @@ struct Scalars {
   int largestCode = 511;
   int bitPosition = 0;
   int usableBits = 0;
+  int codesLeft = 0;                     // codes that need no test for a new group
   bool clearFlag = false;
   bool firstCall = true;
   bool ended = false;
@@ -111,7 +114,12 @@ std::int64_t filledTotal = 0;   // the bytes handed out by every block so far
   const auto want = static_cast<std::uint32_t>(s.width);
   if (direct && memberSize >= want && transfer.inputPosition < transfer.inputCount &&
       transfer.inputCount - transfer.inputPosition >= want) {
-    std::memcpy(d.group.data(), transfer.data + transfer.inputPosition, want);
+    // With the whole buffer's worth at hand, a fixed-size move: the bytes
+    // after the group's own never reach a code of a whole group.
+    if (transfer.inputCount - transfer.inputPosition >= d.group.size())
+      std::memcpy(d.group.data(), transfer.data + transfer.inputPosition, d.group.size());
+    else
+      std::memcpy(d.group.data(), transfer.data + transfer.inputPosition, want);
     transfer.inputPosition += want;
     memberSize -= want;
     count = s.width;
@@ -122,19 +130,46 @@ std::int64_t filledTotal = 0;   // the bytes handed out by every block so far
     d.group[static_cast<std::size_t>(count++)] = static_cast<std::uint8_t>(byte);
   }
   if (count == 0) return false;
-  for (int i = count; i < GroupBytes + 3; ++i) d.group[static_cast<std::size_t>(i)] = 0;
+  // A short group (the end of the member) reads as 0 after its bytes.
+  if (count < s.width)
+    for (int i = count; i < GroupBytes + 3; ++i) d.group[static_cast<std::size_t>(i)] = 0;
   s.bitPosition = 0;
   s.usableBits = 8 * count - (s.width - 1);
   return true;
 }
 
-inline bool readCode(Scalars& s, int& code) {
+// The test before each code, whether a new group starts, made in full only
+// when the codes known to pass it have been read: those left in the group's
+// usable bits, and those before the next free code, growing by at most one
+// a code, could exceed the largest code. A clear sets the count to 0.
+[[gnu::noinline]] bool testGroup(Scalars& s) {
   if (s.clearFlag || s.bitPosition >= s.usableBits || s.nextFree > s.largestCode) {
     if (!startGroup(s)) return false;
   }
-  const std::size_t at = static_cast<std::size_t>(s.bitPosition >> 3);
-  const std::uint32_t bits = static_cast<std::uint32_t>(d.group[at]) | (static_cast<std::uint32_t>(d.group[at + 1]) << 8) |
-                             (static_cast<std::uint32_t>(d.group[at + 2]) << 16);
+  // A fresh group gives at least the code read now, whatever its bits.
+  const int byBits = s.bitPosition < s.usableBits ? (s.usableBits - s.bitPosition + s.width - 1) / s.width : 0;
+  // At the widest width the next free code, which stops at the table
+  // limit, never exceeds the largest code.
+  const int byTable = s.largestCode >= s.tableLimit ? 8 : s.largestCode - s.nextFree + 1;
+  s.codesLeft = std::max(1, std::min(byBits, byTable));
+  return true;
+}
+
+// The four bytes of the group from the one that holds the bit at
+// bitPosition, the first lowest: every bit of a code of up to 13 bits that
+// starts in that byte. A code starts below bit 92, so the bytes lie in the
+// group and its padding.
+inline std::uint32_t groupBits(const std::uint8_t* group, int bitPosition) {
+  std::uint32_t bits;
+  std::memcpy(&bits, group + (bitPosition >> 3), sizeof bits);
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+  return bits;
+}
+
+inline bool readCode(Scalars& s, int& code) {
+  if (s.codesLeft == 0 && !testGroup(s)) return false;
+  --s.codesLeft;
+  const std::uint32_t bits = groupBits(d.group.data(), s.bitPosition);
   code = static_cast<int>((bits >> (s.bitPosition & 7)) & ((1u << s.width) - 1));
   s.bitPosition += s.width;
   return true;
@@ -271,6 +306,7 @@ enum class Next { End, Written, Stacked };
     // looked up; the additions after it start at 257.
     for (int i = 0; i < ClearCode; ++i) d.prefix[static_cast<std::size_t>(i)] = 0;
     s.clearFlag = true;
+    s.codesLeft = 0;
     s.nextFree = ClearCode;
     if (!readCode(s, code)) {
       s.ended = true;
@@ -320,6 +356,99 @@ enum class Next { End, Written, Stacked };
   return result;
 }
 
+// The common run of codes in a block, with the decoder's counters in
+// locals: codes each naming a vouched-for entry whose string fits with room
+// to spare, with the test for a new group made where readCode makes it. It
+// stops before the first code that is anything else (a clear code, the
+// string being defined, an entry not vouched for, a string that does not
+// fit), leaving that code unread for decodeNext, or at the end of the
+// input. The effect of each code it takes is the one decodeNext gives it.
+[[gnu::always_inline]] inline std::size_t commonStrings(Scalars& s, std::uint8_t* out, std::size_t written,
+                                                         std::size_t room, std::int64_t base) {
+  if (s.ended || s.firstCall) return written;
+  int codesLeft = s.codesLeft;
+  int bitPosition = s.bitPosition;
+  int nextFree = s.nextFree;
+  int previous = s.previous;
+  std::int64_t previousAt = s.previousAt;
+  std::uint8_t firstByte = s.firstByte;
+  int width = s.width;
+  std::uint32_t mask = (1u << width) - 1;
+  const int tableLimit = s.tableLimit;
+  const std::int64_t windowStart = s.windowStart;
+  std::uint8_t* const window = s.window;
+  const std::uint8_t* const group = d.group.data();
+  // Where the previous string lies, when it ends right where this run
+  // begins (else -1, which changes only the way a string is written, never
+  // its bytes). Each string of the run then ends where the next begins, so
+  // an entry added here lies where the previous string does.
+  const int previousLength = vouchedLength(s, previous);
+  if (previousAt < windowStart || previousAt + previousLength != base + static_cast<std::int64_t>(written))
+    previousAt = -1;
+  auto keep = [&] {
+    s.codesLeft = codesLeft;
+    s.bitPosition = bitPosition;
+    s.nextFree = nextFree;
+    s.previous = static_cast<std::uint16_t>(previous);
+    s.previousAt = previousAt;
+    s.firstByte = firstByte;
+  };
+  for (;;) {
+    if (codesLeft == 0) {
+      // The test for a new group, as readCode makes it.
+      keep();
+      if (!testGroup(s)) {
+        s.ended = true;
+        return written;
+      }
+      codesLeft = s.codesLeft;
+      bitPosition = s.bitPosition;
+      width = s.width;
+      mask = (1u << width) - 1;
+    }
+    const std::uint32_t bits = groupBits(group, bitPosition);
+    const int code = static_cast<int>((bits >> (bitPosition & 7)) & mask);
+    if (code >= nextFree || code == ClearCode) break;
+    const auto entry = static_cast<std::size_t>(code);
+    const int length = d.length[entry];
+    if (length == 0 || static_cast<std::size_t>(length) + LzwStringSlack > room - written) break;
+    bitPosition += width;
+    --codesLeft;
+    std::uint8_t* const at = out + written;
+    const std::int64_t position = base + static_cast<std::int64_t>(written);
+    if (length == 1) {
+      at[0] = d.suffix[entry];
+    } else {
+      const std::int64_t earlier = d.position[entry];
+      if (earlier >= windowStart)
+        copyEarlier(at, window + (earlier - windowStart), length);
+      else
+        writeString(code, length, at);
+      d.position[entry] = position;
+    }
+    const std::uint8_t first = at[0];
+    if (nextFree < tableLimit) {
+      // addEntry for a string written at position: the previous string and
+      // the first byte of this one.
+      const auto added = static_cast<std::size_t>(nextFree);
+      const auto before = static_cast<std::size_t>(previous);
+      const int known = previous < nextFree ? d.length[before] : 0;
+      d.prefix[added] = static_cast<std::uint16_t>(previous);
+      d.suffix[added] = first;
+      d.length[added] = static_cast<std::uint16_t>(known == 0 ? 0 : known + 1);
+      d.position[added] = known != 0 ? previousAt : -1;
+      d.links[added] = {d.prefix[before], static_cast<std::uint16_t>(d.suffix[before] | (first << 8))};
+      ++nextFree;
+    }
+    firstByte = first;
+    previous = code;
+    previousAt = position;
+    written += static_cast<std::size_t>(length);
+  }
+  keep();
+  return written;
+}
+
 }  // namespace
 
 void initDynamicLzw(int method, ByteSource input) {
@@ -332,6 +461,7 @@ void initDynamicLzw(int method, ByteSource input) {
   state.clearFlag = false;
   state.bitPosition = 0;
   state.usableBits = 0;
+  state.codesLeft = 0;
   state.firstCall = true;
   state.ended = false;
   state.input = input;
@@ -356,7 +486,10 @@ bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length) {
   return true;
 }
 
-std::size_t dynamicLzwFill(unsigned char* out, std::size_t room) {
+std::size_t dynamicLzwFill(unsigned char* out, std::size_t room) { return dynamicLzwFillAt(out, 0, room); }
+
+std::size_t dynamicLzwFillAt(unsigned char* area, std::size_t offset, std::size_t room) {
+  unsigned char* const out = area + offset;
   std::size_t written = std::min(d.bytesLeft, room);
   if (written != 0) {
     std::memcpy(out, d.bytePosition, written);
@@ -364,13 +497,17 @@ std::size_t dynamicLzwFill(unsigned char* out, std::size_t room) {
     d.bytesLeft -= written;
   }
   Scalars s = state;   // in registers while the region fills
-  // The block starts at out; what was written before it is out of reach.
-  s.window = out;
-  s.windowStart = filledTotal;
-  s.previousAt = -1;
+  // The window is the area up to out, which holds the bytes handed out just
+  // before; what was handed out before the area is out of reach. The
+  // previous string counts as written when it ends right at out.
+  s.window = area;
+  s.windowStart = filledTotal - static_cast<std::int64_t>(offset);
+  if (offset == 0 || s.previousAt < s.windowStart) s.previousAt = -1;
   while (written < room) {
+    written = commonStrings(s, out, written, room, filledTotal);
+    if (written == room) break;
     std::size_t length;
-    const std::int64_t at = s.windowStart + static_cast<std::int64_t>(written);
+    const std::int64_t at = filledTotal + static_cast<std::int64_t>(written);
     const Next next = decodeNext(s, out + written, room - written, at, length);
     if (next == Next::End) break;
     if (next == Next::Written) {

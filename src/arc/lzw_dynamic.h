@@ -18,5 +18,9 @@ bool dynamicLzwString(const unsigned char*& bytes, std::size_t& length);
 // room holds (a string that does not fit goes on at the next call). Less
 // than room only at the end of the member.
 std::size_t dynamicLzwFill(unsigned char* out, std::size_t room);
+// The same into area + offset, where area [0, offset) holds the last
+// offset bytes handed out by this member's blocks, untouched: strings met
+// again are then copied from there. An area begun afresh starts at 0.
+std::size_t dynamicLzwFillAt(unsigned char* area, std::size_t offset, std::size_t room);
 unsigned dynamicLzwByte();        // the byte-wise form, a ByteSource
 // A member is read through one of the three forms only.

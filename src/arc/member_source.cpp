@@ -51,7 +51,7 @@ void openPacked(int, SqWorkArea&, SqueezedInfo&) { setRunLengthInput(memberBytes
 void openSqueezedMember(int, SqWorkArea& work, SqueezedInfo& info) {
   // While zoomed the decoder reads no file header: the data begins with the
   // node count and the node table.
-  setSqueezedInput(memberBytes);
+  setSqueezedCountedInput(memberSize);
   squeezedLeft = openSqueezed(work, info) == 0 ? memberLength : 0;
 }
 void openStaticLzw(int method, SqWorkArea&, SqueezedInfo&) { initStaticLzw(method, memberBytes); }
@@ -89,6 +89,14 @@ void openMemberSource(int method, ByteSource& source, SqWorkArea& work, Squeezed
 }
 
 unsigned memberBytes() { return nextMemberByte(); }
+
+std::size_t squeezedMemberFill(unsigned char* out, std::size_t room) {
+  if (room > squeezedLeft) room = squeezedLeft;
+  if (room == 0) return 0;
+  const std::size_t got = unsqueezeBlock(out, room);
+  squeezedLeft = got < room ? 0 : squeezedLeft - static_cast<std::uint32_t>(got);
+  return got;
+}
 
 void setRunLengthInput(ByteSource input) {
   run.input = input;

@@ -6,9 +6,11 @@
 //   - openMemberSource picks the method's ByteSource and resets its stages;
 //   - the caller reads the ByteSource until it answers above 255.
 // extractMember does all of this but the first step itself, and takes
-// methods 8 and 9 through the block path (whole strings, no call per byte).
+// methods 4, 8 and 9 through the block path (whole strings and runs, no call
+// per byte).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "arc/zoom.h"
@@ -28,6 +30,9 @@ inline unsigned nextMemberByte() {
   if (transfer.inputPosition < transfer.inputCount) return transfer.data[transfer.inputPosition++];
   return readByte();
 }
+// The block form of a squeezed member's source: its next bytes, up to room
+// of them, into out; fewer only at the end of the member.
+std::size_t squeezedMemberFill(unsigned char* out, std::size_t room);
 // Expands 0x90 run codes over the input that setRunLengthInput chose.
 unsigned runLengthStage();
 void setRunLengthInput(ByteSource input);   // also resets the stage to normal mode

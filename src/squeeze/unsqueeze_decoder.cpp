@@ -12,6 +12,7 @@
 #include "squeeze/unsqueeze_decoder.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "catalogue/catalogue.h"
 
@@ -97,17 +98,65 @@ void fillFrom(int node, int depth, unsigned pattern) {
   }
 }
 
-// The next input byte; the byte reader of the input handle, the usual
-// source, is taken inline.
-inline unsigned fetch() {
-  return decoder.input == readByte ? readByte() : decoder.input();
+// The counted input: readByte, no more than *countdown bytes, counting them
+// down (an archive member bounded by its packed size).
+std::uint32_t* countdown = nullptr;
+std::uint32_t* pendingCountdown = nullptr;
+inline unsigned countedByte() {
+  if (*countdown == 0) return EndMark;
+  --*countdown;
+  return readByte();
 }
+
+// The next input byte; the byte reader of the input handle and the counted
+// input, the usual sources, are taken inline.
+inline unsigned fetch() {
+  if (decoder.input == readByte) return readByte();
+  if (decoder.input == countedByte) return countedByte();
+  return decoder.input();
+}
+
+// What the bit stream is read through: any source (fetch), or one known
+// for a whole block, so that the choice is made once per block instead of
+// once per byte.
+struct FetchAny {
+  unsigned operator()() const { return fetch(); }
+};
+struct FetchCounted {
+  unsigned operator()() const { return countedByte(); }
+};
+struct FetchReadByte {
+  unsigned operator()() const { return readByte(); }
+};
 
 // A byte of a field whose end is not tested: an input that has ended
 // reads as 0xFF.
-inline unsigned byteOrFill() {
+template <class Fetch = FetchAny>
+inline unsigned byteOrFill(Fetch fetch = {}) {
   unsigned byte = fetch();
   return byte > 255 ? MissingByte : byte;
+}
+
+// A pair of the bit stream: its first byte low, or NoPair when the input
+// has ended at the first byte; a missing second byte reads as 0xFF.
+constexpr unsigned NoPair = 0x10000;
+
+template <class Fetch>
+inline unsigned fetchPair(Fetch fetch) {
+  // Through a known source, both bytes at hand in the input region (and
+  // within the count) are taken in one step.
+  constexpr bool counted = std::is_same_v<Fetch, FetchCounted>;
+  if constexpr (counted || std::is_same_v<Fetch, FetchReadByte>) {
+    const std::uint32_t at = transfer.inputPosition;
+    if (at < transfer.inputCount && transfer.inputCount - at >= 2 && (!counted || *countdown >= 2)) {
+      if constexpr (counted) *countdown -= 2;
+      transfer.inputPosition = at + 2;
+      return transfer.data[at] | (static_cast<unsigned>(transfer.data[at + 1]) << 8);
+    }
+  }
+  const unsigned first = fetch();
+  if (first > 255) return NoPair;
+  return first | (byteOrFill(fetch) << 8);
 }
 
 unsigned wordOrFill() {
@@ -124,18 +173,19 @@ struct BitState {
   int bitsLeft;
 };
 
-inline int nextSymbol(BitState& state) {
+template <class Fetch>
+inline int nextSymbol(BitState& state, Fetch fetch) {
   // The bit buffer is worked in locals and written back when the symbol is
   // complete or the input ends.
   std::uint32_t bits = state.bits;
   int bitsLeft = state.bitsLeft;
   if (bitsLeft == 0) {
-    unsigned first = fetch();
-    if (first > 255) {
+    const unsigned pair = fetchPair(fetch);
+    if (pair == NoPair) {
       state.bitsLeft = 0;
       return EndOfData;
     }
-    bits = first | (byteOrFill() << 8);
+    bits = pair;
     bitsLeft = 16;
   }
   // The bits above bitsLeft are 0, so an entry that takes no more than
@@ -144,34 +194,39 @@ inline int nextSymbol(BitState& state) {
   // are used up, so the pair is fetched now and put above them.
   const TableEntry* entry = &table[bits & TableMask];
   if (entry->length > bitsLeft) {
-    unsigned first = fetch();
-    if (first > 255) {
+    const unsigned pair = fetchPair(fetch);
+    if (pair == NoPair) {
       state.bits = 0;
       state.bitsLeft = 0;
       return EndOfData;
     }
-    bits |= (first | (byteOrFill() << 8)) << bitsLeft;
+    bits |= pair << bitsLeft;
     bitsLeft += 16;
     entry = &table[bits & TableMask];
   }
   bits >>= entry->length;
   bitsLeft -= entry->length;
-  if (entry->kind != StepKind::Node) {
+  if (entry->kind == StepKind::Symbol) {
     state.bits = bits;
     state.bitsLeft = bitsLeft;
-    return entry->kind == StepKind::Symbol ? entry->value : EndOfData;
+    return entry->value;
+  }
+  if (entry->kind == StepKind::End) {
+    state.bits = bits;
+    state.bitsLeft = bitsLeft;
+    return EndOfData;
   }
   // The bit walk: a code longer than the table.
   int node = entry->value;
   for (;;) {
     if (bitsLeft == 0) {
-      unsigned first = fetch();
-      if (first > 255) {
+      const unsigned pair = fetchPair(fetch);
+      if (pair == NoPair) {
         state.bits = 0;
         state.bitsLeft = 0;
         return EndOfData;
       }
-      bits = first | (byteOrFill() << 8);
+      bits = pair;
       bitsLeft = 16;
     }
     int branch = bits & 1;
@@ -191,7 +246,7 @@ inline int nextSymbol(BitState& state) {
 // The symbol after the bit buffer kept in the decoder.
 int nextSymbol() {
   BitState state{decoder.bits, decoder.bitsLeft};
-  int symbol = nextSymbol(state);
+  int symbol = nextSymbol(state, FetchAny{});
   decoder.bits = state.bits;
   decoder.bitsLeft = state.bitsLeft;
   return symbol;
@@ -201,11 +256,19 @@ int nextSymbol() {
 
 void setSqueezedInput(ByteSource source) {
   pendingInput = source != nullptr ? source : readByte;
+  pendingCountdown = nullptr;
+}
+
+void setSqueezedCountedInput(std::uint32_t& left) {
+  pendingInput = countedByte;
+  pendingCountdown = &left;
 }
 
 int openSqueezed(SqWorkArea& work, SqueezedInfo& info) {
   decoder.input = pendingInput;
+  countdown = pendingCountdown;
   pendingInput = readByte;
+  pendingCountdown = nullptr;
   decoder.bitsLeft = 0;
   decoder.repeat = 0;
   decoder.nodes = work.nodes;
@@ -278,6 +341,56 @@ unsigned nextUnsqueezedByte() {
   }
 }
 
+namespace {
+
+// unsqueezeBlock through one kind of input.
+template <class Fetch>
+std::size_t unsqueezeBlockWith(unsigned char* out, std::size_t room, Fetch fetch) {
+  BitState bits{decoder.bits, decoder.bitsLeft};
+  std::uint8_t repeat = decoder.repeat;
+  std::uint8_t last = decoder.last;
+  std::size_t written = 0;
+  // The copies a run still owes, up to what room allows.
+  auto payRun = [&] {
+    const std::size_t part = room - written < repeat ? room - written : repeat;
+    std::memset(out + written, last, part);
+    written += part;
+    repeat = static_cast<std::uint8_t>(repeat - part);
+  };
+  if (repeat != 0) payRun();
+  while (written < room) {
+    const int s = nextSymbol(bits, fetch);
+    if (s == EndOfData) break;
+    if (s != RepeatMarker) {
+      last = static_cast<std::uint8_t>(s);
+      out[written++] = last;
+      continue;
+    }
+    const int t = nextSymbol(bits, fetch);
+    if (t == EndOfData) break;
+    if (t == 0) {
+      out[written++] = RepeatMarker;   // the last byte stays
+    } else if (t != 1) {
+      repeat = static_cast<std::uint8_t>(t - 2);
+      out[written++] = last;
+      if (repeat != 0) payRun();
+    }
+  }
+  decoder.bits = bits.bits;
+  decoder.bitsLeft = bits.bitsLeft;
+  decoder.repeat = repeat;
+  decoder.last = last;
+  return written;
+}
+
+}  // namespace
+
+std::size_t unsqueezeBlock(unsigned char* out, std::size_t room) {
+  if (decoder.input == countedByte) return unsqueezeBlockWith(out, room, FetchCounted{});
+  if (decoder.input == readByte) return unsqueezeBlockWith(out, room, FetchReadByte{});
+  return unsqueezeBlockWith(out, room, FetchAny{});
+}
+
 // The whole stream into the output region, flushed each time it fills:
 // the same bytes, flushes and stopping point as nextUnsqueezedByte called
 // until it ends, without a call per byte.
@@ -316,14 +429,14 @@ int decodeToFile(dos::Handle out, std::uint16_t checksum) {
         position = transfer.outputPosition;
       }
     }
-    int s = nextSymbol(bits);
+    int s = nextSymbol(bits, FetchAny{});
     if (s == EndOfData) break;
     unsigned byte;
     if (s != RepeatMarker) {
       last = static_cast<std::uint8_t>(s);
       byte = last;
     } else {
-      int t = nextSymbol(bits);
+      int t = nextSymbol(bits, FetchAny{});
       if (t == EndOfData) break;
       if (t == 0) {
         byte = RepeatMarker;
