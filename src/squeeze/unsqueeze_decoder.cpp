@@ -391,71 +391,25 @@ std::size_t unsqueezeBlock(unsigned char* out, std::size_t room) {
   return unsqueezeBlockWith(out, room, FetchAny{});
 }
 
-// The whole stream into the output region, flushed each time it fills:
-// the same bytes, flushes and stopping point as nextUnsqueezedByte called
-// until it ends, without a call per byte.
+// The whole stream into the output region, a region full at a time,
+// flushed each time it fills: the same bytes, flushes and stopping point as
+// nextUnsqueezedByte called until it ends, without a call per byte.
 int decodeToFile(dos::Handle out, std::uint16_t checksum) {
   transfer.outputHandle = out;
-  unsigned char* const data = transfer.data;
-  const std::uint32_t end = transfer.outputEnd;
-  std::uint32_t position = transfer.outputPosition;
   std::uint32_t sum = 0;
-  BitState bits{decoder.bits, decoder.bitsLeft};
-  std::uint8_t repeat = decoder.repeat;
-  std::uint8_t last = decoder.last;
-  // The state goes back into the decoder whenever the function returns.
-  struct WriteBack {
-    BitState& bits;
-    std::uint8_t& repeat;
-    std::uint8_t& last;
-    ~WriteBack() {
-      decoder.bits = bits.bits;
-      decoder.bitsLeft = bits.bitsLeft;
-      decoder.repeat = repeat;
-      decoder.last = last;
-    }
-  } writeBack{bits, repeat, last};
   for (;;) {
-    while (repeat != 0) {
-      std::uint32_t room = position < end ? end - position : 1;
-      std::uint32_t n = room < repeat ? room : repeat;
-      std::memset(data + position, last, n);
-      position += n;
-      sum += n * last;
-      repeat = static_cast<std::uint8_t>(repeat - n);
-      if (position >= end) {
-        transfer.outputPosition = position;
-        if (!flushOutput()) return 2;
-        position = transfer.outputPosition;
-      }
-    }
-    int s = nextSymbol(bits, FetchAny{});
-    if (s == EndOfData) break;
-    unsigned byte;
-    if (s != RepeatMarker) {
-      last = static_cast<std::uint8_t>(s);
-      byte = last;
-    } else {
-      int t = nextSymbol(bits, FetchAny{});
-      if (t == EndOfData) break;
-      if (t == 0) {
-        byte = RepeatMarker;
-      } else if (t == 1) {
-        continue;
-      } else {
-        repeat = static_cast<std::uint8_t>(t - 2);
-        byte = last;
-      }
-    }
-    data[position++] = static_cast<unsigned char>(byte);
-    sum += byte;
-    if (position >= end) {
-      transfer.outputPosition = position;
-      if (!flushOutput()) return 2;
-      position = transfer.outputPosition;
-    }
+    const std::uint32_t position = transfer.outputPosition;
+    const std::uint32_t room = position < transfer.outputEnd ? transfer.outputEnd - position : 0;
+    unsigned char* const block = transfer.data + position;
+    const std::size_t got = unsqueezeBlock(block, room);
+    // A region holds less than 64 K bytes of at most 255 each: no overflow.
+    std::uint32_t blockSum = 0;
+    for (std::size_t i = 0; i < got; ++i) blockSum += block[i];
+    sum += blockSum;
+    transfer.outputPosition = position + static_cast<std::uint32_t>(got);
+    if (got != room) break;   // the stream has ended
+    if (!flushOutput()) return 2;
   }
-  transfer.outputPosition = position;
   if (!flushOutput()) return 2;
   return static_cast<std::uint16_t>(sum) == checksum ? 0 : 1;
 }
