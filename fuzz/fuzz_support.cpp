@@ -291,4 +291,14 @@ std::uint16_t sum16(std::string_view bytes) {
   return static_cast<std::uint16_t>(sum);
 }
 
+std::string repeatedFile(const std::uint8_t* data, std::size_t size, std::size_t largest) {
+  if (size == 0) return {};
+  if ((data[0] & 1) == 0 || size < 3) return std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::size_t repeats = get16(data + 1) + 1u;
+  const std::string piece(reinterpret_cast<const char*>(data + 3), size - 3);
+  std::string file;
+  for (std::size_t i = 0; i < repeats && !piece.empty() && file.size() + piece.size() <= largest; ++i) file += piece;
+  return file;
+}
+
 }  // namespace fuzz

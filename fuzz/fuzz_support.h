@@ -132,4 +132,10 @@ inline std::uint32_t get32(const std::uint8_t* p) {
 }
 inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// The file of the squeeze targets: when bit 0 of the first byte is clear,
+// the rest of the input as it stands; when set, the next two bytes
+// (little-endian) plus one are a repeat count, and the file is the rest
+// repeated that many times while it stays within largest bytes.
+std::string repeatedFile(const std::uint8_t* data, std::size_t size, std::size_t largest);
+
 }  // namespace fuzz

@@ -47,9 +47,11 @@ def main():
         add("sq_file", name, data)
         add("sq_member", name, sq_body(data))
         add("squeeze_round_trip", name, b"\0" + data[2:])
+        add("squeeze_paths", name, b"\0" + data[2:])
     for name, data in arcs:
         add("arc_headers", name, data)
         add("squeeze_round_trip", name, b"\0" + data)
+        add("squeeze_paths", name, b"\0" + data)
         for member, method, packed, crc, length in members(data):
             seed = bytes([method]) + struct.pack("<IH", length, crc) + packed
             add("member_source", f"{name}-{member}", seed)
@@ -70,7 +72,12 @@ def main():
         fib += bytes([0x40 + symbol, 0x20]) * min(a, 400)
         a, b = b, a + b
     add("squeeze_round_trip", "fibonacci", b"\x01\x03\x00" + fib)
+    add("squeeze_paths", "fibonacci", b"\x01\x03\x00" + fib)
     add("squeeze_round_trip", "long-runs", b"\x01\xff\x03" + b"\x90ab\x00\x00\x00\x00\xff")
+    add("squeeze_paths", "long-runs", b"\x01\xff\x03" + b"\x90ab\x00\x00\x00\x00\xff")
+    # The same text through other refill counts and output regions.
+    for first in (0x02, 0x1C, 0x47, 0x8A, 0xB6, 0xFD):
+        add("squeeze_paths", f"fibonacci-{first:02x}", bytes([first | 1, 0x03, 0x00]) + fib)
     for i, keys in enumerate([b"\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[[A", b"\x1b\x1b[1;5C\x7fq", b"\x1b[?25h\x1bOM\x1bx",
                               b"\x1b[" + b"9" * 40 + b"~", b"\x1b\x03\x1bO"]):
         add("key_decoder", f"keys-{i}", struct.pack("<I", 0x80000001 if i % 2 else 0) + keys)

@@ -23,16 +23,6 @@ namespace {
 
 constexpr std::size_t LargestFile = 256u << 10;
 
-std::string fileFrom(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return {};
-  if ((data[0] & 1) == 0 || size < 3) return std::string(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::size_t repeats = fuzz::get16(data + 1) + 1u;
-  const std::string piece(reinterpret_cast<const char*>(data + 3), size - 3);
-  std::string file;
-  for (std::size_t i = 0; i < repeats && !piece.empty() && file.size() + piece.size() <= LargestFile; ++i) file += piece;
-  return file;
-}
-
 template <typename Command>
 std::string printed(const char* what, Command command) {
   fuzz::takeConsole();
@@ -56,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::DriveFile source("INPUT.BIN");
-  const std::string file = fileFrom(data, size);
+  const std::string file = fuzz::repeatedFile(data, size, LargestFile);
   source.write(file.data(), file.size());
   fuzz::emptyFolder("OUT");
   fuzz::emptyFolder("BACK");
