@@ -476,6 +476,17 @@ std::string vordelOutput(const Contestant& contestant) { return readFile(contest
 
 std::string checkStatus(const Sample& sample) { return sample.status == 0 ? "" : describeFailure(sample); }
 
+// A peer whose output is not looked at: the timed run is the checked one,
+// and only its exit status counts.
+Contestant statusPeer(const std::string& label, const std::string& program, std::vector<std::string> args,
+                      const fs::path& cwd, const fs::path& stdoutPath = "/dev/null") {
+  Contestant contestant = peer(label, program);
+  contestant.timed = peerRun(resolved(program), std::move(args), cwd, stdoutPath);
+  contestant.checked = contestant.timed;
+  contestant.check = checkStatus;
+  return contestant;
+}
+
 std::string checkVordel(const Contestant& contestant, const Sample& sample, bool errorsExpected = false) {
   if (sample.status != 0) return describeFailure(sample);
   if (!sample.errors.empty()) return "standard error: " + sample.errors;
@@ -734,13 +745,11 @@ Row squeezeRow(const Inputs& inputs) {
   };
   row.contestants.push_back(vordel);
 
-  Contestant gzip = peer("gzip -1", "gzip");
   const fs::path gz = inputs.root / "qs-gzip";
   fs::create_directories(gz);
-  gzip.timed = peerRun(resolved("gzip"), {"-1", "-c", (folder / "BOOK.TXT").string()}, gz, gz / "BOOK.TXT.gz");
-  gzip.checked = gzip.timed;
+  Contestant gzip =
+      statusPeer("gzip -1", "gzip", {"-1", "-c", (folder / "BOOK.TXT").string()}, gz, gz / "BOOK.TXT.gz");
   gzip.before = [gz] { fs::remove(gz / "BOOK.TXT.gz"); };
-  gzip.check = checkStatus;
   row.contestants.push_back(gzip);
   return row;
 }
@@ -821,11 +830,7 @@ Row logRow(const Inputs& inputs) {
   };
   row.contestants.push_back(vordel);
 
-  Contestant ls = peer("ls -l", "ls");
-  ls.timed = peerRun(resolved("ls"), {"-l"}, folder);
-  ls.checked = ls.timed;
-  ls.check = checkStatus;
-  row.contestants.push_back(ls);
+  row.contestants.push_back(statusPeer("ls -l", "ls", {"-l"}, folder));
   return row;
 }
 
@@ -858,11 +863,7 @@ Row manyRow(const Inputs& inputs) {
   };
   row.contestants.push_back(vordel);
 
-  Contestant ls = peer("ls -f", "ls");
-  ls.timed = peerRun(resolved("ls"), {"-f"}, folder);
-  ls.checked = ls.timed;
-  ls.check = checkStatus;
-  row.contestants.push_back(ls);
+  row.contestants.push_back(statusPeer("ls -f", "ls", {"-f"}, folder));
   return row;
 }
 
