@@ -6,7 +6,12 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/host_paths.h"
+
 namespace dos::names83 {
+
+using host::Device;
+using host::deviceOf;
 
 namespace {
 
@@ -252,7 +257,10 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
   auto hashOfForm = [&](std::uint32_t first) { return hashNameFolded(present[first]); };
   for (std::size_t i = 0; i < present.size(); ++i) {
     const std::string_view name = present[i];
-    if (!isValidShortName(name)) continue;
+    // A host file named like a device (con.log, Nul.txt, prn) is shown
+    // under an alias: its plain name, typed, means the device, so only
+    // the alias can reach the file.
+    if (!isValidShortName(name) || deviceOf(name) != Device::None) continue;
     const std::uint64_t hash = hashNameFolded(name);
     const std::size_t slot = validForms.find(hash, [&](std::uint32_t first) { return sameUpperForm(name, present[first]); });
     if (slot == SlotIndex::NotFound) {

@@ -125,7 +125,8 @@ class ShortNameTable {
 
   // Gives every name of present (the directory's host names, each once;
   // the listing passes them in host-name order) that has none yet its 8.3
-  // name: its upper-case form when that is a valid 8.3 name, no other
+  // name: its upper-case form when that is a valid 8.3 name whose stem is
+  // no device name (CON, NUL, PRN), no other
   // present name has the same upper-case form and no other host name holds
   // it; else, in present's order, the alias with the smallest free
   // number. An alias is free when no host name holds it and no

@@ -43,6 +43,15 @@ const AloneCase AloneCases[] = {
     {"foo.", "FOO~1"},
     {"...", "~1"},
     {"a.b.c", "AB~1.C"},
+    // Named like a device: typed as it stands it means the device, so the
+    // file is shown under an alias that reaches it.
+    {"con.log", "CON~1.LOG"},
+    {"Con.TXT", "CON~1.TXT"},
+    {"nul.txt", "NUL~1.TXT"},
+    {"prn", "PRN~1"},
+    {"console.txt", "CONSOLE.TXT"},
+    {"aux.txt", "AUX.TXT"},   // only CON, NUL and PRN are devices here
+    {"lpt1", "LPT1"},
 };
 
 TEST(ShortNameTable, NameAloneInItsDirectory) {
