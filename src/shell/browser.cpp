@@ -210,6 +210,10 @@ void shutDown() {
 }
 
 void shutDownAndExit() {
+  // The last line shown is left open for the next key; on a terminal the
+  // shell's prompt would join it, so the run ends with a line feed there.
+  // Output sent to a file or a pipe stays as it was.
+  if (dos::consoleIsDevice()) newLine();
   shutDown();
   dos::terminate(0);
 }

@@ -242,11 +242,13 @@ TEST(EraseFilesAbort, AbortKeyStopsTheErase) {
   run.keys = "EUNx" + scenario::pause(300) + "X";
   scenario::Result r = scenario::run(tree, run);
   ASSERT_EQ(r.status, 0) << r.errors;
+  // On a terminal the run ends with a line feed, so that the shell's
+  // prompt does not join the last line (it once ended after the "X").
   EXPECT_EQ(screen::masked(screen::withoutCR(r.output)),
             screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) +
                 "E\n  Erase tagged or untagged files (T/U)? U\n  Do you wish to be prompted (Y/N/A)? N\n"
                 "\n\a--Aborted--\n" +
-                screen::fileLine(1, "A", "TXT", 2) + "X")
+                screen::fileLine(1, "A", "TXT", 2) + "X\n")
       << scenario::visible(r.output);
   EXPECT_TRUE(tree.exists("A.TXT"));
   EXPECT_TRUE(tree.exists("B.TXT"));

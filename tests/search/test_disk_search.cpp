@@ -216,8 +216,10 @@ TEST(DiskSearchAbort, AbortKeyDuringTheWalk) {
   scenario::Result r = scenario::run(tree, run);
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(r.terminalRestored);
+  // On a terminal the run ends with a line feed, so that the shell's
+  // prompt does not join the last line (it once ended after the "X").
   EXPECT_EQ(screen::masked(screen::withoutCR(r.output)),
-            screen::opening("C:\\", 4, 4) + RootLine + searching("\\*.BAK") + "\n\a--Aborted--\n" + RootLine + "X")
+            screen::opening("C:\\", 4, 4) + RootLine + searching("\\*.BAK") + "\n\a--Aborted--\n" + RootLine + "X\n")
       << scenario::visible(r.output);
 }
 

@@ -183,8 +183,10 @@ TEST(ShellTaggingKeys, AbortKeyStopsWildcardTagging) {
     // Line ends differ before and after the terminal goes raw; compare without CRs.
     std::string output = r.output;
     std::erase(output, '\r');
+    // On a terminal the run ends with a line feed, so that the shell's
+    // prompt does not join the last line (it once ended after the "X").
     EXPECT_EQ(maskFree(output),
-              Banner + L1 + "W" + Prompt + "*.TXT\n" + c.lines + firstLine + "X")
+              Banner + L1 + "W" + Prompt + "*.TXT\n" + c.lines + firstLine + "X\n")
         << scenario::visible(r.output, true);
   }
 }

@@ -61,8 +61,11 @@ TEST_F(TerminalScreen, StartShowsBannerStatusAndTheFirstEntry) {
             "   1. C:A       .TXT      2K : X\n");
   // Read-only marks the first letter of the extension.
   EXPECT_EQ(screen.reverse(6), "                 ^");
-  EXPECT_EQ(screen.cursorRow(), 6);
-  EXPECT_EQ(screen.cursorColumn(), 32);
+  // The run ends with a line feed, so the shell's prompt starts a line of
+  // its own instead of joining the last entry line (it once stayed at
+  // row 6, column 32).
+  EXPECT_EQ(screen.cursorRow(), 7);
+  EXPECT_EQ(screen.cursorColumn(), 0);
 }
 
 // The help screen is cleared first and fits the terminal: its title on the

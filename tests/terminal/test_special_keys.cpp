@@ -48,7 +48,9 @@ TEST_P(SpecialKeys, ArriveWholeAndNoLetterOfTheSequenceIsACommand) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.terminalRestored);
   EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(screen::masked(screen::withoutCR(r.output)), screen::opening("C:\\", 6, 2) + Again + c.after + "X")
+  // On a terminal the run ends with a line feed, so that the shell's
+  // prompt does not join the last line (it once ended after the "X").
+  EXPECT_EQ(screen::masked(screen::withoutCR(r.output)), screen::opening("C:\\", 6, 2) + Again + c.after + "X\n")
       << scenario::visible(r.output, true);
   EXPECT_EQ(r.printer, c.printer);
   EXPECT_EQ(tree.listing(), before);

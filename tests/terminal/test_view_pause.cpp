@@ -63,8 +63,10 @@ TEST_F(TerminalView, ControlSHoldsTheViewAndTheKeyAfterItOnlyResumes) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.terminalRestored);
   EXPECT_EQ(r.errors, "");
+  // On a terminal the run ends with a line feed, so that the shell's
+  // prompt does not join the last line (it once ended after the "X").
   EXPECT_EQ(screen::masked(screen::withoutCR(r.output)),
-            screen::opening("C:\\", 2, 1) + entry_ + "V\n" + HelpLine + lines(1, 48, "\n") + entry_ + "X")
+            screen::opening("C:\\", 2, 1) + entry_ + "V\n" + HelpLine + lines(1, 48, "\n") + entry_ + "X\n")
       << scenario::visible(r.output, true);
   EXPECT_EQ(screenAt(r, lineText(24) + "\r"), lines(1, 24, "\n") + "\n");
   EXPECT_EQ(screenAt(r, lineText(48) + "\r"), lines(25, 48, "\n") + "\n");
