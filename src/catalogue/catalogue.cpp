@@ -73,7 +73,12 @@ void logDirectory(std::string_view text) {
     std::string dir(text);
     directoryPart(dir);
     if (isDirectory(dir)) dos::changeDirectory(dir);
-    if (dir.size() != text.size()) mask = baseName(text);
+    if (dir.size() != text.size()) {
+      mask = baseName(text);
+      // A name without wildcards (a long host name, say) means the file it
+      // names: the mask becomes that file's 8.3 name.
+      if (std::string named = shortNameOf(mask); !named.empty()) mask = std::move(named);
+    }
   }
 
   loggedDrive = drive;
@@ -146,6 +151,17 @@ void refreshEntry(std::string_view name) {
     getRecord(i, entry);
     if (i >= entryCount || matchMask(block.name, entry)) break;
   }
+  // The totals follow the catalogue: the old size of an entry written over
+  // goes out of totalK, and out of the tagged totals when the tag it loses
+  // was counted there; the new size goes into totalK.
+  if (i < entryCount) {
+    totalK -= sizeInK(entry.size, 2);
+    if (entry.tagState == 1) {
+      taggedK2 -= sizeInK(entry.size, 2);
+      taggedK1 -= sizeInK(entry.size, 1);
+    }
+  }
+  totalK += sizeInK(static_cast<std::int64_t>(found.size), 2);
   entry.size = static_cast<std::int64_t>(found.size);
   entry.time = found.time;
   entry.date = found.date;

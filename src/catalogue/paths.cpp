@@ -95,13 +95,35 @@ void joinPath(std::string& directory, std::string_view name) {
   directory += name;
 }
 
+namespace {
+
+// "..", "..\" and "..\..": nothing but parent steps. They name a directory
+// even at a drive's root, where the search below finds no ".." entry; a
+// step that would climb above the root stays at the root.
+bool isParentSteps(std::string_view path) {
+  bool any = false;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !isIn(DirSeparators, path[end])) ++end;
+    if (path.substr(start, end - start) != "..") return false;
+    any = true;
+    start = end + 1;
+  }
+  return any;
+}
+
+}  // namespace
+
 bool isDirectory(std::string& path) {
   const std::size_t length = path.size();
   if (length == 0) return false;
   if (length == 2 && isLetter(path[0]) && path[1] == ':') return true;           // a bare drive
   if (length == 3 && path[1] == ':' && isIn(DirSeparators, path[2])) return true;   // a drive's root
   if (length == 1 && isIn(DirSeparators, path[0])) return true;                   // the root
-  if (path[0] == '.' && (length == 1 || path[1] == '.')) return true;             // ".", ".." and below
+  if (path == "." || isParentSteps(path)) return true;
+  // Anything else, "..\NEW.TXT" and "..\SUB" included, is looked up: its
+  // directory part is resolved one component at a time like any path.
   if (isIn(DirSeparators, path.back())) path.pop_back();
   if (firstOf(Wildcards, baseName(path)) >= 0) return false;
   dos::DirEntry found;
@@ -171,6 +193,13 @@ bool baseNameIs(std::string_view name, std::string_view path) {
   for (std::size_t i = 0; i < base.size(); ++i)
     if (upper(base[i]) != name[i]) return false;
   return true;
+}
+
+std::string shortNameOf(std::string_view path) {
+  if (firstOf(Wildcards, baseName(path)) >= 0) return {};
+  dos::DirEntry found;
+  if (!dos::findFirstPath(path, 0xFFF7, found)) return {};
+  return found.dosName;
 }
 
 void* allocateOrDie(std::size_t bytes) {

@@ -32,6 +32,11 @@ bool directoryPart(std::string& text);     // cuts text to its directory part
 std::string fullDirectory(std::string_view path);
 bool isLoggedDirectory(std::string_view path);
 bool baseNameIs(std::string_view name, std::string_view path);
+// The 8.3 name (NAME.EXT) of the entry that a path without wildcards names,
+// found as every path is (by its 8.3 name, else by its host name): how a
+// typed long host name becomes a mask. Empty when the last component holds
+// a wildcard or names no entry; a device name names none.
+std::string shortNameOf(std::string_view path);
 void* allocateOrDie(std::size_t bytes);    // error 0, fatal
 char* duplicateOrDie(std::string_view text);
 std::int64_t driveFreeK(int drive);        // 0 = A

@@ -51,6 +51,9 @@ int filesSearched = 0;
 int filesFound = 0;
 int pauseCounter = 0;
 char searchPattern[11];
+// The pattern as typed when it holds no wildcard: looked up in each
+// directory of the walk as a path is, so that a long host name is found.
+std::string plainName;
 dos::FcbSearch search;       // shared by every level of the walk
 dos::DirEntry found;
 std::string foundPathBuffer;
@@ -132,8 +135,22 @@ std::string foundPath(int index) {
   return foundPathBuffer;
 }
 
+// The pattern for the current directory of the walk: the 8.3 name of the
+// entry that a plain name names there, else the pattern as parsed.
+void patternHere(char pattern[11]) {
+  std::copy(searchPattern, searchPattern + 11, pattern);
+  if (plainName.empty()) return;
+  const std::string named = shortNameOf(plainName);
+  if (named.empty()) return;
+  Fcb block;
+  parseFcb(block, named);
+  std::copy(block.name, block.name + 11, pattern);
+}
+
 void searchDirectory(int parent) {
   const int first = directoryCount;
+  char pattern[11];
+  patternHere(pattern);
   for (bool ok = dos::fcbFindFirstName(search, found); ok; ok = dos::fcbFindNextName(search, found)) {
     if (checkAbort()) {
       resumeLoopPoint();
@@ -147,7 +164,7 @@ void searchDirectory(int parent) {
       continue;
     }
     ++filesSearched;
-    if (matchMask(searchPattern, found.name)) {
+    if (matchMask(pattern, found.name)) {
       pauseBeforeFoundLine();
       consolePrint("Found --> %s%s\n", foundPath(parent).c_str(), entryName(found.name).c_str());
       ++filesFound;
@@ -183,9 +200,12 @@ void findFile() {
     diskSearch(answer);
     return;
   }
+  // A name without wildcards that names an entry here (a long host name
+  // among them) finds that entry by its 8.3 name.
+  const std::string named = shortNameOf(answer);
   Fcb block;
   block.drive = 0;
-  parseFcb(block, answer);
+  parseFcb(block, named.empty() ? answer : named);
   findMask[0] = 0;
   for (int i = 0; i < 11; ++i) {
     // A short name matches every name that begins with it.
@@ -212,6 +232,8 @@ void diskSearch(std::string_view answer) {
   Fcb block;
   parseFcb(block, startPath.size() == answer.size() ? std::string("*.*") : baseName(answer));
   std::copy(block.name, block.name + 11, searchPattern);
+  plainName = startPath.size() == answer.size() ? std::string() : baseName(answer);
+  if (firstOf(Wildcards, plainName) >= 0) plainName.clear();
   const std::string directory = startPath;
   joinPath(startPath, "");
 

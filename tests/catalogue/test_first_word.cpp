@@ -10,6 +10,7 @@
 #include "catalogue/in_process.h"
 #include "catalogue/paths.h"
 #include "shell/spine_text.h"
+#include "shell/tagging.h"
 
 namespace {
 
@@ -157,7 +158,40 @@ TEST_F(CatalogueRead, RefreshUpdatesInPlaceOrAppends) {
 
   refreshEntry("GONE.TXT");   // a file that does not exist: nothing happens
   EXPECT_EQ(entryCount, 3);
-  EXPECT_EQ(totalK, 4);       // the totals are the caller's
+  // totalK follows the catalogue: A.TXT grew from 2K to 6K and B.TXT came
+  // in with 2K (it once stayed at the 4K of the log).
+  EXPECT_EQ(totalK, 10);
+}
+
+// A file written over in the logged directory loses its tag, and its old
+// size leaves the tagged totals with it: "?" showed 0 tagged files beside
+// the old figures.
+TEST_F(CatalogueRead, RefreshTakesAClearedTagOutOfTheTotals) {
+  tree.file("a.txt", std::string(3000, 'a'));
+  tree.file("c.txt", std::string(1500, 'c'));
+  open();
+  log("*.*");
+  ASSERT_EQ(totalK, 6);
+  FileEntry entry;
+  for (int i = 0; i < 2; ++i) {
+    getRecord(i, entry);
+    spine::StdoutCapture quiet;
+    tagEntry(entry, TagTag);
+  }
+  ASSERT_EQ(taggedK2, 6);
+  ASSERT_EQ(taggedK1, 5);
+
+  tree.file("a.txt", std::string(5000, 'a'));
+  refreshEntry("A.TXT");
+  EXPECT_EQ(taggedK2, 2);   // C.TXT's 1500 bytes
+  EXPECT_EQ(taggedK1, 2);
+  EXPECT_EQ(totalK, 8);
+  getRecord(0, entry);
+  EXPECT_EQ(entry.tagState, 0);
+
+  refreshEntry("A.TXT");    // no tag left to take out
+  EXPECT_EQ(taggedK2, 2);
+  EXPECT_EQ(totalK, 8);
 }
 
 TEST_F(CatalogueRead, RefreshLeavesAFullCatalogueAlone) {

@@ -66,7 +66,14 @@ TEST_F(CataloguePaths, IsDirectoryByFormOrByLookUp) {
       {"/", true, "/"},
       {".", true, "."},
       {"..", true, ".."},
-      {"..\\nosuch", true, "..\\nosuch"},
+      // Only parent steps count as a directory by their form; "..\\nosuch"
+      // used to as well, and C, F and L then took a file or mask there for
+      // a directory.
+      {"..\\nosuch", false, "..\\nosuch"},
+      {"..\\", true, "..\\"},
+      {"..\\..", true, "..\\.."},
+      {"../../", true, "../../"},
+      {"...", false, "..."},
       {"SUB", true, "SUB"},
       {"sub\\", true, "sub"},       // one trailing separator is cut
       {"SUB/", true, "SUB"},
@@ -107,7 +114,9 @@ TEST_F(CataloguePaths, DirectoryPartKeepsTheDirectoryOfASpec) {
       {"C:\\*.TXT", "C:\\", true},
       {"\\*.*", "\\", true},
       {"..", "..", true},
-      {"..\\*.C", "..\\*.C", true},   // whatever begins with two dots counts as a directory
+      // The mask after two dots is a mask like any other; it used to be
+      // kept as part of the directory.
+      {"..\\*.C", "..\\", true},
       {"NOSUCH\\*.*", "NOSUCH", false},
   };
   for (const PartCase& c : cases) {
@@ -140,6 +149,42 @@ TEST_F(CataloguePaths, FullDirectoryRestoresEveryDriveItTouches) {
     EXPECT_EQ(dos::currentDirectory(3).value_or("?"), "") << c.path;
     EXPECT_EQ(dos::currentDirectory(4).value_or("?"), "DEEP") << c.path;
   }
+}
+
+// Paths that begin with ".." and go on, from C:\SUB: resolved on the disk
+// one component at a time, and never above the drive's root.
+TEST_F(CataloguePaths, PathsThroughTheParentAreLookedUp) {
+  ASSERT_TRUE(dos::changeDirectory("SUB"));
+  currentDir = "C:\\SUB";
+  struct ParentCase {
+    const char* path;
+    bool directory;     // isDirectory
+    const char* part;   // directoryPart
+    const char* full;   // fullDirectory
+  };
+  const ParentCase cases[] = {
+      {"..", true, "..", "C:\\"},
+      {"..\\", true, "..\\", "C:\\"},
+      {"..\\A.TXT", false, "..\\", "C:\\"},
+      {"..\\NEW.TXT", false, "..\\", "C:\\"},
+      {"..\\SUB", true, "..\\SUB", "C:\\SUB"},
+      {"../sub/", true, "../sub", "C:\\SUB"},
+      {"..\\SUB\\*.TXT", false, "..\\SUB", "C:\\SUB"},
+      {"..\\*.TXT", false, "..\\", "C:\\"},
+      {"..\\..\\..\\A.TXT", false, "..\\..\\..\\", "C:\\"},   // no higher than the root
+      {"..\\NOSUCH\\X", false, "..\\NOSUCH", "C:\\SUB"},       // missing: the current one
+  };
+  for (const ParentCase& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(isDirectory(path), c.directory) << c.path;
+    std::string part = c.path;
+    directoryPart(part);
+    EXPECT_EQ(part, c.part) << c.path;
+    EXPECT_EQ(fullDirectory(c.path), c.full) << c.path;
+    EXPECT_EQ(dos::currentDirectory(0).value_or("?"), "SUB") << c.path;
+  }
+  EXPECT_FALSE(isLoggedDirectory("..\\NEW.TXT"));
+  EXPECT_TRUE(isLoggedDirectory("..\\SUB\\NEW.TXT"));
 }
 
 TEST_F(CataloguePaths, IsLoggedDirectoryAndTheZoomedCase) {

@@ -78,7 +78,9 @@ std::vector<LossCase> cases() {
        "CSELF\\A.TXT\rCLINK.TXT\rCD:\\HERE\\A.TXT\rC.\r  CLong Name.txt\rClong name.TXT\rX",
        {"File \"A.TXT\" NOT COPIED", "File \"a.txt\" NOT COPIED", "File \".\\A.TXT\" NOT COPIED",
         "File \"\\HERE\\A.TXT\" NOT COPIED", "File \"C:\\HERE\\A.TXT\" NOT COPIED", "File \"C:A.TXT\" NOT COPIED",
-        "File \"..\\HERE\\A.TXT\\A.TXT\" NOT COPIED", "File \"SELF\\A.TXT\" NOT COPIED", "File \"LINK.TXT\" NOT COPIED",
+        // "..\\HERE\\A.TXT" is looked up like any path; it was once taken for a
+        // directory and shown with the name joined on again.
+        "File \"..\\HERE\\A.TXT\" NOT COPIED", "File \"SELF\\A.TXT\" NOT COPIED", "File \"LINK.TXT\" NOT COPIED",
         "File \"D:\\HERE\\A.TXT\" NOT COPIED", "File \".\\A.TXT\" NOT COPIED", "File \"Long Name.txt\" NOT COPIED",
         "File \"long name.TXT\" NOT COPIED"},
        {}, {}, 0, 0, false, true},
