@@ -78,8 +78,10 @@ void wildcardTag() {
   Fcb block;
   block.drive = 0;
   // A name without wildcards is looked up as a path is, so that a long
-  // host name tags the file it names; wildcards match the 8.3 names.
-  const std::string named = firstOf(PathSeparators, rest) < 0 ? shortNameOf(rest) : std::string();
+  // host name tags the file it names; wildcards match the 8.3 names. While
+  // zoomed the catalogue holds members, which the disk knows nothing of.
+  const bool lookUp = zoomState == 0 && firstOf(PathSeparators, rest) < 0;
+  const std::string named = lookUp ? shortNameOf(rest) : std::string();
   parseFcb(block, named.empty() ? rest : std::string_view(named));   // a rest that does not parse leaves a blank mask
   tagByMask(block.name, mode);
 }
