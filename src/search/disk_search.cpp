@@ -6,8 +6,8 @@
 //
 //     diskSearch("\\*.BAK")
 //       start path "\" and pattern "*.BAK"; the DirectoryList holds "\"
-//       searchDirectory(0)        lists the root, appends its subdirectories
-//         searchDirectory(1)      then enters each of them in turn ...
+//       searchDirectory(0, ...)   lists the root, appends its subdirectories
+//         searchDirectory(1, ...) then enters each of them in turn ...
 //       foundPath(i)              rebuilds "\SUB\DEEP\" from the parents
 //
 // One search and one transfer area serve every level, so a level finishes
@@ -50,10 +50,6 @@ int directoryCount = 0;
 int filesSearched = 0;
 int filesFound = 0;
 int pauseCounter = 0;
-char searchPattern[11];
-// The pattern as typed when it holds no wildcard: looked up in each
-// directory of the walk as a path is, so that a long host name is found.
-std::string plainName;
 dos::FcbSearch search;       // shared by every level of the walk
 dos::DirEntry found;
 std::string foundPathBuffer;
@@ -135,22 +131,26 @@ std::string foundPath(int index) {
   return foundPathBuffer;
 }
 
-// The pattern for the current directory of the walk: the 8.3 name of the
+namespace {
+
+// The mask for the current directory of the walk: the 8.3 name of the
 // entry that a plain name names there, else the pattern as parsed.
-void patternHere(char pattern[11]) {
-  std::copy(searchPattern, searchPattern + 11, pattern);
-  if (plainName.empty()) return;
-  const std::string named = shortNameOf(plainName);
+void maskHere(const SearchPattern& pattern, char mask[11]) {
+  std::copy(pattern.parsed, pattern.parsed + 11, mask);
+  if (pattern.plainName.empty()) return;
+  const std::string named = shortNameOf(pattern.plainName);
   if (named.empty()) return;
   Fcb block;
   parseFcb(block, named);
-  std::copy(block.name, block.name + 11, pattern);
+  std::copy(block.name, block.name + 11, mask);
 }
 
-void searchDirectory(int parent) {
+}  // namespace
+
+void searchDirectory(int parent, const SearchPattern& pattern) {
   const int first = directoryCount;
-  char pattern[11];
-  patternHere(pattern);
+  char mask[11];
+  maskHere(pattern, mask);
   for (bool ok = dos::fcbFindFirstName(search, found); ok; ok = dos::fcbFindNextName(search, found)) {
     if (checkAbort()) {
       resumeLoopPoint();
@@ -164,7 +164,7 @@ void searchDirectory(int parent) {
       continue;
     }
     ++filesSearched;
-    if (matchMask(pattern, found.name)) {
+    if (matchMask(mask, found.name)) {
       pauseBeforeFoundLine();
       consolePrint("Found --> %s%s\n", foundPath(parent).c_str(), entryName(found.name).c_str());
       ++filesFound;
@@ -175,7 +175,7 @@ void searchDirectory(int parent) {
     // A subdirectory that cannot be entered is skipped; the walk stays
     // where it is.
     if (dos::changeDirectory(directoryList[i].name)) {
-      searchDirectory(i);
+      searchDirectory(i, pattern);
     }
   }
   dos::changeDirectory("..");
@@ -232,9 +232,10 @@ void diskSearch(std::string_view answer) {
   // wildcards matches only that exact name.
   Fcb block;
   parseFcb(block, startPath.size() == answer.size() ? std::string("*.*") : baseName(answer));
-  std::copy(block.name, block.name + 11, searchPattern);
-  plainName = startPath.size() == answer.size() ? std::string() : baseName(answer);
-  if (firstOf(Wildcards, plainName) >= 0) plainName.clear();
+  SearchPattern pattern;
+  std::copy(block.name, block.name + 11, pattern.parsed);
+  if (startPath.size() != answer.size()) pattern.plainName = baseName(answer);
+  if (firstOf(Wildcards, pattern.plainName) >= 0) pattern.plainName.clear();
   const std::string directory = startPath;
   joinPath(startPath, "");
 
@@ -263,7 +264,7 @@ void diskSearch(std::string_view answer) {
   }
 
   try {
-    searchDirectory(0);
+    searchDirectory(0, pattern);
   } catch (const LoopPointResume&) {
     // The searched drive keeps the start directory as its current one also
     // when the walk was stopped deep inside the tree.
