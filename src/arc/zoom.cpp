@@ -1,10 +1,11 @@
 // Z: the zoom into an ARC archive. The members' headers are listed in the
 // archive table layout, then the members become the catalogue of a nested
 // browse loop while the directory's first 128 records wait in the last 128
-// slots of the RecordStore.
+// slots of the RecordStore. The member list stays for the whole zoom: it
+// holds where each member's data lies, in 64 bits, which the records have
+// no room for.
 #include "arc/zoom.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
