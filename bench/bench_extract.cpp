@@ -63,9 +63,9 @@ Archives& archives() {
 
 // The member record of the archive's first member.
 bool firstMember(dos::Handle archive, FileEntry& entry) {
-  ArcHeader header;
-  if (readArcHeader(archive, header) != 1) return false;
-  memberRecord(header, ArcHeaderSize, entry);
+  MemberList& list = zoomedMembers();
+  if (readMemberList(archive, list) < 1) return false;
+  memberRecord(list.headers[0], 0, entry);
   return true;
 }
 

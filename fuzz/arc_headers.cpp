@@ -1,25 +1,31 @@
-// The ARC header reader and the member list on any bytes: readArcHeader
-// from the archive's start, each header followed by a seek over its packed
-// size, for at most 128 members, as the zoom reads them; then the member
-// record and the listing texts of each header.
+// The ARC header walk and the listing on any bytes: readMemberList, the
+// zoom's own walk (readArcHeader from the archive's start, each header
+// followed by a seek over its packed size, for at most 128 members); then
+// the member record of each header and the listing table printListing
+// prints of them.
 //
-// Checked against the format: the members found, the fields of each, and
-// the one message that ends the list (13 when a header does not start with
-// 1Ah, 14 with the method when it is above 9 as a signed byte; none at an
-// end header or where the file ends); member records keep the figures, and
-// their NAME.EXT holds no path or wildcard, names neither "." nor ".." and
-// no device; the listing texts have their fixed widths.
+// Checked against the format: the walk ends, with the members found, the
+// fields and data offset of each, and the one message that ends the list
+// (13 when a header does not start with 1Ah, 14 with the method when it is
+// above 9 as a signed byte; none at an end header or where the file ends);
+// member records keep the figures, and their NAME.EXT holds no path or
+// wildcard, names neither "." nor ".." and no device; the listing texts have
+// their fixed widths, and the listing sends the terminal no control byte
+// but its line feeds and the reverse-video sequences around bit-7 bytes,
+// whatever the stored names hold.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "arc/arc_format.h"
+#include "arc/member_list.h"
 #include "arc/zoom.h"
 #include "catalogue/paths.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
 #include "shell/browser.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -60,11 +66,12 @@ Expected readByFormat(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-void checkRecord(const ArcHeader& header, std::uint32_t dataOffset) {
+void checkRecord(const ArcHeader& header, int member) {
   FileEntry entry{};
-  memberRecord(header, dataOffset, entry);
+  memberRecord(header, member, entry);
   FUZZ_CHECK(entry.size == header.length && entry.packedSize == header.packedSize && entry.crc == header.crc &&
-                 entry.date == header.date && entry.time == header.time && entry.dataOffset == dataOffset &&
+                 entry.date == header.date && entry.time == header.time &&
+                 entry.member == static_cast<std::uint32_t>(member) &&
                  entry.method == static_cast<std::uint8_t>(header.method) && entry.attributes == 0 && entry.tagState == 0,
              "memberRecord changed the figures of the header");
   const std::string name = entryName(entry);
@@ -77,6 +84,22 @@ void checkRecord(const ArcHeader& header, std::uint32_t dataOffset) {
   FUZZ_CHECK(std::strlen(formatDateTime(header.time, header.date)) == 17, "the date text of %04X %04X is \"%s\"",
              header.date, header.time, formatDateTime(header.time, header.date));
   savedPercent(header.length, header.packedSize);
+}
+
+// The listing as the terminal gets it: the reverse-video sequences cut out,
+// what is left is printable text in lines.
+void checkListing(std::string listing, int count) {
+  for (const std::string_view sequence : {std::string_view(reverseOnSequence()), std::string_view(reverseOffSequence())}) {
+    for (std::size_t at = listing.find(sequence); at != std::string::npos; at = listing.find(sequence, at))
+      listing.erase(at, sequence.size());
+  }
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(listing[i]);
+    FUZZ_CHECK(byte == '\n' || (byte >= 0x20 && byte < 0x7F), "the listing sent the byte %02X at %zu", byte, i);
+  }
+  std::size_t lines = 0;
+  for (const char c : listing) lines += c == '\n';
+  FUZZ_CHECK(lines == static_cast<std::size_t>(count) + 5, "the listing of %d members has %zu lines", count, lines);
 }
 
 }  // namespace
@@ -92,29 +115,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::resetTransfer();
   fuzz::takeConsole();
 
-  std::vector<ArcHeader> read;
-  ArcHeader header;
-  std::memset(&header, 0xA5, sizeof header);
-  while (read.size() < ArcMaxMembers && readArcHeader(archive.handle(), header) == 1) {
-    read.push_back(header);
-    dos::seekFile(archive.handle(), 1, header.packedSize);
-  }
+  static MemberList list;
+  std::memset(list.headers.data(), 0xA5, sizeof list.headers);
+  list.dataOffsets.fill(-1);
+  const int count = readMemberList(archive.handle(), list);
   const std::string console = fuzz::takeConsole();
+  FUZZ_CHECK(count == list.count && count >= 0 && count <= ArcMaxMembers, "readMemberList answered %d, counted %d",
+             count, list.count);
 
   const Expected expected = readByFormat(data, size);
-  FUZZ_CHECK(read.size() == expected.headers.size(), "%zu members read, %zu in the file", read.size(),
+  FUZZ_CHECK(static_cast<std::size_t>(count) == expected.headers.size(), "%d members read, %zu in the file", count,
              expected.headers.size());
   FUZZ_CHECK(console == expected.message, "the member list printed \"%s\", expected \"%s\"", console.c_str(),
              expected.message.c_str());
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    const ArcHeader& got = read[i];
+  for (std::size_t i = 0; i < expected.headers.size(); ++i) {
+    const ArcHeader& got = list.headers[i];
     const ArcHeader& want = expected.headers[i];
     FUZZ_CHECK(std::memcmp(got.name, want.name, ArcNameField) == 0 && got.packedSize == want.packedSize &&
                    got.date == want.date && got.time == want.time && got.crc == want.crc && got.length == want.length &&
                    got.method == want.method,
                "member %zu (at %llu) differs from the file's header", i + 1,
                static_cast<unsigned long long>(expected.offsets[i]));
-    checkRecord(got, static_cast<std::uint32_t>(expected.offsets[i] + ArcHeaderSize));
+    const std::uint64_t dataOffset = expected.offsets[i] + ArcHeaderSize;
+    FUZZ_CHECK(list.dataOffsets[i] == static_cast<std::int64_t>(dataOffset),
+               "member %zu has its data at %lld, the file at %llu", i + 1, static_cast<long long>(list.dataOffsets[i]),
+               static_cast<unsigned long long>(dataOffset));
+    checkRecord(got, static_cast<int>(i));
   }
+
+  printListing(list);
+  checkListing(fuzz::takeConsole(), count);
   return 0;
 }

@@ -271,7 +271,8 @@ FileEntry memberEntry(const MemberInput& input) {
   entry.attributes = 0;
   entry.method = static_cast<std::uint8_t>(input.method);
   entry.packedSize = static_cast<std::uint32_t>(input.packedSize);
-  entry.dataOffset = 0;
+  entry.member = 0;
+  zoomedMembers().dataOffsets[0] = 0;
   entry.crc = input.crc;
   return entry;
 }

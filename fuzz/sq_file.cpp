@@ -14,6 +14,7 @@
 
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
+#include "shell/console.h"
 #include "shell/errors.h"
 #include "squeeze/unsqueeze_decoder.h"
 
@@ -52,9 +53,12 @@ Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const st
   FUZZ_CHECK(std::memchr(work.name, 0, sizeof work.name) != nullptr, "the stored name has no NUL in its 14 bytes");
   out.storedName = info.storedName;
   out.checksum = info.storedChecksum;
-  const std::string_view fileName = storedFileName(info.storedName);
-  FUZZ_CHECK(fileName.find_first_of("\\/:") == std::string_view::npos && fileName != "." && fileName != "..",
-             "storedFileName answered \"%.*s\"", static_cast<int>(fileName.size()), fileName.data());
+  const std::string fileName = storedFileName(info.storedName);
+  FUZZ_CHECK(fileName.find_first_of("\\/:*?") == std::string::npos && fileName != "." && fileName != "..",
+             "storedFileName answered \"%s\"", fileName.c_str());
+  for (const char c : fileName)
+    FUZZ_CHECK(c >= 0x20 && c < 0x7F, "storedFileName answered a name holding the byte %02X",
+               static_cast<unsigned>(static_cast<unsigned char>(c)));
 
   output.clear();
   const int status = decodeToFile(output.handle(), info.storedChecksum);
@@ -98,11 +102,14 @@ void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t
     FUZZ_CHECK(written == std::string(reinterpret_cast<const char*>(data), size), "the file passed on differs");
     return;
   }
-  const std::string_view name = storedFileName(decoded.storedName.c_str());
+  const std::string name = storedFileName(decoded.storedName.c_str());
   if (abandoned || dos::host::deviceOf(name) != dos::host::Device::None) return;
   FUZZ_CHECK(written == decoded.bytes, "Q U wrote %zu bytes, decodeToFile %zu", written.size(), decoded.bytes.size());
   const bool sumDiffers = fuzz::sum16(written) != decoded.checksum;
-  const std::string expected = fuzz::shown("(" + std::string(name) + ")") + (sumDiffers ? "\a CRC failed\n" : "");
+  // The stored name is shown with its control bytes as '^' and a letter.
+  const std::string expected =
+      fuzz::shown("(" + nameForScreen(storedNameTail(decoded.storedName.c_str())) + ")") +
+      (sumDiffers ? "\a CRC failed\n" : "");
   FUZZ_CHECK(console == expected, "Q U printed \"%s\", expected \"%s\"", console.c_str(), expected.c_str());
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 inline constexpr unsigned char ArcMarker = 0x1A;
 inline constexpr int ArcHeaderSize = 29;    // marker, method and 27 bytes
@@ -40,6 +41,8 @@ struct ArcHeader {
   std::int8_t method;           // signed, as the header reader tests it
 };
 
+// The member name as stored: up to its first NUL, at most 13 bytes.
+std::string_view storedName(const ArcHeader& header);
 // The 8-character stowage text of the listing.
 const char* stowageName(int method);
 // The saved percentage of the listing's SF column.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "arc/arc_format.h"
-#include "arc/zoom.h"
+#include "arc/member_list.h"
 #include "shell/errors.h"
 
 namespace {
@@ -20,6 +20,10 @@ std::uint32_t word32(const unsigned char* p) {
 }
 
 }  // namespace
+
+std::string_view storedName(const ArcHeader& header) {
+  return std::string_view(header.name, strnlen(header.name, ArcNameField));
+}
 
 const char* stowageName(int method) {
   if (method < 1 || method > ArcHighestMethod) return StowageNames[0];

@@ -1,10 +1,11 @@
 // Z: the zoom into an ARC archive. The members' headers are listed in the
 // archive table layout, then the members become the catalogue of a nested
 // browse loop while the directory's first 128 records wait in the last 128
-// slots of the RecordStore.
+// slots of the RecordStore. The member list stays for the whole zoom: it
+// holds where each member's data lies, in 64 bits, which the records have
+// no room for.
 #include "arc/zoom.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/stored_names.h"
 #include "fileops/transfer_buffer.h"
 #include "shell/browser.h"
 #include "shell/console.h"
@@ -25,8 +27,7 @@ std::uint32_t memberLength = 0;
 
 namespace {
 
-// The headers live only while the listing is built.
-std::array<ArcHeader, ArcMaxMembers> headerTable;
+MemberList members;
 
 // The catalogue as the zoom found it.
 struct SavedCatalogue {
@@ -36,44 +37,14 @@ struct SavedCatalogue {
   std::int64_t taggedK2;
 };
 
-std::string_view storedName(const ArcHeader& header) {
-  return std::string_view(header.name, strnlen(header.name, ArcNameField));
-}
-
-int readMemberList(dos::Handle archive) {
-  int count = 0;
-  while (count < ArcMaxMembers && readArcHeader(archive, headerTable[static_cast<std::size_t>(count)]) == 1) {
-    dos::seekFile(archive, 1, headerTable[static_cast<std::size_t>(count)].packedSize);
-    ++count;
-  }
-  return count;
-}
-
-void printListing(int count) {
-  consolePrint("Name            Length   Stowage    SF  Size now  Date       Time     CRC\n");
-  consolePrint("============  ========  ========  ====  ========  =========  ======  ====\n");
-  std::uint32_t dataOffset = 0;
-  std::int64_t totalLength = 0;
-  std::int64_t totalPacked = 0;
-  for (int i = 0; i < count; ++i) {
-    const ArcHeader& header = headerTable[static_cast<std::size_t>(i)];
-    const std::string name(storedName(header));
-    consolePrint("%-12s  %8ld  %s  %3ld%%  %8ld  %s  %04x\n", name.c_str(), static_cast<long>(header.length),
-                 stowageName(header.method), savedPercent(header.length, header.packedSize),
-                 static_cast<long>(header.packedSize), formatDateTime(header.time, header.date),
-                 static_cast<unsigned>(header.crc));
-    dataOffset += ArcHeaderSize;
+// Member i becomes record i.
+void fillMemberRecords(const MemberList& list) {
+  for (int i = 0; i < list.count; ++i) {
     FileEntry entry;
     getRecord(i, entry);
-    memberRecord(header, dataOffset, entry);
+    memberRecord(list.headers[static_cast<std::size_t>(i)], i, entry);
     putRecord(entry);
-    totalLength += header.length;
-    totalPacked += header.packedSize;
-    dataOffset += header.packedSize;
   }
-  consolePrint("        ====  ========            ====  ========\n");
-  consolePrint("Total %6ld  %8ld            %3ld%%  %8ld  \n\n", static_cast<long>(count), static_cast<long>(totalLength),
-               savedPercent(totalLength, totalPacked), static_cast<long>(totalPacked));
 }
 
 void showMemberLine(std::string_view archiveName, const FileEntry& entry) {
@@ -124,42 +95,9 @@ void forgetArchive() {
 
 }  // namespace
 
-namespace {
+MemberList& zoomedMembers() { return members; }
 
-// The member's 8 + 3 name becomes a file name with bit 7 cleared
-// (entryName). A stored byte whose low seven bits are a separator, a
-// wildcard, a dot or a control code would then turn the name into a path
-// or a pattern, so such a byte becomes '_'. A name that is a device (CON,
-// NUL or PRN, whatever the extension) would send the member to the
-// console, nowhere or the printer: it gets a '_' after its stem, so that
-// the bytes land in a file of that name.
-void keepNameInside(char name[11]) {
-  for (int i = 0; i < 11; ++i) {
-    const unsigned char low = static_cast<unsigned char>(name[i]) & 0x7F;
-    const bool blank = low == ' ';
-    if (!blank && (low < 0x20 || low == 0x7F || std::strchr("\\/:*?\"<>|.", low) != nullptr)) name[i] = '_';
-  }
-  char stem[9] = {};
-  int length = 0;
-  for (int i = 0; i < 8; ++i) {
-    // Devices are named in either case, so the stem is compared upper-cased.
-    char c = static_cast<char>(name[i] & 0x7F);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != ' ') stem[length++] = c;
-  }
-  for (const char* device : {"CON", "NUL", "PRN"}) {
-    if (std::strcmp(stem, device) != 0) continue;
-    int end = 0;
-    for (int i = 0; i < 8; ++i)
-      if ((name[i] & 0x7F) != ' ') end = i + 1;
-    if (end < 8) name[end] = '_';
-    else name[7] = '_';
-  }
-}
-
-}  // namespace
-
-void memberRecord(const ArcHeader& header, std::uint32_t dataOffset, FileEntry& entry) {
+void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
   // Only the final component of the stored name is used, so that an
   // extracted member always lands inside its destination.
   std::string_view name = storedName(header);
@@ -176,7 +114,7 @@ void memberRecord(const ArcHeader& header, std::uint32_t dataOffset, FileEntry& 
   entry.tagState = 0;
   entry.method = static_cast<std::uint8_t>(header.method);
   entry.packedSize = header.packedSize;
-  entry.dataOffset = dataOffset;
+  entry.member = static_cast<std::uint32_t>(member);
   entry.crc = header.crc;
 }
 
@@ -206,8 +144,9 @@ void zoomArchive(std::string_view fileName) {
   taggedK1 = 0;
   taggedK2 = 0;
   try {
-    const int count = readMemberList(archive.get());
-    printListing(count);
+    const int count = readMemberList(archive.get(), members);
+    printListing(members);
+    fillMemberRecords(members);
     entryCount = count;
     currentIndex = 0;
     zoomLoop(archiveName);
@@ -227,7 +166,8 @@ void zoomArchive(std::string_view fileName) {
 }
 
 void selectMember(const FileEntry& entry) {
-  dos::seekFile(archiveHandle, 0, entry.dataOffset);
+  // Records carry the places memberRecord gave them, below 128.
+  dos::seekFile(archiveHandle, 0, members.dataOffsets[entry.member % ArcMaxMembers]);
   transfer.inputHandle = archiveHandle;
   transfer.inputPosition = InputEmpty;
   memberSize = entry.packedSize;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "arc/arc_format.h"
+#include "arc/member_list.h"
 #include "catalogue/file_entry.h"
 #include "platform/dos.h"
 
@@ -14,8 +15,14 @@ extern std::uint32_t memberLength;   // unpacked length of the selected member
 
 void zoomCommand(FileEntry& entry);
 void zoomArchive(std::string_view fileName);
-int readArcHeader(dos::Handle archive, ArcHeader& header);   // 1 read, 0 end of list
+// The members of the zoomed archive, read when the zoom starts. A member
+// record holds the member's place in it (FileEntry::member), and
+// selectMember finds the data there: offsets take 64 bits, the record's
+// field 32.
+MemberList& zoomedMembers();
+// Seeks the archive to the member's data and makes it the input.
 void selectMember(const FileEntry& entry);
 // The member record of a header: the stored name split into 8 + 3 (any path
-// part of it dropped), the figures, and the data offset given.
-void memberRecord(const ArcHeader& header, std::uint32_t dataOffset, FileEntry& entry);
+// part of it dropped, the bytes made safe by keepNameInside), the figures,
+// and the member's place in the list.
+void memberRecord(const ArcHeader& header, int member, FileEntry& entry);

@@ -16,7 +16,10 @@ struct FileEntry {
   // Archive members only (while zoomed); the format stores them in 32 bits.
   std::uint8_t method = 0;
   std::uint32_t packedSize = 0;
-  std::uint32_t dataOffset = 0;
+  // The member's place in the archive (0 for the first). Where its data
+  // lies takes 64 bits in an archive past 4 GiB, more than the record's
+  // field holds: the zoom keeps the offsets by place (zoomedMembers).
+  std::uint32_t member = 0;
   std::uint16_t crc = 0;
 
   bool isDirectory() const { return (attributes & 0x10) != 0; }

@@ -7,7 +7,7 @@
 //
 //   0  name (8)        11 attributes     20 time          24 tagState
 //   8  ext (3)         12 size (8)       22 date          25 method
-//   26 packedSize (4)  30 dataOffset (4) 34 crc (2)       36..63 zero
+//   26 packedSize (4)  30 member (4)     34 crc (2)       36..63 zero
 #include "catalogue/record_store.h"
 
 #include <cstring>
@@ -34,7 +34,7 @@ static_assert(StorePages <= dos::EmsPhysicalPages);
 
 enum Offset : std::size_t {
   NameAt = 0, ExtAt = 8, AttributesAt = 11, SizeAt = 12, TimeAt = 20, DateAt = 22,
-  TagStateAt = 24, MethodAt = 25, PackedSizeAt = 26, DataOffsetAt = 30, CrcAt = 34, FieldsEnd = 36,
+  TagStateAt = 24, MethodAt = 25, PackedSizeAt = 26, MemberAt = 30, CrcAt = 34, FieldsEnd = 36,
 };
 
 unsigned char* conventionalStore = nullptr;
@@ -111,7 +111,7 @@ void encode(const FileEntry& entry, unsigned char* slot) {
   slot[TagStateAt] = entry.tagState;
   slot[MethodAt] = entry.method;
   store(slot, PackedSizeAt, entry.packedSize);
-  store(slot, DataOffsetAt, entry.dataOffset);
+  store(slot, MemberAt, entry.member);
   store(slot, CrcAt, entry.crc);
   std::memset(slot + FieldsEnd, 0, SlotSize - FieldsEnd);
 }
@@ -126,7 +126,7 @@ void decode(const unsigned char* slot, FileEntry& entry) {
   entry.tagState = slot[TagStateAt];
   entry.method = slot[MethodAt];
   entry.packedSize = load<std::uint32_t>(slot, PackedSizeAt);
-  entry.dataOffset = load<std::uint32_t>(slot, DataOffsetAt);
+  entry.member = load<std::uint32_t>(slot, MemberAt);
   entry.crc = load<std::uint16_t>(slot, CrcAt);
 }
 

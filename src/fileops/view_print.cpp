@@ -81,7 +81,7 @@ void viewFile(FileEntry& entry, bool print) {
     transfer.inputHandle = input.get();
     if (openSqueezed(viewWork, info) == 0) {
       source = nextUnsqueezedByte;
-      if (!print) consolePrint("Original filename (%s)\n", info.storedName);
+      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(info.storedName).c_str());
       lines = 1;
     } else {
       // Not squeezed: show the file from its first byte. The header check

@@ -59,6 +59,24 @@ void consoleChar(unsigned char ch) {
   outputBuffer[outputCount++] = static_cast<char>(ch);
 }
 
+std::string nameForScreen(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const unsigned char low = byte & 0x7F;
+    const unsigned char high = byte & 0x80;
+    if (low < 0x20 || low == 0x7F) {
+      // 40h apart: 1Bh is '[', 7Fh is '?'.
+      shown += static_cast<char>('^' | high);
+      shown += static_cast<char>((low ^ 0x40) | high);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 void consoleFlush() {
   if (outputCount > 0) dos::writeConsole(outputBuffer, outputCount);
   outputCount = 0;

@@ -52,12 +52,12 @@ Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_
   SqWorkArea work;
   SqueezedInfo info;
   if (openSqueezed(work, info) != 0) return Outcome::PassedOn;
-  std::string_view storedName = storedFileName(info.storedName);
-  if (storedName.empty()) return Outcome::PassedOn;
+  const std::string hostName = storedFileName(info.storedName);
+  if (hostName.empty()) return Outcome::PassedOn;
 
   std::string outPath(destination);
-  joinPath(outPath, storedName);
-  consolePrint("(%.*s)", static_cast<int>(storedName.size()), storedName.data());
+  joinPath(outPath, hostName);
+  consolePrint("(%s)", nameForScreen(storedNameTail(info.storedName)).c_str());
   // Creating the output over the source would destroy what is still to
   // be read.
   if (refusedAsOwnInput(outPath, name)) return Outcome::Written;

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/stored_names.h"
 
 namespace {
 
@@ -414,16 +415,23 @@ int decodeToFile(dos::Handle out, std::uint16_t checksum) {
   return static_cast<std::uint16_t>(sum) == checksum ? 0 : 1;
 }
 
-std::string_view storedFileName(const char* storedName) {
+std::string_view storedNameTail(const char* storedName) {
   if (storedName == nullptr) return {};
   std::string_view name(storedName);
   std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  return name;
+}
+
+std::string storedFileName(const char* storedName) {
+  // Cleaned first: a byte with bit 7 set stands for its low bits in a host
+  // name, so "\xAE" is a dot and "\xC3ON" the console.
+  std::string name = cleanedFileName(storedNameTail(storedName));
   if (name == "." || name == "..") return {};
   // A stored name that is a device (CON, NUL or PRN, with any extension)
   // would send the data to the console, nowhere or the printer instead of
   // into a file: such a header is as unusable as an empty name.
-  std::string_view stem = name.substr(0, name.find('.'));
+  std::string_view stem = std::string_view(name).substr(0, name.find('.'));
   for (std::string_view device : {"CON", "NUL", "PRN"}) {
     bool same = stem.size() == device.size();
     for (std::size_t i = 0; same && i < stem.size(); ++i)

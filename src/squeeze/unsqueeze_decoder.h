@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "catalogue/file_entry.h"
@@ -29,10 +30,14 @@ unsigned nextUnsqueezedByte();        // a ByteSource
 std::size_t unsqueezeBlock(unsigned char* out, std::size_t room);
 int decodeToFile(dos::Handle out, std::uint16_t checksum);   // 0 ok, 1 checksum differs, 2 write failed
 
-// The final component of a stored name (the text after its last '\', '/'
-// or ':'), or an empty view when that component is empty, "." or "..": such
-// a header cannot name an output file.
-std::string_view storedFileName(const char* storedName);
+// The final component of a stored name: the text after its last '\', '/'
+// or ':'.
+std::string_view storedNameTail(const char* storedName);
+// The host file name a stored name gives: its final component with its
+// bytes cleaned as member names are (cleanedFileName), not cut to 8 + 3; an
+// empty name when that is empty, "." or "..", or a device: such a header
+// cannot name an output file.
+std::string storedFileName(const char* storedName);
 
 // Q then U on one catalogue file.
 void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag);

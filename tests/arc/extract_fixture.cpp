@@ -43,15 +43,12 @@ std::vector<FileEntry> ExtractTest::openHostArchive(const std::string& hostPath)
 
 std::vector<FileEntry> ExtractTest::readMembers() {
   std::vector<FileEntry> members;
-  std::uint32_t offset = 0;
-  ArcHeader header;
-  while (readArcHeader(archive_.get(), header) == 1) {
-    offset += ArcHeaderSize;
+  MemberList& list = zoomedMembers();
+  readMemberList(archive_.get(), list);
+  for (int i = 0; i < list.count; ++i) {
     FileEntry entry;
-    memberRecord(header, offset, entry);
+    memberRecord(list.headers[static_cast<std::size_t>(i)], i, entry);
     members.push_back(entry);
-    offset += header.packedSize;
-    dos::seekFile(archive_.get(), 0, offset);
   }
   return members;
 }

@@ -28,7 +28,7 @@ FileEntry recordFor(int slot) {
   entry.tagState = static_cast<std::uint8_t>(slot % 3);
   entry.method = static_cast<std::uint8_t>(slot % 10);
   entry.packedSize = 0xFFFFFF00u + static_cast<std::uint32_t>(slot % 256);
-  entry.dataOffset = 0x80000000u + static_cast<std::uint32_t>(slot);
+  entry.member = 0x80000000u + static_cast<std::uint32_t>(slot);
   entry.crc = static_cast<std::uint16_t>(0xBEEF ^ slot);
   return entry;
 }
@@ -44,7 +44,7 @@ void expectSame(const FileEntry& got, const FileEntry& want, int slot) {
   EXPECT_EQ(got.tagState, want.tagState);
   EXPECT_EQ(got.method, want.method);
   EXPECT_EQ(got.packedSize, want.packedSize);
-  EXPECT_EQ(got.dataOffset, want.dataOffset);
+  EXPECT_EQ(got.member, want.member);
   EXPECT_EQ(got.crc, want.crc);
 }
 

@@ -172,29 +172,12 @@ TEST(View, FileThatCannotBeOpenedIsReported) {
 
 // ------------------------------------------------------------ squeezed files
 
-// A squeezed file of text, built by hand with a comb code (independent of
-// the program's encoder): header, node table, bit stream.
-std::string squeezed(const std::string& text, const std::string& storedName) {
-  std::vector<int> symbols;
-  for (unsigned char c : text) {
-    if (std::find(symbols.begin(), symbols.end(), c) == symbols.end()) symbols.push_back(c);
-  }
-  symbols.push_back(256);
-  sqtest::Comb comb(symbols);
-  std::vector<int> stream(text.begin(), text.end());
-  for (int& s : stream) s &= 0xFF;
-  stream.push_back(256);
-  std::string bits = sqtest::pack(comb.bits(stream));
-  if (bits.size() % 2 != 0) bits.push_back('\0');
-  return sqtest::fileHeader(sqtest::sum16(text), storedName) + comb.table() + bits;
-}
-
 // Decoded, announced by its stored name, and counted from line 1: the
 // pause comes one line earlier than for the plain text.
 TEST(ViewSqueezed, ShowsTheDecodedTextAfterTheStoredName) {
   scenario::Tree tree;
   const std::string text = numberedLines(30);
-  tree.file("T.TQT", squeezed(text, "NOTES.TXT"));
+  tree.file("T.TQT", sqtest::squeezedText(text, "NOTES.TXT"));
   scenario::Result r = runKeys(tree, "VX");
   EXPECT_NE(r.output.find(" : V\nOriginal filename (NOTES.TXT)\n" + HelpLine), std::string::npos)
       << scenario::visible(r.output);
@@ -205,7 +188,7 @@ TEST(ViewSqueezed, ShowsTheDecodedTextAfterTheStoredName) {
 TEST(ViewSqueezed, PrintsTheDecodedText) {
   scenario::Tree tree;
   const std::string text = numberedLines(60);
-  tree.file("T.TQT", squeezed(text, "NOTES.TXT"));
+  tree.file("T.TQT", sqtest::squeezedText(text, "NOTES.TXT"));
   scenario::Result r = runKeys(tree, "PX");
   EXPECT_EQ(r.printer, text);
   EXPECT_EQ(r.output.find("Original filename"), std::string::npos);
@@ -296,7 +279,7 @@ TEST(ViewMember, EveryMethodShowsItsText) {
     arctest::Member m;
     m.name = "M4.TXT";
     m.method = 4;
-    const std::string file = squeezed(text, "X");
+    const std::string file = sqtest::squeezedText(text, "X");
     m.packed = file.substr(sqtest::fileHeader(0, "X").size());
     m.length = static_cast<std::uint32_t>(text.size());
     m.crc = arctest::crc16Bitwise(text);

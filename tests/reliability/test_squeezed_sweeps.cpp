@@ -11,7 +11,9 @@
 // stream restores every byte; no other failure message appears.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <tuple>
 
 #include "harness/scenario.h"
@@ -68,10 +70,43 @@ SqHeader readHeader(const std::string& b) {
 
 // The name the output gets: the stored name after its last '\', '/' or ':';
 // empty for "." and "..".
-std::string outputName(const std::string& stored) {
+// The stored name's final component.
+std::string storedTail(const std::string& stored) {
   const std::size_t cut = stored.find_last_of("\\/:");
-  std::string name = cut == std::string::npos ? stored : stored.substr(cut + 1);
-  return name == "." || name == ".." ? std::string() : name;
+  return cut == std::string::npos ? stored : stored.substr(cut + 1);
+}
+
+// The name the output gets: the final component, each byte's low seven bits,
+// those that can't stand in a DOS file name as '_'. Damage that spells "."
+// or ".." or a device names nothing.
+std::string outputName(const std::string& stored) {
+  std::string name = storedTail(stored);
+  for (char& c : name) {
+    const char low = static_cast<char>(c & 0x7F);
+    c = low < 0x20 || low == 0x7F || std::string_view("\\/:*?\"<>|").find(low) != std::string_view::npos ? '_' : low;
+  }
+  std::string stem = name.substr(0, name.find('.'));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name == "." || name == ".." || stem == "CON" || stem == "NUL" || stem == "PRN") return {};
+  return name;
+}
+
+// A stored name as the progress line and the viewer show it: a control
+// code as '^' and its letter, bit 7 kept on both for the reverse video.
+std::string caretForm(const std::string& stored) {
+  std::string out;
+  for (const char c : stored) {
+    const auto byte = static_cast<unsigned char>(c);
+    const unsigned low = byte & 0x7Fu;
+    const unsigned high = byte & 0x80u;
+    if (low < 0x20 || low == 0x7F) {
+      out += static_cast<char>('^' | high);
+      out += static_cast<char>((low ^ 0x40u) | high);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::uint16_t sum16(const std::string& bytes) {
@@ -156,7 +191,7 @@ class SqueezedSweep : public ::testing::TestWithParam<std::tuple<std::string, Da
     const SqHeader h = readHeader(c.bytes);
     const std::string name = outputName(h.name);
     // The view shows the stored name whenever the header is accepted.
-    const std::string original = shownAs("Original filename (" + h.name + ")\n");
+    const std::string original = shownAs("Original filename (" + caretForm(h.name) + ")\n");
     EXPECT_EQ(reliability::occurrences(shown, original), h.result == 0 ? 1u : 0u) << scenario::visible(shown);
     if (h.result != 0 || name.empty()) {
       // Passed on unchanged.
@@ -166,11 +201,8 @@ class SqueezedSweep : public ::testing::TestWithParam<std::tuple<std::string, Da
       EXPECT_EQ(reliability::occurrences(shown, CrcFailed), 0u);
       return;
     }
-    EXPECT_NE(shown.find(shownAs("(" + name + ")")), std::string::npos) << scenario::visible(shown);
-    if (name.find_first_of("?*") != std::string::npos) {
-      EXPECT_NE(shown.find("\a\nCan't create file"), std::string::npos) << scenario::visible(shown);
-      return;
-    }
+    EXPECT_NE(shown.find(shownAs("(" + caretForm(storedTail(h.name)) + ")")), std::string::npos)
+        << scenario::visible(shown);
     const std::string path = folder + reliability::hostName(name);
     ASSERT_TRUE(tree.exists(path)) << scenario::visible(shown);
     const std::string written = tree.read(path);

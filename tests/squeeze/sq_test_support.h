@@ -352,4 +352,21 @@ inline std::uint16_t sum16(std::string_view data) {
   return sum;
 }
 
+// A squeezed file of text, built by hand with a comb code (independent of
+// the program's encoder): header, node table, bit stream.
+inline std::string squeezedText(const std::string& text, const std::string& storedName) {
+  std::vector<int> symbols;
+  for (unsigned char c : text) {
+    if (std::find(symbols.begin(), symbols.end(), c) == symbols.end()) symbols.push_back(c);
+  }
+  symbols.push_back(256);
+  Comb comb(symbols);
+  std::vector<int> stream(text.begin(), text.end());
+  for (int& s : stream) s &= 0xFF;
+  stream.push_back(256);
+  std::string bits = pack(comb.bits(stream));
+  if (bits.size() % 2 != 0) bits.push_back('\0');
+  return fileHeader(sum16(text), storedName) + comb.table() + bits;
+}
+
 }  // namespace sqtest

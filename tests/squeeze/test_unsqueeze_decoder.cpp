@@ -198,8 +198,10 @@ TEST_F(SqDecoder, ReadsThroughTheByteReaderByDefault) {
   }
 }
 
-// Only the last component of a stored name may name the output; a
-// component that is empty, "." or "..", or a device name, names nothing.
+// Only the last component of a stored name may name the output, with every
+// byte that can't stand in a file name made '_' (bit 7 cleared first, not
+// cut to 8 + 3); a component that is empty, "." or "..", or a device name,
+// names nothing, whatever bytes spell it.
 TEST(SqStoredName, KeepsOnlyTheFinalComponent) {
   struct Case {
     const char* stored;
@@ -209,7 +211,10 @@ TEST(SqStoredName, KeepsOnlyTheFinalComponent) {
                {"..", ""},                   {".", ""},                        {"SUB\\..", ""},
                {"", ""},                     {"C:", ""},                       {".X", ".X"},
                {"PRN", ""},                  {"nul.txt", ""},                  {"..\\CON", ""},
-               {"CONFIG.SYS", "CONFIG.SYS"}, {"NULL.DAT", "NULL.DAT"}};
+               {"CONFIG.SYS", "CONFIG.SYS"}, {"NULL.DAT", "NULL.DAT"},
+               {"\x1b[2j\x1b]0;pwn\x07", "_[2j_]0;pwn_"}, {"A*B?\"<>|.TXT", "A_B_____.TXT"},
+               {"LONGER-NAME.TEXT", "LONGER-NAME.TEXT"}, {"\xC1\xE2\x7f", "Ab_"},
+               {"X\xDCY", "X_Y"},           {"\xAE", ""},                    {"\xC3ON", ""}};
   for (const Case& c : cases) EXPECT_EQ(storedFileName(c.stored), c.used) << c.stored;
   EXPECT_EQ(storedFileName(nullptr), "");
 }
