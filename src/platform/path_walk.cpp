@@ -125,14 +125,15 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
   int linksFollowed = 0;
   std::vector<std::string> linkComponents;   // of the link the last component names
   while (!pending.empty()) {
-    const Pending part = std::move(pending.back());
+    const std::string part = pending.back().text;
+    const bool typedPart = pending.back().typed;
     pending.pop_back();
     const bool last = pending.empty();
-    if (part.text == ".") continue;
-    if (part.text == "..") {
+    if (part == ".") continue;
+    if (part == "..") {
       if (!result.components.empty()) {
         result.components.pop_back();
-      } else if (!part.typed) {
+      } else if (!typedPart) {
         return escaped(std::move(result), std::move(linkComponents));   // a link climbing above the root
       }
       continue;
@@ -140,13 +141,13 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
 
     const std::string directory = joinComponents(root, result.components);
     std::string name;
-    if (part.typed) {
+    if (typedPart) {
       const std::shared_ptr<const Listing> entries = listDirectory(directory);
       if (!entries) return std::nullopt;
-      const Named found = entries->find(part.text);
+      const Named found = entries->find(part);
       if (!found.found()) {
         if (!last) return std::nullopt;
-        result.components.push_back(hostNameForNew(part.text));
+        result.components.push_back(hostNameForNew(part));
         result.exists = false;
         break;
       }
@@ -157,7 +158,7 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
         continue;
       }
     } else {
-      name = part.text;
+      name = part;
     }
 
     // An entry that may be a link is looked at without following it.
@@ -166,14 +167,14 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
     struct stat st {};
     if (entry.get() < 0 || fstat(entry.get(), &st) != 0) {
       // A name of a link's target that is not there: the link dangles.
-      if (!part.typed) return escaped(std::move(result), std::move(linkComponents));
+      if (!typedPart) return escaped(std::move(result), std::move(linkComponents));
       return std::nullopt;
     }
     if (!S_ISLNK(st.st_mode)) {
       result.components.push_back(std::move(name));
       continue;
     }
-    if (part.typed && last) {
+    if (typedPart && last) {
       result.linkEntry = entryPath;
       linkComponents = result.components;
       linkComponents.push_back(name);

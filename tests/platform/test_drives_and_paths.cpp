@@ -128,7 +128,9 @@ TEST_F(DrivesAndPaths, LinksResolveOnlyWhileTheyStayInsideTheDrive) {
     EXPECT_EQ(path->escapes, c.escapes) << c.path;
     EXPECT_EQ(dos::pathLeavesDrive(c.path), c.escapes) << c.path;
     EXPECT_EQ(path->hostPath, c.escapes ? "" : root + c.hostBelowRoot) << c.path;
-    if (!c.escapes) EXPECT_EQ(dos::host::hostPathOf(2, path->components), path->hostPath) << c.path;
+    if (!c.escapes) {
+      EXPECT_EQ(dos::host::hostPathOf(2, path->components), path->hostPath) << c.path;
+    }
     EXPECT_EQ(path->linkEntry, *c.linkEntry == '\0' ? "" : root + c.linkEntry) << c.path;
     // An entry exists when it is no name to create, or is the link itself.
     const bool created = std::string_view(c.path).ends_with("NEW.TXT");
