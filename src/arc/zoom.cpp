@@ -122,7 +122,7 @@ void zoomCommand(FileEntry& entry) {
   if (entry.isDirectory()) {
     newLine();
     newLine();
-    logDirectory(entryName(entry));
+    if (!logDirectory(entryName(entry))) return;   // refused: the logged directory stays
     resumeRestartPoint();
   }
   if (std::memcmp(entry.ext.data(), "ARC", 3) == 0) zoomArchive(entryName(entry));

@@ -43,7 +43,7 @@ FileEntry entryFrom(const dos::DirEntry& found) {
 
 }  // namespace
 
-void logDirectory(std::string_view text) {
+bool logDirectory(std::string_view text) {
   if (text.size() >= 2 && text[0] == '.' && text[1] == '.') {
     // Remember the directory about to be left, for the find command.
     Fcb block;
@@ -72,6 +72,13 @@ void logDirectory(std::string_view text) {
   if (!text.empty()) {
     std::string dir(text);
     directoryPart(dir);
+    // A directory reached through a link that leaves the drive cannot be
+    // entered: the logged one stays.
+    if (!dir.empty() && dos::pathLeavesDrive(dir)) {
+      reportError(ErrorAction::Warning, 17, dir);
+      dos::selectDrive(loggedDrive);
+      return false;
+    }
     if (isDirectory(dir)) dos::changeDirectory(dir);
     if (dir.size() != text.size()) {
       mask = baseName(text);
@@ -95,6 +102,7 @@ void logDirectory(std::string_view text) {
   taggedK1 = 0;
   entryCount = readDirectory(mask, CatalogueLimit, totalK);
   sortCatalogue(entryCount);
+  return true;
 }
 
 int readDirectory(std::string_view mask, int limit, std::int64_t& total) {

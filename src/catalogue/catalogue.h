@@ -19,7 +19,10 @@ extern int zoomState;           // 0 not zoomed, 1 zoomed, 2 zoomed and a member
 
 inline char loggedLetter() { return logSpec.empty() ? 'A' : logSpec[0]; }
 
-void logDirectory(std::string_view text);   // a drive, directory and mask, in any combination
+// A drive, directory and mask, in any combination. Answers false, after
+// message 17, when the directory lies behind a link that leaves its drive:
+// the logged directory and the catalogue then stay as they were.
+bool logDirectory(std::string_view text);
 int readDirectory(std::string_view mask, int limit, std::int64_t& total);
 void sortCatalogue(int count);
 void refreshEntry(std::string_view name);

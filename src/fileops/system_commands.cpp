@@ -92,7 +92,7 @@ void logPrompt() {
   if (promptLine(answer)) {
     return;
   }
-  logDirectory(answer);
+  if (!logDirectory(answer)) return;   // refused: the logged directory stays
   resumeRestartPoint();
 }
 

@@ -33,14 +33,16 @@ std::optional<std::uint8_t> readStored(const std::string& hostPath) {
   return static_cast<std::uint8_t>(parsed);
 }
 
+// Changes go to the entry the path names and never through a link put in
+// its place (a link takes no user attribute, so the change fails).
 bool writeStored(const std::string& hostPath, std::uint8_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02x", value);
-  return setxattr(hostPath.c_str(), AttributeName, text, std::strlen(text), 0) == 0;
+  return lsetxattr(hostPath.c_str(), AttributeName, text, std::strlen(text), 0) == 0;
 }
 
 bool removeStored(const std::string& hostPath) {
-  if (removexattr(hostPath.c_str(), AttributeName) == 0) return true;
+  if (lremovexattr(hostPath.c_str(), AttributeName) == 0) return true;
   // Nothing stored, or no place to store anything: either way nothing is.
   return errno == ENODATA || errno == ENOTSUP;
 }
@@ -116,8 +118,10 @@ std::time_t unpackDosTime(std::uint16_t time, std::uint16_t date) {
 }
 
 bool storeAttributes(const std::string& hostPath, std::uint8_t attributes) {
+  // The path holds no link (resolvePath replaced each by its target); one
+  // found here was put in since, and is not followed.
   struct stat st {};
-  if (stat(hostPath.c_str(), &st) != 0) return false;
+  if (lstat(hostPath.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
   const bool directory = S_ISDIR(st.st_mode);
   const std::uint8_t wanted = attributes & StoredBits;
   const std::uint8_t usual = directory ? 0 : AttrArchive;
@@ -161,7 +165,7 @@ void markArchive(const std::string& hostPath) {
 std::optional<std::uint8_t> getAttributes(std::string_view path) {
   if (host::deviceOf(path) != host::Device::None) return std::nullopt;
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target || !target->exists) return std::nullopt;
+  if (!target || !target->exists || target->escapes) return std::nullopt;
   const std::optional<host::EntryInfo> info = host::entryInfo(target->hostPath);
   if (!info) return std::nullopt;
   return info->attributes;
@@ -170,7 +174,7 @@ std::optional<std::uint8_t> getAttributes(std::string_view path) {
 bool setAttributes(std::string_view path, std::uint8_t attributes) {
   if (host::deviceOf(path) != host::Device::None) return false;
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target || !target->exists) return false;
+  if (!target || !target->exists || target->escapes) return false;
   return host::storeAttributes(target->hostPath, attributes);
 }
 

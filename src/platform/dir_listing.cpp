@@ -178,7 +178,9 @@ Listing::Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t
   for (std::size_t i = 0; i < numbers_.size(); ++i) kinds_[numbers_[i]] = static_cast<std::uint8_t>(types[i] + 1);
 }
 
-Named Listing::named(std::uint32_t number) const { return Named{table_->hostName(number), table_->shortName(number)}; }
+Named Listing::named(std::uint32_t number) const {
+  return Named{table_->hostName(number), table_->shortName(number), static_cast<unsigned char>(kinds_[number] - 1)};
+}
 
 void Listing::sortByHostName() const {
   sortNames(numbers_, [this](std::uint32_t number) { return table_->hostName(number); });

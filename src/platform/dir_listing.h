@@ -33,11 +33,13 @@
 
 namespace dos::host {
 
-// One entry: its host name and its 8.3 name (NAME.EXT, upper case). Both
-// empty when no entry is meant.
+// One entry: its host name, its 8.3 name (NAME.EXT, upper case) and the
+// host's entry type as the directory gave it (DT_DIR, DT_REG, DT_LNK ...;
+// 0, DT_UNKNOWN, when it gave none). Names empty when no entry is meant.
 struct Named {
   std::string_view hostName;
   std::string_view shortName;
+  unsigned char type = 0;
   bool found() const { return !hostName.empty(); }
 };
 

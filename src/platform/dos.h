@@ -95,6 +95,11 @@ bool makeDirectory(std::string_view path);     // 39h (fails when the name exist
 // points to stays.
 bool removeDirectory(std::string_view path);
 void resetDisks();                             // 0Dh
+// True when path runs through or ends in a link that leads out of its
+// drive, dangles or loops. Such a link is listed, but nothing is reached
+// through it: every service above fails on a path through it, except that
+// deleting, removing or renaming the link entry itself acts on the link.
+bool pathLeavesDrive(std::string_view path);
 
 // --------------------------------------------------------------- searches
 // One directory entry as the FCB and path searches return it.

@@ -12,6 +12,7 @@
 #include "platform/dir_listing.h"
 #include "platform/dos.h"
 #include "platform/host_paths.h"
+#include "platform/path_walk.h"
 
 namespace dos {
 
@@ -28,18 +29,6 @@ int currentDriveIndex = 2;
 bool configured = false;
 
 bool isSeparator(char ch) { return ch == '\\' || ch == '/'; }
-
-std::vector<std::string> splitHostPath(std::string_view path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 std::optional<std::string> canonicalDirectory(const std::string& path) {
   char resolved[PATH_MAX];
@@ -73,13 +62,13 @@ void chooseStartDrive() {
   std::optional<std::string> working;
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) != nullptr) working = canonicalDirectory(buffer);
-  const std::vector<std::string> workingParts = working ? splitHostPath(*working) : std::vector<std::string>{};
+  const std::vector<std::string> workingParts = working ? host::splitHostPath(*working) : std::vector<std::string>{};
   int best = -1;
   std::size_t bestDepth = 0;
   for (int d = 0; d < host::DriveCount; ++d) {
     const DriveState& drive = drives[static_cast<std::size_t>(d)];
     if (!drive.mapped || !working) continue;
-    const std::vector<std::string> rootParts = splitHostPath(drive.root);
+    const std::vector<std::string> rootParts = host::splitHostPath(drive.root);
     if (rootParts.size() > workingParts.size()) continue;
     if (!std::equal(rootParts.begin(), rootParts.end(), workingParts.begin())) continue;
     if (best < 0 || rootParts.size() > bestDepth) {
@@ -116,12 +105,7 @@ void ensureDrivesConfigured() {
 }
 
 std::string hostPathOf(int drive, const std::vector<std::string>& components) {
-  std::string path = drives[static_cast<std::size_t>(drive)].root;
-  for (const std::string& component : components) {
-    if (path.empty() || path.back() != '/') path += '/';
-    path += component;
-  }
-  return path;
+  return joinComponents(drives[static_cast<std::size_t>(drive)].root, components);
 }
 
 std::string currentHostDirectory(int drive) {
@@ -139,53 +123,38 @@ std::vector<std::string> currentComponents(int drive) {
 std::optional<ResolvedPath> resolvePath(std::string_view dosPath) {
   ensureDrivesConfigured();
   if (dosPath.find('\0') != std::string_view::npos) return std::nullopt;
-  ResolvedPath result;
-  result.drive = currentDriveIndex;
+  int index = currentDriveIndex;
   if (dosPath.size() >= 2 && dosPath[1] == ':') {
     char letter = dosPath[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') return std::nullopt;
-    result.drive = letter - 'A';
+    index = letter - 'A';
     dosPath.remove_prefix(2);
   }
-  if (!mapped(result.drive)) return std::nullopt;
-  if (dosPath.empty() || !isSeparator(dosPath.front())) result.components = drives[static_cast<std::size_t>(result.drive)].current;
+  if (!mapped(index)) return std::nullopt;
+  const DriveState& drive = drives[static_cast<std::size_t>(index)];
+  // A relative path starts at the current directory, which the walk found
+  // free of links when it was made current.
+  std::vector<std::string> start;
+  if (dosPath.empty() || !isSeparator(dosPath.front())) start = drive.current;
 
   std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (start < dosPath.size()) {
-    std::size_t end = start;
+  std::size_t begin = 0;
+  while (begin < dosPath.size()) {
+    std::size_t end = begin;
     while (end < dosPath.size() && !isSeparator(dosPath[end])) ++end;
-    if (end > start) parts.push_back(dosPath.substr(start, end - start));
-    start = end + 1;
+    if (end > begin) parts.push_back(dosPath.substr(begin, end - begin));
+    begin = end + 1;
   }
 
-  result.exists = true;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!result.components.empty()) result.components.pop_back();
-      continue;
-    }
-    const std::shared_ptr<const Listing> entries = listDirectory(hostPathOf(result.drive, result.components));
-    if (!entries) return std::nullopt;
-    if (const Named found = entries->find(part); found.found()) {
-      result.components.emplace_back(found.hostName);
-    } else if (i + 1 == parts.size()) {
-      result.components.push_back(hostNameForNew(part));
-      result.exists = false;
-    } else {
-      return std::nullopt;
-    }
-  }
-  result.hostPath = hostPathOf(result.drive, result.components);
-  return result;
+  std::optional<ResolvedPath> walked = walkBeneath(drive.root, std::move(start), parts);
+  if (walked) walked->drive = index;
+  return walked;
 }
 
 std::optional<std::string> resolveHostPath(std::string_view dosPath) {
   std::optional<ResolvedPath> path = resolvePath(dosPath);
-  if (!path) return std::nullopt;
+  if (!path || path->escapes) return std::nullopt;
   return std::move(path->hostPath);
 }
 
@@ -224,7 +193,7 @@ std::optional<std::string> currentDirectory(int drive) {
 bool changeDirectory(std::string_view path) {
   if (path.empty()) return false;
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target || !target->exists) return false;
+  if (!target || !target->exists || target->escapes) return false;
   struct stat st {};
   if (stat(target->hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   drives[static_cast<std::size_t>(target->drive)].current = target->components;
@@ -234,27 +203,33 @@ bool changeDirectory(std::string_view path) {
 bool makeDirectory(std::string_view path) {
   if (host::deviceOf(path) != host::Device::None || !host::isCreatableName(host::lastComponent(path))) return false;
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target || target->exists) return false;
+  if (!target || target->exists || target->escapes) return false;
   return mkdir(target->hostPath.c_str(), 0777) == 0;
 }
 
 bool removeDirectory(std::string_view path) {
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
   if (!target || !target->exists || target->components.empty()) return false;
+  if (!target->linkEntry.empty()) {
+    // A link to a directory goes as an entry; what it points to stays,
+    // wherever it lies.
+    struct stat pointed {};
+    if (stat(target->linkEntry.c_str(), &pointed) != 0 || !S_ISDIR(pointed.st_mode)) return false;
+    return unlink(target->linkEntry.c_str()) == 0;
+  }
+  if (target->escapes) return false;
   // DOS refuses to remove a directory that is some drive's current one.
   for (int d = 0; d < host::DriveCount; ++d) {
     if (mapped(d) && host::currentHostDirectory(d) == target->hostPath) return false;
   }
   struct stat st {};
-  if (lstat(target->hostPath.c_str(), &st) != 0) return false;
-  if (S_ISLNK(st.st_mode)) {
-    // A link to a directory goes as an entry; what it points to stays.
-    struct stat pointed {};
-    if (stat(target->hostPath.c_str(), &pointed) != 0 || !S_ISDIR(pointed.st_mode)) return false;
-    return unlink(target->hostPath.c_str()) == 0;
-  }
-  if (!S_ISDIR(st.st_mode)) return false;
+  if (lstat(target->hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   return rmdir(target->hostPath.c_str()) == 0;
+}
+
+bool pathLeavesDrive(std::string_view path) {
+  const std::optional<host::ResolvedPath> target = host::resolvePath(path);
+  return target && target->escapes;
 }
 
 void resetDisks() {

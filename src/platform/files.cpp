@@ -98,9 +98,11 @@ Handle openDevice(host::Device device) {
 
 // Opens a host file; only regular files are files to DOS (a FIFO or a
 // device node would block or never end). O_NONBLOCK keeps the open of a
-// FIFO from waiting; it is cleared again for the file.
+// FIFO from waiting; it is cleared again for the file. The path holds no
+// link (resolvePath replaced each by its target), so O_NOFOLLOW refuses
+// only a link put in its place since.
 Handle openHost(const std::string& hostPath, int flags, bool truncated) {
-  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd = open(hostPath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0666);
   if (fd < 0) return NoHandle;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -125,7 +127,7 @@ Handle createFile(std::string_view path) {
   const host::Device device = host::deviceOf(path);
   if (device != host::Device::None) return openDevice(device);
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target) return NoHandle;
+  if (!target || target->escapes) return NoHandle;
   if (target->exists) {
     struct stat st {};
     // An existing read-only file or a directory cannot be created over.
@@ -148,7 +150,7 @@ Handle openFile(std::string_view path, int access) {
     default: return NoHandle;
   }
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target || !target->exists) return NoHandle;
+  if (!target || !target->exists || target->escapes) return NoHandle;
   return openHost(target->hostPath, flags, false);
 }
 
@@ -266,16 +268,18 @@ bool deleteFile(std::string_view path) {
   if (host::deviceOf(path) != host::Device::None) return false;
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
   if (!target || !target->exists) return false;
+  if (!target->linkEntry.empty()) {
+    // The link goes, whatever it points to. A link to a directory is a
+    // directory to DOS; a link to a read-only file is read-only, as its
+    // attributes show.
+    struct stat pointed {};
+    if (stat(target->linkEntry.c_str(), &pointed) == 0 && (S_ISDIR(pointed.st_mode) || !ownerCanWrite(pointed))) return false;
+    return unlink(target->linkEntry.c_str()) == 0;
+  }
+  if (target->escapes) return false;
   struct stat st {};
   if (lstat(target->hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (S_ISLNK(st.st_mode)) {
-    struct stat pointed {};
-    // A link to a directory is a directory to DOS; a link to a read-only
-    // file is read-only, as its attributes show.
-    if (stat(target->hostPath.c_str(), &pointed) == 0 && (S_ISDIR(pointed.st_mode) || !ownerCanWrite(pointed))) return false;
-  } else if (!ownerCanWrite(st)) {
-    return false;   // DOS refuses to delete a read-only file
-  }
+  if (!ownerCanWrite(st)) return false;   // DOS refuses to delete a read-only file
   return unlink(target->hostPath.c_str()) == 0;
 }
 
@@ -285,12 +289,16 @@ bool renameFile(std::string_view from, std::string_view to) {
   const std::optional<host::ResolvedPath> source = host::resolvePath(from);
   const std::optional<host::ResolvedPath> target = host::resolvePath(to);
   if (!source || !source->exists || source->components.empty()) return false;
-  if (!target || target->exists || target->drive != source->drive) return false;
+  if (!target || target->exists || target->escapes || target->drive != source->drive) return false;
+  // A link is renamed as an entry, as it is deleted; nothing else is
+  // renamed through a link that leaves the drive.
+  const std::string& entry = source->linkEntry.empty() ? source->hostPath : source->linkEntry;
+  if (entry.empty()) return false;
   // RENAME_NOREPLACE keeps a file that appeared meanwhile; a host that
   // cannot do it gets the plain rename after the check above.
-  if (renameat2(AT_FDCWD, source->hostPath.c_str(), AT_FDCWD, target->hostPath.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (renameat2(AT_FDCWD, entry.c_str(), AT_FDCWD, target->hostPath.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
-  return rename(source->hostPath.c_str(), target->hostPath.c_str()) == 0;
+  return rename(entry.c_str(), target->hostPath.c_str()) == 0;
 }
 
 bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date) {

@@ -3,12 +3,13 @@
 // A DOS path names a drive (or the current one), then components that are
 // looked up one directory at a time by name, never by the host's own "..":
 // ".." drops the last component and stops at the drive's root, so no DOS
-// path reaches above the host directory a drive is mapped to. A symbolic
-// link inside the tree is followed by the host like any other directory;
-// it is the user's own link.
+// path reaches above the host directory a drive is mapped to. Symbolic
+// links are followed by hand (path_walk.h), and only while they stay
+// inside the drive: a link that leads out of it, dangles or loops is still
+// an entry of its directory, but nothing is reached through it.
 //
 //     auto path = dos::host::resolvePath("C:\\SUB\\FOO.TXT");
-//     if (path && path->exists) { ... path->hostPath ... }
+//     if (path && path->exists && !path->escapes) { ... path->hostPath ... }
 //
 // A last component that does not exist is kept as the name to create: in
 // lower case when it holds no lower-case letter, else as typed.
@@ -23,17 +24,31 @@ namespace dos::host {
 
 inline constexpr int DriveCount = 26;
 
+// Every link inside the drive is replaced by its target, so that no
+// component of hostPath is a symbolic link and hostPathOf(drive,
+// components) is hostPath.
 struct ResolvedPath {
   int drive = -1;
   std::vector<std::string> components;   // host names below the drive's root
-  std::string hostPath;                  // the absolute host path
+  std::string hostPath;                  // the absolute host path ("" when escapes)
   bool exists = false;                   // false: the last component is a name to create
+  // The path runs through or ends in a link that leads out of the drive,
+  // dangles or loops: nothing may be read, written, created, renamed or
+  // changed through it. exists then tells whether the last component
+  // names an entry (the link itself), and components then name that
+  // entry; when it does not, components are of no use.
+  bool escapes = false;
+  // When the last component names a link (one that stays inside or not):
+  // the host path of the link entry itself, which is what deleting or
+  // renaming the entry acts on. Empty otherwise.
+  std::string linkEntry;
 };
 
 // Empty when the drive is not mapped, a directory along the way does not
 // exist, or the path holds a NUL byte.
 std::optional<ResolvedPath> resolvePath(std::string_view dosPath);
-// The host path of an existing entry or of the name to create.
+// The host path of an existing entry or of the name to create; empty also
+// when the path escapes.
 std::optional<std::string> resolveHostPath(std::string_view dosPath);
 
 // The host path of a drive's root plus components.

@@ -36,7 +36,10 @@ bool isBareName(std::string_view path) { return path.find_first_of("\\/:") == st
 // as $SHELL or a PATH entry gives ("/usr/bin/sh") when no DOS path does.
 std::optional<std::string> programFile(std::string_view path) {
   if (path.empty()) return std::nullopt;
-  if (const std::optional<host::ResolvedPath> resolved = host::resolvePath(path); resolved && resolved->exists) {
+  if (const std::optional<host::ResolvedPath> resolved = host::resolvePath(path); resolved && (resolved->exists || resolved->escapes)) {
+    // A program behind a link that leaves the drive is not run, nor is
+    // its DOS path taken for a host path.
+    if (resolved->escapes) return std::nullopt;
     return resolved->hostPath;
   }
   if (path.front() == '/') return std::string(path);

@@ -205,7 +205,7 @@ bool findFirstPath(std::string_view path, std::uint16_t attrMask, DirEntry& out)
   const std::string_view last = host::lastComponent(path);
   if (last.empty() || path.back() == '\\' || path.back() == '/') return false;
   const std::optional<host::ResolvedPath> dir = host::resolvePath(path.substr(0, path.size() - last.size()));
-  if (!dir || !dir->exists) return false;
+  if (!dir || !dir->exists || dir->escapes) return false;
   if (hasWildcard(last) || last == "." || last == "..") {
     const std::shared_ptr<FcbSearchListing> listing = openListing(dir->drive, dir->components);
     if (!listing) return false;

@@ -171,7 +171,8 @@ void startUp() {
   currentDir += startDir;
 
   openStore(true);
-  logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord));
+  // A first word that is refused leaves the start directory logged.
+  if (!logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord))) logDirectory(logSpec);
 }
 
 void selectLoggedDirectory() {

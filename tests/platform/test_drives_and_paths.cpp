@@ -71,17 +71,79 @@ TEST_F(DrivesAndPaths, DotDotNeverClimbsAboveTheRoot) {
   EXPECT_EQ(dos::host::resolveHostPath("C:/../.."), tree.root());
 }
 
-TEST_F(DrivesAndPaths, LinkInsideTheTreeIsFollowedButDotDotStaysInTheTree) {
+// How each kind of link resolves: one that stays inside the drive is
+// replaced by its target (hostPath and components hold no link), one that
+// leads out, dangles or loops escapes, and the link entry itself is kept
+// for what acts on the entry.
+TEST_F(DrivesAndPaths, LinksResolveOnlyWhileTheyStayInsideTheDrive) {
   HostTree outside;
   outside.file("data.txt", "outside");
-  tree.dir("sub");
-  tree.link("sub/out", outside.root());
-  dos::File file(dos::openFile("SUB\\OUT\\DATA.TXT", 0));
-  EXPECT_TRUE(file.isOpen());
-  ASSERT_TRUE(dos::changeDirectory("SUB\\OUT"));
-  EXPECT_EQ(dos::currentDirectory(0), "SUB\\OUT");
-  ASSERT_TRUE(dos::changeDirectory("..\\.."));
-  EXPECT_EQ(dos::currentDirectory(0), "");
+  tree.dir("sub/deep");
+  tree.file("sub/real.txt", "inside");
+  const std::string root = dos::host::hostPathOf(2, {});
+  tree.link("rel", "sub/real.txt");
+  tree.link("sub/deep/up", "../real.txt");
+  tree.link("abs", root + "/sub");
+  tree.link("alias", root + "/sub/../sub/./real.txt");   // another spelling of the folder
+  tree.link("chain", "rel");
+  tree.link("out", outside.root());
+  tree.link("outfile", outside.path("data.txt"));
+  tree.link("climb", "../data.txt");
+  outside.link("c", root);   // the drive's folder under a name of the host
+  tree.link("hostname", outside.path("c/sub/real.txt"));
+  tree.link("hostnew", outside.path("c/sub/new.txt"));
+  tree.link("sub/above", "../../x");
+  tree.link("dangle", "missing.txt");
+  tree.link("loop", "loop");
+  tree.link("via", "out/data.txt");
+
+  struct Case {
+    const char* path;
+    bool escapes;
+    const char* hostBelowRoot;   // hostPath below the root when it does not escape
+    const char* linkEntry;       // "" when the last component is no link
+  };
+  const Case cases[] = {
+      {"REL", false, "/sub/real.txt", "/rel"},
+      {"SUB\\DEEP\\UP", false, "/sub/real.txt", "/sub/deep/up"},
+      {"ABS\\REAL.TXT", false, "/sub/real.txt", ""},
+      {"ABS\\DEEP\\..\\NEW.TXT", false, "/sub/new.txt", ""},
+      {"ALIAS", false, "/sub/real.txt", "/alias"},
+      {"CHAIN", false, "/sub/real.txt", "/chain"},
+      {"HOSTNAME", false, "/sub/real.txt", "/hostname"},
+      {"HOSTNEW", true, "", "/hostnew"},   // dangles, though inside
+      {"OUT", true, "", "/out"},
+      {"OUT\\DATA.TXT", true, "", ""},
+      {"OUT\\NEW.TXT", true, "", ""},
+      {"OUTFILE", true, "", "/outfile"},
+      {"CLIMB", true, "", "/climb"},
+      {"SUB\\ABOVE", true, "", "/sub/above"},
+      {"DANGLE", true, "", "/dangle"},
+      {"LOOP", true, "", "/loop"},
+      {"VIA", true, "", "/via"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<dos::host::ResolvedPath> path = dos::host::resolvePath(c.path);
+    ASSERT_TRUE(path.has_value()) << c.path;
+    EXPECT_EQ(path->escapes, c.escapes) << c.path;
+    EXPECT_EQ(dos::pathLeavesDrive(c.path), c.escapes) << c.path;
+    EXPECT_EQ(path->hostPath, c.escapes ? "" : root + c.hostBelowRoot) << c.path;
+    if (!c.escapes) {
+      EXPECT_EQ(dos::host::hostPathOf(2, path->components), path->hostPath) << c.path;
+    }
+    EXPECT_EQ(path->linkEntry, *c.linkEntry == '\0' ? "" : root + c.linkEntry) << c.path;
+    // An entry exists when it is no name to create, or is the link itself.
+    const bool created = std::string_view(c.path).ends_with("NEW.TXT");
+    EXPECT_EQ(path->exists, c.escapes ? *c.linkEntry != '\0' : !created) << c.path;
+  }
+
+  // A directory entered through a link inside the drive is its target; one
+  // through a link out of the drive cannot be entered.
+  ASSERT_TRUE(dos::changeDirectory("ABS"));
+  EXPECT_EQ(dos::currentDirectory(0), "SUB");
+  EXPECT_FALSE(dos::changeDirectory("\\OUT"));
+  EXPECT_EQ(dos::currentDirectory(0), "SUB");
+  EXPECT_EQ(outside.read("data.txt"), "outside");
 }
 
 TEST_F(DrivesAndPaths, CurrentDirectoryAnswersInDosForm) {

@@ -108,7 +108,8 @@ std::vector<LossCase> cases() {
        "  RB.TXT\rRb.txt\rRLONGNA~1.TXT\rRLong Name.txt\rR..\\HERE\\B.TXT\rX",
        {"File cannot be renamed!", "File cannot be renamed!", "File cannot be renamed!", "File cannot be renamed!",
         "File cannot be renamed!"}},
-      // M into the logged directory is refused; through another drive
+      // M into the logged directory is refused, also through a link to
+      // it (a link is the folder it points to); through another drive
       // letter over the same folder each file is refused as a copy onto
       // itself.
       {"MassCopyIntoTheLoggedDirectory",
@@ -118,7 +119,7 @@ std::vector<LossCase> cases() {
        },
        "  TTM.\rMC:\rM\\HERE\rM..\\HERE\rMSELF\rAMD:\\HERE\rX",
        {"Cannot copy to path \".\"", "Cannot copy to path \"C:\"", "Cannot copy to path \"\\HERE\"",
-        "Cannot copy to path \"..\\HERE\"", "File \"SELF\\A.TXT\" NOT COPIED", "File \"SELF\\B.TXT\" NOT COPIED",
+        "Cannot copy to path \"..\\HERE\"", "Cannot copy to path \"SELF\"",
         "File \"D:\\HERE\\A.TXT\" NOT COPIED", "File \"D:\\HERE\\B.TXT\" NOT COPIED"},
        {}, {}, 0, 0, false, true},
       // D on links removes the links; what they point to stays whole.
