@@ -282,7 +282,7 @@ LinkTree buildLinkTree() {
     makeFolder(folder);
   }
   for (const char* file : {"c/A.TXT", "c/SUB/B.TXT", "c/SUB/DEEP/F.TXT", "c/Long Name.text", "c/My Dir/inner file.txt",
-                           "c/CASE.TXT", "c/UPPER.TXT", "c/upper.txt", "c/SUB/.hidden", "c/NOEXEC.COM",
+                           "c/CASE.TXT", "c/UPPER.TXT", "c/upper.txt", "c/SUB/.hidden", "c/NOEXEC.COM", "c/Caf\xc3\xa9.txt",
                            "outside/SECRET.TXT", "outside/sub/S.TXT"}) {
     makeFile(file, 0644);
   }

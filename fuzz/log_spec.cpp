@@ -7,12 +7,13 @@
 //
 // Checked after a log: the logged drive is a mapped drive and the current
 // one; logSpec is its letter, a colon and a mask that names no directory
-// (empty after a directory name with a trailing separator: nothing is read);
-// currentDir is its letter, ":\" and its current directory, which lies
-// below the drive's root; the catalogue holds at most its slots, every
-// entry matches the mask, and totalK is the sum of their sizes. After
-// fullDirectory: the answer is a drive, ":\" and a directory (on a mapped
-// drive, one below its root), and the logged drive, currentDir and every drive's current
+// (empty after a directory name with a trailing separator: nothing is
+// read); currentDir is its letter, ":\" and its current directory, which
+// lies below the drive's root; the catalogue holds at most its slots,
+// every entry matches the mask and is found again by its name as it was
+// read, and totalK is the sum of their sizes. After fullDirectory: the
+// answer is a drive, ":\" and a directory (on a mapped drive, one below
+// its root), and the logged drive, currentDir and every drive's current
 // directory are as they were. With VORDEL_FUZZ_LINKS_INSIDE, a current
 // directory also lies inside its drive as the host follows links.
 #include <cstring>
@@ -68,8 +69,14 @@ void checkLogged(std::string_view text) {
   for (int i = 0; i < entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
-    FUZZ_CHECK(matchMask(block.name, entry), "\"%s\" read %s, which it does not match", logSpec.c_str(),
-               entryName(entry).c_str());
+    const std::string name = entryName(entry);
+    FUZZ_CHECK(matchMask(block.name, entry), "\"%s\" read %s, which it does not match", logSpec.c_str(), name.c_str());
+    dos::DirEntry found;
+    if (name != "." && name != ".." && dos::host::deviceOf(name) == dos::host::Device::None) {
+      FUZZ_CHECK(dos::findFirstPath(name, 0xFFF7, found) && found.attributes == entry.attributes &&
+                     static_cast<std::int64_t>(found.size) == entry.size,
+                 "\"%s\" read %s, which is not there as read", logSpec.c_str(), name.c_str());
+    }
     total += sizeInK(entry.size, 2);
   }
   FUZZ_CHECK(total == totalK, "after \"%s\" totalK is %lld, the entries hold %lld", shown.c_str(),
