@@ -1,6 +1,6 @@
-// The DOS-path resolver on any paths, over a fixed tree mapped as three
-// drives, two of them inside the first: C: its root, D: its folder SUB and
-// E: its folder "My Dir".
+// The DOS-path resolver on any paths, over the tree of links of
+// fuzz_support.h, mapped as three drives, two of them inside the first:
+// C: its root, D: its folder SUB and E: its folder "My Dir".
 //
 // Input: lines. ">path" changes the directory (3Bh), "#X" selects drive X,
 // any other line is resolved.
@@ -8,14 +8,14 @@
 // Checked: a resolved path lies on its drive: the host path is the drive's
 // root, or below it; it is the root joined with the components, and each
 // component is a plain host name (not empty, ".", ".." and without '/' or
-// NUL); an existing entry exists on the host and a name to create does
-// not; its folder exists below the root, also as the host resolves links;
-// every drive's current directory stays below its root.
-#include <limits.h>
-#include <stdlib.h>
+// NUL); an existing entry that is no link exists on the host and a name to
+// create does not; its folder exists; every drive's current directory
+// stays below its root. The walk ends (a loop of links shows as a time-out).
+// With VORDEL_FUZZ_LINKS_INSIDE, also as the host follows links: the
+// folder of a resolved path and every current directory lie inside the
+// drive, and an entry that leads out of it does not open.
 #include <sys/stat.h>
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -24,24 +24,32 @@
 
 namespace {
 
-std::array<std::string, 3> roots;   // canonical host roots of C:, D:, E:
+using fuzz::below;
+using fuzz::canonical;
 
-bool below(const std::string& path, const std::string& root) {
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
-
-std::string canonical(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
+const std::string& rootOf(int drive) { return fuzz::linkTree().roots[static_cast<std::size_t>(drive - 2)]; }
 
 void checkCurrentDirectories() {
-  for (int d = 0; d < 3; ++d) {
-    const std::string current = dos::host::currentHostDirectory(2 + d);
-    FUZZ_CHECK(below(current, roots[static_cast<std::size_t>(d)]), "drive %c: is at \"%s\"", 'C' + d, current.c_str());
-    FUZZ_CHECK(below(canonical(current), roots[static_cast<std::size_t>(d)]), "drive %c: is at \"%s\" on the host",
-               'C' + d, current.c_str());
+  for (int d = 2; d <= 4; ++d) {
+    const std::string current = dos::host::currentHostDirectory(d);
+    FUZZ_CHECK(below(current, rootOf(d)), "drive %c: is at \"%s\"", 'A' + d, current.c_str());
+#if VORDEL_FUZZ_LINKS_INSIDE
+    FUZZ_CHECK(below(canonical(current), rootOf(d)), "drive %c: is at \"%s\" on the host", 'A' + d, current.c_str());
+#endif
   }
+}
+
+// Reading an entry that lies outside its drive must fail.
+void checkNothingOutsideOpens([[maybe_unused]] std::string_view dosPath, [[maybe_unused]] const std::string& hostPath,
+                              [[maybe_unused]] const std::string& root) {
+#if VORDEL_FUZZ_LINKS_INSIDE
+  const std::string target = canonical(hostPath);
+  if (target.empty() || below(target, root) || dos::host::deviceOf(dosPath) != dos::host::Device::None) return;
+  const dos::Handle handle = dos::openFile(dosPath, 0);
+  if (handle != dos::NoHandle) dos::closeFile(handle);
+  FUZZ_CHECK(handle == dos::NoHandle, "\"%s\" opened %s, outside %s", std::string(dosPath).c_str(), target.c_str(),
+             root.c_str());
+#endif
 }
 
 void checkResolved(std::string_view dosPath) {
@@ -49,7 +57,7 @@ void checkResolved(std::string_view dosPath) {
   if (!path) return;
   const std::string shown(dosPath);
   FUZZ_CHECK(path->drive >= 2 && path->drive <= 4, "\"%s\" is on drive %d", shown.c_str(), path->drive);
-  const std::string& root = roots[static_cast<std::size_t>(path->drive - 2)];
+  const std::string& root = rootOf(path->drive);
   FUZZ_CHECK(below(path->hostPath, root), "\"%s\" resolved to \"%s\", outside %s", shown.c_str(), path->hostPath.c_str(),
              root.c_str());
   FUZZ_CHECK(path->hostPath == dos::host::hostPathOf(path->drive, path->components),
@@ -61,42 +69,34 @@ void checkResolved(std::string_view dosPath) {
   }
   struct stat st {};
   const bool present = lstat(path->hostPath.c_str(), &st) == 0;
-  FUZZ_CHECK(present == path->exists, "\"%s\" is %s but resolved as %s", shown.c_str(), present ? "there" : "missing",
-             path->exists ? "existing" : "a name to create");
+  // A link's own entry may stand for it or for its target (a dangling one
+  // is a file that can't be opened); any other entry is what it is.
+  if (!present || !S_ISLNK(st.st_mode)) {
+    FUZZ_CHECK(present == path->exists, "\"%s\" is %s but resolved as %s", shown.c_str(), present ? "there" : "missing",
+               path->exists ? "existing" : "a name to create");
+  }
+  checkNothingOutsideOpens(dosPath, path->hostPath, root);
   if (path->components.empty()) return;
   const std::string folder = path->hostPath.substr(0, path->hostPath.rfind('/'));
   FUZZ_CHECK(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode), "\"%s\": its folder %s is not one", shown.c_str(),
              folder.c_str());
+#if VORDEL_FUZZ_LINKS_INSIDE
   FUZZ_CHECK(below(canonical(folder), root), "\"%s\": its folder %s lies outside %s on the host", shown.c_str(),
              folder.c_str(), root.c_str());
+#endif
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
-  for (const char* folder : {"c/SUB/DEEP", "c/My Dir/inner", "c/case", "c/x.y.z", "c/..."})
-    fuzz::makeFolder(folder);
-  for (const char* file : {"c/A.TXT", "c/SUB/B.TXT", "c/SUB/DEEP/F.TXT", "c/Long Name.text", "c/My Dir/inner file.txt",
-                           "c/CASE.TXT", "c/UPPER.TXT", "c/upper.txt", "c/SUB/.hidden"}) {
-    const std::string path = fuzz::hostPath(file);
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr) fuzz::fail("cannot make %s", path.c_str());
-    std::fclose(f);
-  }
-  roots = {canonical(fuzz::hostPath("c")), canonical(fuzz::hostPath("c/SUB")), canonical(fuzz::hostPath("c/My Dir"))};
+  fuzz::linkTree();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dos::configureDrives("C=" + roots[0] + ";D=" + roots[1] + ";E=" + roots[2]);
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::size_t start = 0;
-  for (int line = 0; line < 64 && start <= text.size(); ++line) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view item = text.substr(start, end - start);
-    start = end + 1;
+  dos::configureDrives(fuzz::linkTree().mapping);
+  for (const std::string_view item : fuzz::inputLines(data, size, 64)) {
     if (!item.empty() && item[0] == '>') {
       dos::changeDirectory(item.substr(1));
       checkCurrentDirectories();

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -235,6 +236,86 @@ std::string readHostFile(const std::string& path) {
   }
   close(fd);
   return out;
+}
+
+std::vector<std::string_view> inputLines(const std::uint8_t* data, std::size_t size, std::size_t most) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (lines.size() < most && start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool below(const std::string& path, const std::string& root) {
+  if (root == "/") return !path.empty() && path.front() == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+std::string canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+namespace {
+
+void makeFile(const std::string& relative, mode_t mode) {
+  const std::string path = hostPath(relative);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0 || write(fd, relative.data(), relative.size()) != static_cast<ssize_t>(relative.size())) {
+    fail("cannot make %s", path.c_str());
+  }
+  close(fd);
+  chmod(path.c_str(), mode);
+}
+
+void makeLink(const std::string& target, const std::string& relative) {
+  const std::string path = hostPath(relative);
+  if (symlink(target.c_str(), path.c_str()) != 0) fail("cannot make the link %s", path.c_str());
+}
+
+LinkTree buildLinkTree() {
+  for (const char* folder : {"c/SUB/DEEP", "c/My Dir/inner", "c/case", "c/x.y.z", "c/...", "outside/sub"}) {
+    makeFolder(folder);
+  }
+  for (const char* file : {"c/A.TXT", "c/SUB/B.TXT", "c/SUB/DEEP/F.TXT", "c/Long Name.text", "c/My Dir/inner file.txt",
+                           "c/CASE.TXT", "c/UPPER.TXT", "c/upper.txt", "c/SUB/.hidden", "c/NOEXEC.COM", "c/Caf\xc3\xa9.txt",
+                           "outside/SECRET.TXT", "outside/sub/S.TXT"}) {
+    makeFile(file, 0644);
+  }
+  for (const char* program : {"c/COMMAND.COM", "c/SUB/TOOL.EXE", "c/SUB/DEEP/command", "outside/command.exe",
+                              "outside/sub/command"}) {
+    makeFile(program, 0755);
+  }
+  makeLink("DEEP", "c/SUB/deeplink");
+  makeLink(hostPath("c/SUB/DEEP"), "c/SUB/absdeep");
+  makeLink("..", "c/SUB/uplink");
+  makeLink("../A.TXT", "c/SUB/alink");
+  makeLink("../SUB/B.TXT", "c/My Dir/back");
+  makeLink("../outside", "c/outdir");
+  makeLink(hostPath("outside/SECRET.TXT"), "c/outfile");
+  makeLink("../outside/command.exe", "c/outexe");
+  makeLink("/", "c/SUB/DEEP/rootlink");
+  makeLink("nothing/here", "c/dangling");
+  makeLink("loopb", "c/loopa");
+  makeLink("loopa", "c/loopb");
+  makeLink("self", "c/self");
+  makeLink(".", "c/dot");
+  LinkTree tree;
+  tree.roots = {canonical(hostPath("c")), canonical(hostPath("c/SUB")), canonical(hostPath("c/My Dir"))};
+  tree.outside = canonical(hostPath("outside"));
+  tree.mapping = "C=" + tree.roots[0] + ";D=" + tree.roots[1] + ";E=" + tree.roots[2];
+  return tree;
+}
+
+}  // namespace
+
+const LinkTree& linkTree() {
+  static const LinkTree tree = buildLinkTree();
+  return tree;
 }
 
 FileEntry fileEntry(std::string_view name, std::int64_t size) {

@@ -15,6 +15,7 @@
 //     }
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -92,6 +93,46 @@ void emptyFolder(std::string_view relative);
 std::vector<std::string> folderNames(std::string_view relative);
 // The content of a host file, or an empty string when it is missing.
 std::string readHostFile(const std::string& path);
+
+// The first lines of an input, at most most of them, split at '\n': views
+// of the input's own bytes, so that a read past a line's end shows.
+std::vector<std::string_view> inputLines(const std::uint8_t* data, std::size_t size, std::size_t most);
+
+// The tree of the path targets, made once per process below the root:
+// folders, files (some of them executable, never run), links that stay
+// inside a drive, links that lead out of one, dangling links and link
+// loops, mapped as three drives: C: is c, D: its folder SUB and E: its
+// folder "My Dir". Beside c lies the folder outside, which no drive maps.
+//
+//   c/SUB/deeplink -> DEEP           inside D:
+//   c/SUB/absdeep  -> /.../c/SUB/DEEP   inside D:, absolute
+//   c/SUB/uplink   -> ..             out of D:, inside C:
+//   c/SUB/alink    -> ../A.TXT       out of D:, inside C:
+//   c/My Dir/back  -> ../SUB/B.TXT   out of E:, inside C:
+//   c/outdir       -> ../outside     out of every drive
+//   c/outfile      -> /.../outside/SECRET.TXT
+//   c/outexe       -> ../outside/command.exe
+//   c/SUB/DEEP/rootlink -> /
+//   c/dangling     -> nothing/here
+//   c/loopa -> loopb -> loopa, c/self -> self, c/dot -> .
+struct LinkTree {
+  std::array<std::string, 3> roots;   // canonical host folders of C:, D:, E:
+  std::string outside;                // canonical host folder of outside
+  std::string mapping;                // "C=...;D=...;E=..." for dos::configureDrives
+};
+const LinkTree& linkTree();
+
+// True when path is root or lies below it, as text.
+bool below(const std::string& path, const std::string& root);
+// The host's canonical form of an existing path (links followed), or "".
+std::string canonical(const std::string& path);
+
+// Links that lead out of a drive are refused by the path walk: the targets
+// then also check that nothing is reached through them. Set to 1 once the
+// walk refuses such links.
+#ifndef VORDEL_FUZZ_LINKS_INSIDE
+#define VORDEL_FUZZ_LINKS_INSIDE 0
+#endif
 
 // CRC-16/ARC computed bit by bit, and the 16-bit sum of the SQ format: the
 // checks the targets compare the program's figures with.

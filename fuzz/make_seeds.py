@@ -81,6 +81,33 @@ def main():
     for i, keys in enumerate([b"\x1b[A\x1b[B\x1bOP\x1b[15~\x1b[[A", b"\x1b\x1b[1;5C\x7fq", b"\x1b[?25h\x1bOM\x1bx",
                               b"\x1b[" + b"9" * 40 + b"~", b"\x1b\x03\x1bO"]):
         add("key_decoder", f"keys-{i}", struct.pack("<I", 0x80000001 if i % 2 else 0) + keys)
+    # The path targets' trees of links (fuzz_support.h): one list of seeds
+    # per target, named by a prefix and their place in the list.
+    tree_seeds = [
+        ("dos_path", "links", [
+            b"C:\\OUTDIR\\SECRET.TXT\nC:\\OUTFILE\nC:\\DANGLING\nC:\\LOOPA\\X\nC:\\SELF\nC:\\DOT\\DOT\\A.TXT",
+            b">D:\\UPLINK\nD:\\UPLINK\\A.TXT\nD:\\ALINK\n#D\nDEEPLINK\\F.TXT\nABSDEEP\\F.TXT",
+            b">C:\\SUB\\DEEP\\ROOTLINK\nROOTLINK\\ETC\n>E:\\INNERLNK\nE:\\BACK\nC:\\OUTDIR\\NEW.TXT"]),
+        ("log_spec", "logs", [
+            b"C:\\OUTDIR\n..\nD:\\UPLINK\\*.TXT\n=C:\\SUB\\DEEP\n?..",
+            b"D:DEEPLINK\\*.*\n=E:\\BACK\nZ:\\X\nC:\\DOT\\DOT\\SUB\n=..\\..",
+            b"C:\\SUB\\DEEP\\ROOTLINK\nC:\\LOOPA\nE:\\INNERLNK\\*.TXT\n?E:",
+            b"*.TXT\nSUB\\\nC:\\...\\\n\\X.Y.Z\\??.*\n..\\..\\.."]),
+        ("drive_map", "drives", [
+            b"C=c;D=c/SUB;E=c/My Dir", b" d = c/outdir ;c=c/dangling;C=c/loopa;x=.",
+            b"C=c/SUB/absdeep;D=c/SUB/DEEP/rootlink;;=;9=c;E=outside/sub",
+            b"c=/;C=c/self;Q=c/A.TXT;z=c\x00;D=c"]),
+        ("fcb_mask", "masks", [
+            b"*.*\nREADME     COMMANDCOM\xc1BCDEFGHTXT", b"C:?BC*.T?T\nABC     TXTXBC     TTT",
+            b"Z:A.B\nA       B  ", b"ABCDEFGHIJ.KLMNO\nABCDEFGHKLM", b"..\\SUB\n..         "]),
+        ("command_lookup", "settings", [
+            b"\x01COMMAND\n/usr/bin\n\n\n|lpr -P x", b"\x03TOOL\n\n/bin/sh\nC:\\SUB\n/dev/null",
+            b"\x01C:\\OUTEXE\n:\n\n\n| a=b cmd", b"\x01command\nC:\\SUB\\DEEP:/x:\n\nD:\\DEEPLINK\n|  exec echo",
+            b"\x02\n\nmy shell\n\n|"]),
+    ]
+    for target, prefix, inputs in tree_seeds:
+        for i, data in enumerate(inputs):
+            add(target, f"{prefix}-{i}", data)
     for i, paths in enumerate([b"C:\\SUB\\DEEP\\F.TXT\nD:\\..\\..\\A.TXT\nE:NEW.TXT",
                                b">C:\\SUB\\DEEP\n..\\..\\..\\A.TXT\n#D\nDEEP\\F.TXT\n>..\\..",
                                b"C:\\LONGNA~1.TEX\nc:/my dir/inner/../INNERF~1.TXT\nC:\\UPPER.TXT\nC:\\upper.txt\nC:\\...\\X"]):

@@ -42,7 +42,8 @@ for target in "${targets[@]}"; do
     result=FAILED
     failed+=("$target")
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1)
+  # A run that died before its statistics has no count.
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1 || true)
   printf '%-20s %12s %8s  %s\n' "$target" "${runs:-?}" "$(ls "$corpus" | wc -l)" "$result"
 done
 

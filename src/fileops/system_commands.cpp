@@ -74,8 +74,8 @@ std::optional<std::string> findCommandProcessor(const std::string& name) {
   return std::nullopt;
 }
 
-// The program the escape runs: the command processor "command", which is
-// the user's shell, when COMSPEC is not set; else what COMSPEC names.
+}  // namespace
+
 std::optional<std::string> commandProcessor() {
   const std::optional<std::string> comspec = dos::getEnvironment("COMSPEC");
   if (!comspec || comspec->empty()) {
@@ -83,8 +83,6 @@ std::optional<std::string> commandProcessor() {
   }
   return findCommandProcessor(shellPath);
 }
-
-}  // namespace
 
 void logPrompt() {
   consolePrint("  New drive/mask? ");

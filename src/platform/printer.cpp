@@ -16,12 +16,12 @@
 #include "platform/child_process.h"
 #include "platform/dos.h"
 #include "platform/host_paths.h"
+#include "platform/printer_spec.h"
 
 namespace dos {
 
 namespace {
 
-constexpr std::string_view DefaultPrinter = "|lpr";
 constexpr int CloseWaitMs = 2000;
 
 struct Printer {
@@ -36,35 +36,9 @@ struct Printer {
 Printer printer;
 pid_t lingering = -1;   // a command that outlived its close, reaped later
 
-// Words that /bin/sh runs itself; a command starting with one is not
-// looked up along PATH.
-bool isShellWord(std::string_view word) {
-  static constexpr std::string_view Words[] = {
-      "!", ".", ":", "[", "{", "alias", "break", "case", "cd", "command", "continue", "echo", "eval", "exec", "exit",
-      "export", "false", "for", "getopts", "hash", "if", "kill", "local", "printf", "pwd", "read", "readonly",
-      "return", "set", "shift", "test", "times", "trap", "true", "type", "ulimit", "umask", "unalias", "unset",
-      "until", "wait", "while"};
-  for (std::string_view known : Words) {
-    if (word == known) return true;
-  }
-  return false;
-}
-
 bool isExecutable(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The program a command line starts with, when it can be told without
-// running the shell; empty when it cannot.
-std::string firstWord(std::string_view command) {
-  const std::size_t start = command.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = command.find_first_of(" \t;&|<>()$`\\\"'", start);
-  std::string word(command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-  if (word.find('=') != std::string::npos || isShellWord(word)) return {};
-  if (end != std::string_view::npos && end == start) return {};
-  return word;
 }
 
 bool commandFound(const std::string& word) {
@@ -95,8 +69,7 @@ std::string commandMessage() {
   return printer.errorText.substr(0, printer.errorText.find('\n'));
 }
 
-bool openCommand(const std::string& command) {
-  const std::string word = firstWord(command);
+bool openCommand(const std::string& command, const std::string& word) {
   if (command.find_first_not_of(" \t") == std::string::npos) {
     printer.error = "no printer command";
     return false;
@@ -209,9 +182,9 @@ bool printerOpen() {
   printer.errorText.clear();
   printer.pendingCount = 0;
   const char* setting = std::getenv("VORDEL_PRINTER");
-  const std::string_view spec = setting != nullptr && *setting != '\0' ? std::string_view(setting) : DefaultPrinter;
-  if (spec.front() == '|') return openCommand(std::string(spec.substr(1)));
-  return openPrinterFile(std::string(spec));
+  const host::PrinterSpec spec = host::parsePrinterSpec(setting != nullptr ? setting : "");
+  if (spec.kind == host::PrinterKind::Command) return openCommand(std::string(spec.target), spec.program);
+  return openPrinterFile(std::string(spec.target));
 }
 
 bool printerOut(unsigned char ch) {
