@@ -78,16 +78,16 @@ int main(int argc, char** argv) {
 
   const fs::path workRoot = makeWorkFolder();
   ChildRunner runner(workRoot, options.keep);
-  Bench bench{options, runner};
+  RunContext context{options, runner};
 
   std::fprintf(stderr, "run_bench: making the inputs in %s\n", workRoot.c_str());
-  const SharedInputs shared = makeSharedInputs(bench);
+  const SharedInputs shared = makeSharedInputs(context);
 
   // Each row's inputs are made only when the row is to run.
   std::vector<Result> results;
   std::fprintf(stderr, "run_bench: measuring\n");
   for (const RowSpec& row : benchRows())
-    if (options.selected(row.work)) results.push_back(measureRow(row, shared, bench));
+    if (options.selected(row.work)) results.push_back(measureRow(row, shared, context));
   if (!options.callgrind.empty()) return reportProfiles(options, results, workRoot);
   const std::string coders = options.only.empty() ? coderFigures(options, runner) : std::string();
 

@@ -176,19 +176,19 @@ void fillTreeDirectory(const fs::path& directory, Random& random) {
 
 }  // namespace
 
-SharedInputs makeSharedInputs(Bench& bench) {
-  const fs::path root = bench.runner.scratch();
+SharedInputs makeSharedInputs(RunContext& context) {
+  const fs::path root = context.runner.scratch();
   SharedInputs inputs;
   inputs.text = root / "BOOK.TXT";
-  writeFile(inputs.text, makeText(bench.options.textBytes()));
+  writeFile(inputs.text, makeText(context.options.textBytes()));
   stampFixed(inputs.text);
 
   const fs::path folder = root / "make-sq";
   fs::create_directories(folder / "OUT");
   copyInput(inputs.text, folder / "BOOK.TXT");
-  Command command = vordelCommand(bench.options.vordel, folder, "C=" + folder.string(), "TQSOUT\rX");
+  Command command = vordelCommand(context.options.vordel, folder, "C=" + folder.string(), "TQSOUT\rX");
   command.stdoutPath = root / "make-sq.out";
-  const Sample sample = bench.runner.run(command);
+  const Sample sample = context.runner.run(command);
   const std::optional<fs::path> made = onlyFile(folder / "OUT");
   if (sample.status != 0 || !made) {
     inputs.squeezeNote = "VORDEL did not squeeze the text (" + describeFailure(sample) + ")";
@@ -200,10 +200,10 @@ SharedInputs makeSharedInputs(Bench& bench) {
   return inputs;
 }
 
-std::string arcArchive(const Place& place, Bench& bench, const char* command, const std::string& archive, int method) {
+std::string arcArchive(const Place& place, RunContext& context, const char* command, const std::string& archive, int method) {
   if (!findProgram("arc")) return "arc is not installed (it makes the archive)";
   copyInput(place.shared.text, place.c / "BOOK.TXT");
-  const Sample sample = bench.runner.run(peerCommand(resolved("arc"), {command, archive, "BOOK.TXT"}, place.c));
+  const Sample sample = context.runner.run(peerCommand(resolved("arc"), {command, archive, "BOOK.TXT"}, place.c));
   fs::remove(place.c / "BOOK.TXT");
   const std::string made = readFile(place.c / archive);
   if (sample.status != 0 || made.size() < 29) return "arc could not make the archive (" + describeFailure(sample) + ")";
@@ -220,29 +220,29 @@ std::string squeezedArchive(const Place& place, const std::string& archive) {
   return why;
 }
 
-std::string squeezedTextAndOut(const Place& place) {
+std::string squeezedTextAndOut(const Place& place, RunContext&) {
   fs::create_directories(place.c / "OUT");
   if (!place.shared.squeezeNote.empty()) return place.shared.squeezeNote;
   copyInput(place.shared.squeezed, place.c / "BOOK.TQT");
   return "";
 }
 
-std::string textAndOut(const Place& place) {
+std::string textAndOut(const Place& place, RunContext&) {
   fs::create_directories(place.c / "OUT");
   copyInput(place.shared.text, place.c / "BOOK.TXT");
   return "";
 }
 
-std::string bigFile(const Place& place, Bench& bench) {
-  const std::uint64_t needed = bench.options.copyRowDisk();
+std::string bigFile(const Place& place, RunContext& context) {
+  const std::uint64_t needed = context.options.copyRowDisk();
   struct statvfs space {};
   if (statvfs(place.root.c_str(), &space) == 0 && static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize < needed)
     return "less than " + std::to_string(needed / MiB) + " MiB free in " + place.root.string();
-  makeBinaryFile(place.c / "BIG.DAT", bench.options.copyBytes());
+  makeBinaryFile(place.c / "BIG.DAT", context.options.copyBytes());
   return "";
 }
 
-std::string logFolder(const Place& place) {
+std::string logFolder(const Place& place, RunContext&) {
   Random random(1024);
   std::vector<std::string> names;
   while (names.size() < LogFiles) {
@@ -254,16 +254,16 @@ std::string logFolder(const Place& place) {
   return "";
 }
 
-std::string manyFolder(const Place& place, Bench& bench) {
+std::string manyFolder(const Place& place, RunContext& context) {
   char name[16];
-  for (int i = 0; i < bench.options.manyFiles(); ++i) {
+  for (int i = 0; i < context.options.manyFiles(); ++i) {
     std::snprintf(name, sizeof name, "F%06d.DAT", i);
     makeEmptyFile(place.c / name);
   }
   return "";
 }
 
-std::string searchTree(const Place& place) {
+std::string searchTree(const Place& place, RunContext&) {
   Random random(500);
   char name[16];
   for (int top = 0; top < TreeTop; ++top) {

@@ -13,7 +13,7 @@ namespace bench {
 
 // What making inputs may use: the sizes, and a runner for the programs
 // that make them (VORDEL itself, arc, gzip).
-struct Bench {
+struct RunContext {
   const Options& options;
   ChildRunner& runner;
 };
@@ -27,23 +27,23 @@ constexpr int DatPerDirectory = 4;     // of the 40, the ones named *.DAT
 
 // The text in the work folder, and VORDEL's squeezed form of it (Q S), for
 // the unsqueeze row and the method-4 archive.
-SharedInputs makeSharedInputs(Bench& bench);
+SharedInputs makeSharedInputs(RunContext& context);
 
 // {C}/ARCHIVE made by `arc COMMAND`, which must choose `method`.
-std::string arcArchive(const Place& place, Bench& bench, const char* command, const std::string& archive, int method);
+std::string arcArchive(const Place& place, RunContext& context, const char* command, const std::string& archive, int method);
 // {C}/ARCHIVE of one squeezed member (method 4) around VORDEL's squeezed text.
 std::string squeezedArchive(const Place& place, const std::string& archive);
 // {C}/BOOK.TQT (the squeezed text) and an empty {C}/OUT.
-std::string squeezedTextAndOut(const Place& place);
+std::string squeezedTextAndOut(const Place& place, RunContext&);
 // {C}/BOOK.TXT and an empty {C}/OUT.
-std::string textAndOut(const Place& place);
+std::string textAndOut(const Place& place, RunContext&);
 // {C}/BIG.DAT of incompressible bytes, when the disk has room for it.
-std::string bigFile(const Place& place, Bench& bench);
+std::string bigFile(const Place& place, RunContext& context);
 // {C} of LogFiles files of DOS-like names and small sizes.
-std::string logFolder(const Place& place);
+std::string logFolder(const Place& place, RunContext&);
 // {C} of the large directory's empty files.
-std::string manyFolder(const Place& place, Bench& bench);
+std::string manyFolder(const Place& place, RunContext& context);
 // {C} as a tree of TreeDirectories directories of FilesPerDirectory files.
-std::string searchTree(const Place& place);
+std::string searchTree(const Place& place, RunContext&);
 
 }  // namespace bench

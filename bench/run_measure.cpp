@@ -55,12 +55,12 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-Result measureRow(const RowSpec& row, const SharedInputs& shared, Bench& bench) {
-  const Options& options = bench.options;
-  ChildRunner& runner = bench.runner;
+Result measureRow(const RowSpec& row, const SharedInputs& shared, RunContext& context) {
+  const Options& options = context.options;
+  ChildRunner& runner = context.runner;
   const Place place = Place::of(runner.scratch(), row.folder, shared);
   for (const fs::path& folder : {place.c, place.d, place.p}) fs::create_directories(folder);
-  const std::string skipped = row.make(place, bench);
+  const std::string skipped = row.make(place, context);
 
   Result result;
   result.work = row.work;

@@ -31,6 +31,6 @@ double median(std::vector<double> values);
 
 // Makes the row's inputs and measures it (or, with --callgrind, profiles
 // VORDEL's part of it).
-Result measureRow(const RowSpec& row, const SharedInputs& shared, Bench& bench);
+Result measureRow(const RowSpec& row, const SharedInputs& shared, RunContext& context);
 
 }  // namespace bench

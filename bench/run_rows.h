@@ -45,7 +45,7 @@ struct VordelSpec {
 
 // Makes the row's inputs in its folders; answers why the row cannot run,
 // or an empty text.
-using MakeInputs = std::function<std::string(const Place&, Bench&)>;
+using MakeInputs = std::function<std::string(const Place&, RunContext&)>;
 
 struct RowSpec {
   std::string work{};              // the row's label, which --only matches
