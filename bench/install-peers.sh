@@ -1,10 +1,12 @@
 #!/bin/sh
 # Installs what make bench needs and lacks: the peer tools it measures
-# against (arc, nomarch, gzip) and Google Benchmark. Only root installs;
-# anyone else is told which rows will say that they were skipped.
+# against and Google Benchmark. Each peer is named as "tool:package", the
+# command a row runs and the Debian package that brings it. Only root
+# installs; anyone else is told which rows will say that they were skipped.
+peers="arc:arc nomarch:nomarch gzip:gzip unar:unar compress:ncompress"
 missing=""
-for tool in arc nomarch gzip; do
-  command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
+for peer in $peers; do
+  command -v "${peer%%:*}" >/dev/null 2>&1 || missing="$missing ${peer#*:}"
 done
 if command -v dpkg-query >/dev/null 2>&1 &&
    ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed'; then

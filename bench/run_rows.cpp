@@ -1,0 +1,173 @@
+#include "run_rows.h"
+
+namespace bench {
+
+namespace {
+
+// The keys that answer the search's screen pauses: one before the 23rd
+// found line, then one every 24.
+int searchPauses(int found) {
+  int counter = 1;
+  int pauses = 0;
+  for (int i = 0; i < found; ++i) {
+    if (++counter > 23) {
+      ++pauses;
+      counter = 0;
+    }
+  }
+  return pauses;
+}
+
+// An extraction row: Z on the archive, C to the NUL device, Z, X; checked
+// by extracting to a file on drive D. Against arc p and nomarch -p, whose
+// printed member is checked against the text.
+RowSpec extractRow(std::string work, std::string folder, const std::string& archive, MakeInputs make) {
+  const Check printedText = outputIs("{P}/out", "{text}", "its output differs from the original", true);
+  return {
+      .work = std::move(work),
+      .target = 0.5,
+      .folder = std::move(folder),
+      .make = std::move(make),
+      .vordel = {.drives = "C={C};D={D}",
+                 .keys = "ZCNUL\rZX",
+                 .checkKeys = "ZCD:\\BOOK.TXT\rZX",
+                 .clears = "{D}",
+                 .check = vordelWroteOne("{D}", "{text}", "the extracted member differs from the original")},
+      .peers = {{.label = "arc p",
+                 .program = "arc",
+                 .timed = {{"p", archive}},
+                 .checked = Step{{"p", archive}, "{C}", "{P}/out"},
+                 .check = printedText},
+                {.label = "nomarch -p",
+                 .program = "nomarch",
+                 .timed = {{"-p", archive}},
+                 .checked = Step{{"-p", archive}, "{C}", "{P}/out"},
+                 .check = printedText}},
+  };
+}
+
+RowSpec unsqueezeRow() {
+  return {
+      .work = "Unsqueeze (Q U) a 24 MB text",
+      .target = 1.0,
+      .folder = "qu",
+      .make = squeezedTextAndOut,
+      .vordel = {.drives = "C={C}",
+                 .keys = "TQUOUT\rX",
+                 .clears = "{C}/OUT",
+                 .check = vordelWroteOne("{C}/OUT", "{text}", "the unsqueezed file differs from the original")},
+      // Against gzip -dc of the text gzipped at -6; each contestant starts
+      // without its output, as VORDEL's OUT is emptied.
+      .peers = {{.label = "gzip -dc",
+                 .program = "gzip",
+                 .timed = {{"-dc", "BOOK.TXT.gz"}, "{P}", "{P}/BOOK.TXT"},
+                 .prepare = Step{{"-6", "-c", "{text}"}, "{P}", "{P}/BOOK.TXT.gz"},
+                 .prepareFails = "gzip could not compress the text",
+                 .clears = "{P}/BOOK.TXT",
+                 .check = outputIs("{P}/BOOK.TXT", "{text}", "its output differs from the original")}},
+  };
+}
+
+RowSpec squeezeRow() {
+  return {
+      .work = "Squeeze (Q S) a 24 MB text",
+      .target = 0.5,
+      .folder = "qs",
+      .make = textAndOut,
+      .vordel = {.drives = "C={C}", .keys = "TQSOUT\rX", .clears = "{C}/OUT", .check = vordelSqueezedText("{C}/OUT")},
+      .peers = {{.label = "gzip -1",
+                 .program = "gzip",
+                 .timed = {{"-1", "-c", "{C}/BOOK.TXT"}, "{P}", "{P}/BOOK.TXT.gz"},
+                 .clears = "{P}/BOOK.TXT.gz"}},
+  };
+}
+
+RowSpec copyRow() {
+  return {
+      .work = "Copy (C) a 512 MB file to another drive",
+      .target = 1.1,
+      .folder = "copy",
+      .make = bigFile,
+      .vordel = {.drives = "C={C};D={D}",
+                 .keys = "CD:\rX",
+                 .clears = "{D}",
+                 .check = vordelWroteOne("{D}", "{C}/BIG.DAT", "the copy differs from the original")},
+      .peers = {{.label = "cp",
+                 .program = "cp",
+                 .timed = {{"{C}/BIG.DAT", "{D}/BIG.DAT"}},
+                 .clears = "{D}",
+                 .check = outputIs("{D}/BIG.DAT", "{C}/BIG.DAT", "the copy differs from the original")}},
+  };
+}
+
+RowSpec logRow() {
+  const std::string missing = "the status line or entry 1 is missing";
+  return {
+      .work = "Start, log a directory of 1,024 files, show entry 1, X",
+      .target = 1.5,
+      .folder = "log",
+      .make = logFolder,
+      .vordel = {.drives = "C={C}",
+                 .keys = "X",
+                 .check = vordelShows({{" in " + std::to_string(LogFiles) + " files.", missing}, {"   1. C:", missing}})},
+      .peers = {{.label = "ls -l", .program = "ls", .timed = {{"-l"}}}},
+  };
+}
+
+RowSpec manyRow() {
+  return {
+      .work = "Start in a directory of 100,000 files (warning 18), X",
+      .target = 2.0,
+      .folder = "many",
+      .make = manyFolder,
+      .vordel = {.drives = "C={C}",
+                 .keys = "X",
+                 .check = vordelShows({{"Warning: Too many files in directory", "warning 18 is missing"},
+                                       {"   1. C:", "entry 1 is missing"}},
+                                      true)},
+      .peers = {{.label = "ls -f", .program = "ls", .timed = {{"-f"}}}},
+  };
+}
+
+RowSpec findRow() {
+  constexpr int found = TreeDirectories * DatPerDirectory;
+  const std::string summary = std::to_string(TreeDirectories) + " directories searched, " +
+                              std::to_string(TreeDirectories * FilesPerDirectory) + " files searched, " +
+                              std::to_string(found) + " files found.";
+  const std::vector<std::string> findDat = {".", "-iname", "*.dat"};
+  return {
+      .work = "F \\*.DAT over 500 directories of 40 files",
+      .target = 1.5,
+      .folder = "tree",
+      .make = searchTree,
+      .vordel = {.drives = "C={C}",
+                 .keys = "F\\*.DAT\r" + std::string(static_cast<std::size_t>(searchPauses(found)), ' ') + "X",
+                 .check = vordelShows({{summary, "the summary \"" + summary + "\" is missing"}})},
+      .peers = {{.label = "find -iname",
+                 .program = "find",
+                 .timed = {findDat},
+                 .checked = Step{findDat, "{C}", "{P}/find.out"},
+                 .check = outputLines("{P}/find.out", found, "it found a different number of files")}},
+  };
+}
+
+}  // namespace
+
+std::vector<RowSpec> benchRows() {
+  return {
+      extractRow("Extract a 24 MB crunched member (method 8)", "m8", "CRUNCH.ARC",
+                 [](const Place& place, RunContext& context) { return arcArchive(place, context, "a", "CRUNCH.ARC", 8); }),
+      extractRow("Extract a 24 MB squashed member (method 9)", "m9", "SQUASH.ARC",
+                 [](const Place& place, RunContext& context) { return arcArchive(place, context, "aq", "SQUASH.ARC", 9); }),
+      extractRow("Extract a 24 MB squeezed member (method 4)", "m4", "SQUEEZE.ARC",
+                 [](const Place& place, RunContext&) { return squeezedArchive(place, "SQUEEZE.ARC"); }),
+      unsqueezeRow(),
+      squeezeRow(),
+      copyRow(),
+      logRow(),
+      manyRow(),
+      findRow(),
+  };
+}
+
+}  // namespace bench
