@@ -14,7 +14,7 @@
 // with '|' (or is empty: the default command); the command or the file is
 // the rest of the setting, and the command's first word, when it is told,
 // is a word that starts the command line and holds no character the shell
-// treats specially. With VORDEL_FUZZ_LINKS_INSIDE, an answer found on a
+// treats specially. An answer found on a
 // drive lies inside it as the host follows links.
 #include <pthread.h>
 #include <stdlib.h>
@@ -90,12 +90,10 @@ void checkCommandProcessor(bool comspecSet, bool shellSet, const std::string& co
   if (!answer) return;
   FUZZ_CHECK(isFoundForm(*answer, comspec, path), "COMSPEC \"%s\" answered \"%s\"", comspec.c_str(), answer->c_str());
   FUZZ_CHECK(dos::programExists(*answer), "\"%s\" is no program", answer->c_str());
-#if VORDEL_FUZZ_LINKS_INSIDE
   if (const std::optional<dos::host::ResolvedPath> found = dos::host::resolvePath(*answer); found && found->exists) {
     const std::string& root = fuzz::linkTree().roots[static_cast<std::size_t>(found->drive - 2)];
     FUZZ_CHECK(below(fuzz::canonical(found->hostPath), root), "\"%s\" lies outside %s", answer->c_str(), root.c_str());
   }
-#endif
 }
 
 constexpr std::string_view ShellSpecials = " \t;&|<>()$`\\\"'=";

@@ -11,7 +11,7 @@
 // NUL); an existing entry that is no link exists on the host and a name to
 // create does not; its folder exists; every drive's current directory
 // stays below its root. The walk ends (a loop of links shows as a time-out).
-// With VORDEL_FUZZ_LINKS_INSIDE, also as the host follows links: the
+// Also as the host follows links: the
 // folder of a resolved path and every current directory lie inside the
 // drive, and an entry that leads out of it does not open.
 #include <sys/stat.h>
@@ -33,23 +33,19 @@ void checkCurrentDirectories() {
   for (int d = 2; d <= 4; ++d) {
     const std::string current = dos::host::currentHostDirectory(d);
     FUZZ_CHECK(below(current, rootOf(d)), "drive %c: is at \"%s\"", 'A' + d, current.c_str());
-#if VORDEL_FUZZ_LINKS_INSIDE
     FUZZ_CHECK(below(canonical(current), rootOf(d)), "drive %c: is at \"%s\" on the host", 'A' + d, current.c_str());
-#endif
   }
 }
 
 // Reading an entry that lies outside its drive must fail.
 void checkNothingOutsideOpens([[maybe_unused]] std::string_view dosPath, [[maybe_unused]] const std::string& hostPath,
                               [[maybe_unused]] const std::string& root) {
-#if VORDEL_FUZZ_LINKS_INSIDE
   const std::string target = canonical(hostPath);
   if (target.empty() || below(target, root) || dos::host::deviceOf(dosPath) != dos::host::Device::None) return;
   const dos::Handle handle = dos::openFile(dosPath, 0);
   if (handle != dos::NoHandle) dos::closeFile(handle);
   FUZZ_CHECK(handle == dos::NoHandle, "\"%s\" opened %s, outside %s", std::string(dosPath).c_str(), target.c_str(),
              root.c_str());
-#endif
 }
 
 void checkResolved(std::string_view dosPath) {
@@ -58,6 +54,17 @@ void checkResolved(std::string_view dosPath) {
   const std::string shown(dosPath);
   FUZZ_CHECK(path->drive >= 2 && path->drive <= 4, "\"%s\" is on drive %d", shown.c_str(), path->drive);
   const std::string& root = rootOf(path->drive);
+  if (path->escapes) {
+    // A path through a link that leads out, dangles or loops names nothing
+    // on the host, and nothing opens through it.
+    FUZZ_CHECK(path->hostPath.empty(), "\"%s\" leaves its drive but resolved to \"%s\"", shown.c_str(),
+               path->hostPath.c_str());
+    const dos::Handle handle = dos::openFile(dosPath, 0);
+    if (handle != dos::NoHandle) dos::closeFile(handle);
+    FUZZ_CHECK(handle == dos::NoHandle || dos::host::deviceOf(dosPath) != dos::host::Device::None,
+               "\"%s\" leaves its drive but opened", shown.c_str());
+    return;
+  }
   FUZZ_CHECK(below(path->hostPath, root), "\"%s\" resolved to \"%s\", outside %s", shown.c_str(), path->hostPath.c_str(),
              root.c_str());
   FUZZ_CHECK(path->hostPath == dos::host::hostPathOf(path->drive, path->components),
@@ -80,10 +87,8 @@ void checkResolved(std::string_view dosPath) {
   const std::string folder = path->hostPath.substr(0, path->hostPath.rfind('/'));
   FUZZ_CHECK(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode), "\"%s\": its folder %s is not one", shown.c_str(),
              folder.c_str());
-#if VORDEL_FUZZ_LINKS_INSIDE
   FUZZ_CHECK(below(canonical(folder), root), "\"%s\": its folder %s lies outside %s on the host", shown.c_str(),
              folder.c_str(), root.c_str());
-#endif
 }
 
 }  // namespace

@@ -127,13 +127,6 @@ bool below(const std::string& path, const std::string& root);
 // The host's canonical form of an existing path (links followed), or "".
 std::string canonical(const std::string& path);
 
-// Links that lead out of a drive are refused by the path walk: the targets
-// then also check that nothing is reached through them. Set to 1 once the
-// walk refuses such links.
-#ifndef VORDEL_FUZZ_LINKS_INSIDE
-#define VORDEL_FUZZ_LINKS_INSIDE 0
-#endif
-
 // CRC-16/ARC computed bit by bit, and the 16-bit sum of the SQ format: the
 // checks the targets compare the program's figures with.
 std::uint16_t crc16(std::string_view bytes);

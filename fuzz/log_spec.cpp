@@ -72,7 +72,9 @@ void checkLogged(std::string_view text) {
     const std::string name = entryName(entry);
     FUZZ_CHECK(matchMask(block.name, entry), "\"%s\" read %s, which it does not match", logSpec.c_str(), name.c_str());
     dos::DirEntry found;
-    if (name != "." && name != ".." && dos::host::deviceOf(name) == dos::host::Device::None) {
+    // A link that leads out of the drive is listed but can't be reached.
+    if (name != "." && name != ".." && dos::host::deviceOf(name) == dos::host::Device::None &&
+        !dos::pathLeavesDrive(name)) {
       FUZZ_CHECK(dos::findFirstPath(name, 0xFFF7, found) && found.attributes == entry.attributes &&
                      static_cast<std::int64_t>(found.size) == entry.size,
                  "\"%s\" read %s, which is not there as read", logSpec.c_str(), name.c_str());
@@ -133,8 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!item.empty() && (item[0] == '=' || item[0] == '?')) {
       checkFullDirectory(item.substr(1), item[0] == '?');
     } else {
-      logDirectory(item);
-      checkLogged(item);
+      // A log that is refused (a directory through a link that leaves the
+      // drive) keeps the logged drive and directory as they were.
+      const Where before = where();
+      if (logDirectory(item)) {
+        checkLogged(item);
+      } else {
+        FUZZ_CHECK(where() == before, "the refused log \"%s\" left another drive or directory current",
+                   std::string(item).c_str());
+      }
     }
   }
   fuzz::takeConsole();
