@@ -17,11 +17,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -153,38 +151,6 @@ Setting settingFor(Activity activity, const scenario::Tree& tree) {
   return {};
 }
 
-// True when the program holds a file of the output's folder open that has
-// its first bytes: the new file is written beside the output, without a
-// name or under a hidden one, so the output's own name shows nothing yet.
-bool writingBeside(pid_t pid, const std::string& output) {
-  const std::string folder = output.substr(0, output.find_last_of('/') + 1);
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-    char target[4096];
-    const ssize_t length = ::readlink(fd.path().c_str(), target, sizeof target - 1);
-    if (length <= 0) continue;
-    if (std::string_view(target, static_cast<std::size_t>(length)).substr(0, folder.size()) != folder) continue;
-    struct stat st {};
-    if (::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return true;
-  }
-  return false;
-}
-
-// Sends sig to the program once the output has its first bytes; answers
-// whether it did.
-bool signalWhenWriting(const std::string& pidFile, const std::string& output, int sig,
-                       const std::atomic<bool>& finished) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!finished && std::chrono::steady_clock::now() < deadline) {
-    pid_t pid = 0;
-    std::ifstream(pidFile) >> pid;
-    if (pid > 0 && writingBeside(pid, output) && ::kill(pid, sig) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
-}
-
 class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesNoPartialFile) {
@@ -207,7 +173,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesNoPartialFile) {
     // The shell writes its number and becomes the program.
     run.program = "/bin/sh";
     run.args = {"-c", "echo $$ > \"$0\"; exec \"$1\"", pidFile, VORDEL_BINARY};
-    watcher = std::thread([&] { signalled = signalWhenWriting(pidFile, tree.path(setting.output), c.signal, finished); });
+    watcher = std::thread([&] { signalled = reltest::signalWhenWriting(pidFile, tree.path(setting.output), c.signal, finished); });
   } else {
     run.endSignal = c.signal;
   }
@@ -263,7 +229,7 @@ TEST(EndingSignalWithoutTerminal, CopyCutShortIsDeleted) {
   run.keys = "COUT\r";
   std::atomic<bool> finished{false};
   bool signalled = false;
-  std::thread watcher([&] { signalled = signalWhenWriting(pidFile, tree.path("OUT/big.dat"), SIGTERM, finished); });
+  std::thread watcher([&] { signalled = reltest::signalWhenWriting(pidFile, tree.path("OUT/big.dat"), SIGTERM, finished); });
 
   const scenario::Result r = scenario::run(tree, run);
   finished = true;
