@@ -163,17 +163,17 @@ TEST_P(OwnPrinterFile, PrintsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     SameHostFile, OwnPrinterFile,
     ::testing::Values(
-        OwnPrinterCase{"TheSource", [](scenario::Tree& t) { t.file("A.TXT", reltest::sampleText(200000)); }, "A.TXT",
+        OwnPrinterCase{"TheSource", [](scenario::Tree& tree) { tree.file("A.TXT", reltest::sampleText(200000)); }, "A.TXT",
                        "PX"},
         OwnPrinterCase{"AHardLinkOfTheSource",
-                       [](scenario::Tree& t) {
-                         t.file("A.TXT", reltest::sampleText(200000));
-                         ASSERT_EQ(::link(t.path("A.TXT").c_str(), (t.scratch() + "/printer").c_str()), 0);
+                       [](scenario::Tree& tree) {
+                         tree.file("A.TXT", reltest::sampleText(200000));
+                         ASSERT_EQ(::link(tree.path("A.TXT").c_str(), (tree.scratch() + "/printer").c_str()), 0);
                        },
                        "printer", "PX", true},
         OwnPrinterCase{"TheOpenArchive",
-                       [](scenario::Tree& t) {
-                         t.file("T.ARC", arctest::archive({arctest::packedMember("B.TXT", 2, reltest::sampleText(200000))}));
+                       [](scenario::Tree& tree) {
+                         tree.file("T.ARC", arctest::archive({arctest::packedMember("B.TXT", 2, reltest::sampleText(200000))}));
                        },
                        "T.ARC", "ZPZX"}),
     scenario::CaseName{});

@@ -132,16 +132,16 @@ TEST_P(ReplacedFile, KeepsItsModeAndLeavesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     EveryWriter, ReplacedFile,
     ::testing::Values(
-        WriterCase{"Copy", [](scenario::Tree& t) { t.file("A.DAT", "new bytes"); }, "COUT\rX", "OUT/A.DAT"},
-        WriterCase{"MassCopy", [](scenario::Tree& t) { t.file("A.DAT", "new bytes"); }, "TMOUT\rX", "OUT/A.DAT"},
-        WriterCase{"Squeeze", [](scenario::Tree& t) { t.file("A.TXT", reltest::sampleText(20000)); }, "TQSOUT\rX",
+        WriterCase{"Copy", [](scenario::Tree& tree) { tree.file("A.DAT", "new bytes"); }, "COUT\rX", "OUT/A.DAT"},
+        WriterCase{"MassCopy", [](scenario::Tree& tree) { tree.file("A.DAT", "new bytes"); }, "TMOUT\rX", "OUT/A.DAT"},
+        WriterCase{"Squeeze", [](scenario::Tree& tree) { tree.file("A.TXT", reltest::sampleText(20000)); }, "TQSOUT\rX",
                    "OUT/A.TQT"},
         WriterCase{"Unsqueeze",
-                   [](scenario::Tree& t) { t.file("A.TQT", reltest::squeezedByProgram("A.TXT", reltest::sampleText(20000))); },
+                   [](scenario::Tree& tree) { tree.file("A.TQT", reltest::squeezedByProgram("A.TXT", reltest::sampleText(20000))); },
                    "TQUOUT\rX", "OUT/A.TXT"},
         WriterCase{"Extraction",
-                   [](scenario::Tree& t) {
-                     t.file("A.ARC", arctest::archive({arctest::packedMember("A.TXT", 3, reltest::sampleText(20000))}));
+                   [](scenario::Tree& tree) {
+                     tree.file("A.ARC", arctest::archive({arctest::packedMember("A.TXT", 3, reltest::sampleText(20000))}));
                    },
                    "ZCOUT\rZX", "OUT/A.TXT"}),
     scenario::CaseName{});
