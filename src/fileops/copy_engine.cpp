@@ -7,7 +7,8 @@
 // when it can do so, with the same bytes and the same end.
 // The destination takes over the attributes of a file that it replaces, or
 // else the source's, with the archive bit added, and the source's date and
-// time.
+// time. It is written beside the file it replaces and takes that file's
+// place only when complete and dated, so a copy that fails loses nothing.
 #include "fileops/copy_engine.h"
 
 #include <cctype>

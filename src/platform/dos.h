@@ -220,9 +220,10 @@ long copyFileData(Handle from, Handle to, std::size_t count);
 // Marks the file of a handle as being written: until the handle is closed,
 // a signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) deletes
 // the file, so that no half-written destination is left looking complete.
-// A writer marks its output after creating it and closes it when the last
-// byte is in; an output it abandons it deletes itself. Devices and files
-// whose host path is too long to keep are not marked.
+// createReplacement marks what it must itself (a hidden temporary, an
+// output written in place); a writer that creates a file with createFile
+// marks it after creating it and closes it when the last byte is in. Devices
+// and files whose host path is too long to keep are not marked.
 void markPartial(Handle handle);
 // True when both paths name the same host file (one file has many DOS
 // spellings); false when either does not exist.

@@ -52,15 +52,16 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.what; }
 
 class SignalWhileReplacing : public ::testing::TestWithParam<SignalCase> {};
 
-// A copy of 48 MB (sparse, so it takes no room) over an old file, ended
-// while the new file is being written.
+// A copy of 256 MB (sparse, so that the source takes no room, and large, so
+// that the host's copy of it takes a while) over an old file, ended while
+// the new file is being written.
 TEST_P(SignalWhileReplacing, LeavesTheOldFile) {
   const SignalCase& c = GetParam();
   scenario::Tree tree;
   tree.file("OUT/BIG.DAT", OldBytes, "", scenario::DosStamp{1990, 1, 2, 3, 4, 6});
   {
     std::ofstream(tree.path("BIG.DAT"), std::ios::binary) << "head";
-    ASSERT_EQ(::truncate(tree.path("BIG.DAT").c_str(), 48 * 1024 * 1024), 0);
+    ASSERT_EQ(::truncate(tree.path("BIG.DAT").c_str(), 256 * 1024 * 1024), 0);
   }
   const std::string before = tree.listing();
   const std::string pidFile = tree.scratch() + "/pid";

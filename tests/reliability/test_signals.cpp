@@ -42,6 +42,10 @@ struct SignalCase {
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
 
 constexpr off_t BigSize = 48 * 1024 * 1024;
+// The host copies a plain file between the two files in one go, which for
+// a sparse source is fast: a larger one keeps the new file open long
+// enough for the watcher to see it being written.
+constexpr off_t BigCopySize = 256 * 1024 * 1024;
 
 // A file of size bytes, head and then zeros, that takes next to no room on
 // the disk.
@@ -96,7 +100,7 @@ Setting settingFor(Activity activity, const scenario::Tree& tree) {
     case Activity::Copy:
       return {[](scenario::Tree& t) {
                 t.dir("OUT");
-                sparseFile(t.path("BIG.DAT"), BigSize);
+                sparseFile(t.path("BIG.DAT"), BigCopySize);
               },
               "COUT\r", "OUT/big.dat"};
     case Activity::Squeeze:
@@ -220,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EndingSignalWithoutTerminal, CopyCutShortIsDeleted) {
   scenario::Tree tree;
   tree.dir("OUT");
-  sparseFile(tree.path("BIG.DAT"), BigSize);
+  sparseFile(tree.path("BIG.DAT"), BigCopySize);
   const std::string before = tree.listing();
   const std::string pidFile = tree.scratch() + "/pid";
   scenario::Run run;
