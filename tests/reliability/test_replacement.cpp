@@ -110,6 +110,11 @@ TEST_P(ReplacedFile, KeepsItsModeAndLeavesNothingElse) {
   c.setUp(tree);
   tree.file(c.output, OldBytes);
   ASSERT_EQ(::chmod(tree.path(c.output).c_str(), 0750), 0);
+  // Run as root, the program gives the new file the old file's owner too.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(tree.path(c.output).c_str(), 4321, 4322), 0);
+  }
   // A second hard link of the old file.
   ASSERT_EQ(::link(tree.path(c.output).c_str(), (tree.scratch() + "/other-link").c_str()), 0);
   const std::string before = tree.listing();
@@ -122,6 +127,10 @@ TEST_P(ReplacedFile, KeepsItsModeAndLeavesNothingElse) {
   struct stat st {};
   ASSERT_EQ(::stat(tree.path(c.output).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
   EXPECT_EQ(st.st_nlink, 1u) << "the new file is a file of its own";
   std::ifstream link(tree.scratch() + "/other-link", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(link), {}), OldBytes) << "the other link keeps the old bytes";
