@@ -19,9 +19,11 @@
 namespace {
 
 constexpr unsigned char RunMarker = 0x90;
+constexpr int CameShort = 1;
 constexpr int WriteFailed = 2;
 
 std::uint16_t crc = 0;
+std::uint64_t writtenBytes = 0;   // of the member being extracted
 
 // The output region [outputStart, outputEnd) of the TransferBuffer, with the
 // position kept here while a member is written.
@@ -35,6 +37,7 @@ struct Output {
 bool flush(Output& out) {
   transfer.outputPosition = out.position;
   crc = crc16Update(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
+  writtenBytes += out.position - transfer.outputStart;
   const bool written = flushOutput();
   out.position = transfer.outputStart;
   return written;
@@ -189,6 +192,7 @@ std::uint16_t extractedCrc() { return crc; }
 
 int extractMember(dos::Handle outputFile, const FileEntry& entry) {
   crc = 0;
+  writtenBytes = 0;
   layOutStreams();
   transfer.inputPosition = InputEmpty;
   transfer.outputPosition = transfer.outputStart;
@@ -212,5 +216,8 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry) {
   if (!written || !flush(out)) return WriteFailed;
 
   if (crc != entry.crc) reportError(ErrorAction::Warning, 11);
-  return 0;
+  // The member's stated length tells a whole output (kept even when its CRC
+  // fails) from one that stopped short of it (a damaged code, data that
+  // ran out), which must not replace anything.
+  return static_cast<std::int64_t>(writtenBytes) < entry.size ? CameShort : 0;
 }

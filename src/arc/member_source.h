@@ -36,9 +36,10 @@ std::size_t squeezedMemberFill(unsigned char* out, std::size_t room);
 // Expands 0x90 run codes over the input that setRunLengthInput chose.
 unsigned runLengthStage();
 void setRunLengthInput(ByteSource input);   // also resets the stage to normal mode
-// 0 done (a CRC mismatch is reported here), 2 when a write failed. Error 7
-// (a damaged string) abandons through LoopPointResume with the output
-// partly written; the caller owns the output and deletes it.
+// 0 done (a CRC mismatch is reported here), 1 when the output stopped short
+// of the member's length, 2 when a write failed. Error 7 (a damaged string)
+// abandons through LoopPointResume with the output partly written; the
+// caller owns the output and discards it.
 int extractMember(dos::Handle out, const FileEntry& entry);
 // The CRC-16 of the bytes the last extraction wrote.
 std::uint16_t extractedCrc();

@@ -17,7 +17,7 @@ constexpr std::uint16_t EveryEntryButLabels = 0xFFF7;
 
 }  // namespace
 
-std::optional<std::uint8_t> existingAttributes(std::string_view path) {
+std::optional<dos::DirEntry> existingEntry(std::string_view path) {
   // A name with wildcards names no single file: it would find some other
   // file, whose attributes must not be taken over or changed.
   if (path.find_first_of(Wildcards, path.find_last_of(PathSeparators) + 1) != std::string_view::npos) {
@@ -25,7 +25,13 @@ std::optional<std::uint8_t> existingAttributes(std::string_view path) {
   }
   dos::DirEntry found;
   if (!dos::findFirstPath(path, EveryEntryButLabels, found)) return std::nullopt;
-  return found.attributes;
+  return found;
+}
+
+std::optional<std::uint8_t> existingAttributes(std::string_view path) {
+  const std::optional<dos::DirEntry> found = existingEntry(path);
+  if (!found) return std::nullopt;
+  return found->attributes;
 }
 
 unsigned refillInput() {
@@ -68,10 +74,13 @@ dos::File openForRead(std::string_view name) {
 }
 
 dos::File createForWrite(std::string_view name) {
-  // A read-only file cannot be truncated: clear its attributes first.
-  std::optional<std::uint8_t> old = existingAttributes(name);
-  if (old && (*old & dos::AttrReadOnly) != 0) dos::setAttributes(name, 0);
-  dos::File file(dos::createFile(name));
+  // The new file is written beside the one it replaces, which stays as it
+  // is (read-only included) until commitOutput puts the new one in place.
+  dos::File file(dos::createReplacement(name));
   if (!file.isOpen()) reportError(ErrorAction::Abandon, 5, name);
   return file;
+}
+
+void commitOutput(dos::File& file, std::string_view name) {
+  if (!dos::commitReplacement(file.release())) reportError(ErrorAction::Abandon, 5, name);
 }

@@ -55,5 +55,12 @@ dos::File openForRead(std::string_view name);
 // The attribute byte of the file that name designates, when it exists (a
 // name with wildcards designates none).
 std::optional<std::uint8_t> existingAttributes(std::string_view name);
-// Creates or truncates (clearing read-only first); error 5 (abandon) on failure.
+// The directory entry of that file (its size and attributes), when it exists.
+std::optional<dos::DirEntry> existingEntry(std::string_view name);
+// Opens the output of a writer: a new file beside the one name designates
+// (dos::createReplacement), which stays untouched until commitOutput; a
+// file closed without it is discarded. Error 5 (abandon) on failure.
 dos::File createForWrite(std::string_view name);
+// Puts a complete, stamped output in place of the old file and closes it;
+// error 5 (abandon) when it cannot be put there (the old file stays).
+void commitOutput(dos::File& file, std::string_view name);

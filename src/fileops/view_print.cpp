@@ -92,6 +92,13 @@ void viewFile(FileEntry& entry, bool print) {
       transfer.inputPosition = InputEmpty;
     }
   }
+  // A printer file that is the file being printed would grow as fast as it
+  // is read and never end: nothing is printed.
+  if (print && dos::printerIsOpenFile(zoomState != 0 ? transfer.inputHandle : input.get())) {
+    consolePrint("\a\nThe printer is the file being printed: nothing printed.\n");
+    if (input.isOpen()) transfer.inputHandle = dos::NoHandle;
+    return;
+  }
   if (!print) consolePrint("Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n");
 
   bool delivered = true;

@@ -94,27 +94,28 @@ Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::stri
   std::string outputName = squeezedName(name);
   std::string outPath(destination);
   joinPath(outPath, outputName);
-  if (dos::sameFile(outPath, name)) {
-    // Creating the output would truncate the source still to be read.
+  if (dos::isOpenFile(source.get(), outPath)) {
+    // Replacing the source would destroy what is still to be read.
     consolePrint("%s%-15s", BackOverStatus, "");
     reportNotCopied(outPath);
     return Outcome::Written;
   }
+  makeRoomFor(outPath, destination, predicted);
+  // The squeezed file is written beside any file of its name, which stays
+  // as it is until the new one is complete.
   dos::File output = createForWrite(outPath);
-  dos::markPartial(output.get());   // deleted if a signal ends the program before the close
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
   prepareSecondPass(source.get(), entry);
   if (encodeBody(output.get(), name) != 0 || !writeTrailer(output.get(), entry)) {
     source.close();
     output.close();
-    dos::deleteFile(outPath);
     abandonForSpace(destination);
   }
   std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
   consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
   source.close();
-  output.close();
+  commitOutput(output, outPath);
   if (loggedFlag) refreshEntry(outputName);
   return Outcome::Written;
 }

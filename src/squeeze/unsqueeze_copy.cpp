@@ -48,7 +48,7 @@ enum class Outcome { Written, PassedOn };
 
 // Decodes the open source into a file named after its stored name. PassedOn
 // when the file is not squeezed or its header names no usable file.
-Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_view destination, bool loggedFlag) {
+Outcome unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag) {
   SqWorkArea work;
   SqueezedInfo info;
   if (openSqueezed(work, info) != 0) return Outcome::PassedOn;
@@ -60,15 +60,15 @@ Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_
   consolePrint("(%s)", nameForScreen(storedNameTail(info.storedName)).c_str());
   // Creating the output over the source would destroy what is still to
   // be read.
-  if (refusedAsOwnInput(outPath, name)) return Outcome::Written;
+  if (refusedAsOwnInput(outPath, source.get())) return Outcome::Written;
 
+  // The size is learnt only by writing: the output goes beside any file of
+  // its name, which stays as it was when the disk fills.
   dos::File output = createForWrite(outPath);
-  dos::markPartial(output.get());   // deleted if a signal ends the program before the close
   int status = decodeToFile(output.get(), info.storedChecksum);
   if (status == 2) {
     source.close();
     output.close();
-    dos::deleteFile(outPath);
     abandonForSpace(destination);
   }
   if (status == 1) {
@@ -78,7 +78,7 @@ Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_
     applyTrailer(output.get());
   }
   source.close();
-  output.close();
+  commitOutput(output, outPath);
   if (loggedFlag) refreshEntry(outPath);
   return Outcome::Written;
 }
@@ -92,7 +92,7 @@ void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedF
     layOutStreams();
     dos::File source = openForRead(name);
     transfer.inputHandle = source.get();
-    outcome = unsqueezeSource(source, name, destination, loggedFlag);
+    outcome = unsqueezeSource(source, destination, loggedFlag);
   }
   // Passed on once the source is closed.
   if (outcome == Outcome::PassedOn) passOnUnchanged(entry, destination, name, loggedFlag);

@@ -40,7 +40,9 @@ class BlockPaths : public arctest::ExtractTest {
     const arctest::Extracted out = extract(member);
     settleUnsqueezer();
     const std::string viewed = view(member);
-    EXPECT_EQ(out.result, 0) << what;
+    // A member that decodes short of its length is told apart, so that it
+    // replaces nothing.
+    EXPECT_EQ(out.result, static_cast<std::int64_t>(out.bytes.size()) < member.size ? 1 : 0) << what;
     EXPECT_TRUE(out.bytes == viewed) << what << ": extracted " << out.bytes.size() << " bytes, viewed " << viewed.size()
                                      << ", first difference at "
                                      << std::mismatch(out.bytes.begin(), out.bytes.end(), viewed.begin(), viewed.end()).first -

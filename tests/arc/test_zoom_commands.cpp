@@ -80,11 +80,13 @@ TEST(ArcZoomCommands, WidthByte13ReportsTheBitsThenTheCrc) {
   tree.file("TEST.ARC", arctest::archive({member}));
   tree.dir("XDIR");
   const scenario::Result r = runKeys(tree, "ZCXDIR\rZX");
+  // Nothing decoded: short of its length, the member is not copied.
   const std::string expected =
       "\a\nFile packed with 13 bits, I can only handle 12\n\a CRC failed\n"
+      "\a\nFile \"XDIR\\WIDE.BIN\" NOT COPIED\n"
       "\nTEST.ARC:   1. C:WIDE    .BIN      2K : Z\n\n\n   1. C:TEST    .ARC";
   EXPECT_EQ(shownAfter(r.output, "(filespec)? XDIR\n", expected), scenario::visible(expected));
-  EXPECT_EQ(tree.read("XDIR/wide.bin"), "");
+  EXPECT_FALSE(tree.exists("XDIR/wide.bin"));
 }
 
 TEST(ArcZoomCommands, StringTooLongAbandonsAndDeletesThePartialFile) {
