@@ -23,7 +23,7 @@
 #include "arc/zoom.h"
 #include "catalogue/paths.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 #include "shell/browser.h"
 #include "shell/options.h"
 

@@ -27,7 +27,7 @@
 
 #include "fileops/system_commands.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 #include "platform/printer_spec.h"
 #include "shell/options.h"
 

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 
 namespace {
 

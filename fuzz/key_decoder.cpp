@@ -14,7 +14,7 @@
 #include <array>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 namespace {
 

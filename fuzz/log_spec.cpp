@@ -25,7 +25,7 @@
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 
 namespace {
 

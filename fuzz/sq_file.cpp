@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 #include "shell/console.h"
 #include "shell/errors.h"
 #include "squeeze/unsqueeze_decoder.h"

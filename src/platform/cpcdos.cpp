@@ -2,7 +2,8 @@
 // drives and 2Eh free space in 128-byte records. The DMA address calls
 // (34h, 33h, 1Ah) have nothing to stand for here: the answer comes back
 // as a value.
-#include "platform/dos.h"
+#include "platform/cpcdos.h"
+#include "platform/files.h"
 
 namespace dos {
 

@@ -9,10 +9,10 @@
 #include <array>
 #include <cstring>
 
-#include "platform/dir_listing.h"
-#include "platform/dos.h"
-#include "platform/host_paths.h"
-#include "platform/path_walk.h"
+#include "platform/drives.h"
+#include "platform/host/dir_listing.h"
+#include "platform/host/path_walk.h"
+#include "platform/host/paths.h"
 
 namespace dos {
 

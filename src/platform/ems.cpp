@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/ems_manager.h"
+#include "platform/ems.h"
+#include "platform/host/ems_manager.h"
 
 namespace dos {
 

@@ -21,10 +21,13 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dos.h"
-#include "platform/host_attributes.h"
-#include "platform/host_files.h"
-#include "platform/host_paths.h"
+#include "platform/console_io.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/files_attributes.h"
+#include "platform/files_handles.h"
+#include "platform/host/paths.h"
+#include "platform/printer.h"
 
 namespace dos {
 

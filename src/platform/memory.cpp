@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/dos.h"
+#include "platform/memory.h"
 
 namespace dos {
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/child_process.h"
-#include "platform/dos.h"
-#include "platform/host_files.h"
-#include "platform/host_paths.h"
+#include "platform/files_handles.h"
+#include "platform/host/child_process.h"
+#include "platform/host/paths.h"
+#include "platform/printer.h"
 #include "platform/printer_spec.h"
 
 namespace dos {

@@ -4,9 +4,10 @@
 
 #include <cstdlib>
 
-#include "platform/dos.h"
-#include "platform/host_paths.h"
-#include "platform/terminal.h"
+#include "platform/host/paths.h"
+#include "platform/host/terminal.h"
+#include "platform/printer.h"
+#include "platform/process.h"
 
 namespace dos {
 

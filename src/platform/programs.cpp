@@ -10,10 +10,11 @@
 
 #include <cstdlib>
 
-#include "platform/child_process.h"
-#include "platform/dos.h"
-#include "platform/host_paths.h"
-#include "platform/terminal.h"
+#include "platform/drives.h"
+#include "platform/host/child_process.h"
+#include "platform/host/paths.h"
+#include "platform/host/terminal.h"
+#include "platform/programs.h"
 
 namespace dos {
 

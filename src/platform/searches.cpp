@@ -6,11 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/dir_listing.h"
-#include "platform/dos.h"
-#include "platform/host_attributes.h"
-#include "platform/host_paths.h"
-#include "platform/names83.h"
+#include "platform/drives.h"
+#include "platform/files_attributes.h"
+#include "platform/host/dir_listing.h"
+#include "platform/host/names83.h"
+#include "platform/host/paths.h"
+#include "platform/searches.h"
 
 namespace dos {
 

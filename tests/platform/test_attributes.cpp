@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/host_attributes.h"
+#include "platform/files_attributes.h"
 #include "platform/host_tree.h"
 
 namespace {

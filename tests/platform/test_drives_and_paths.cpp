@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 #include "platform/host_tree.h"
 
 namespace {

@@ -14,9 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/dir_listing.h"
 #include "platform/dos.h"
+#include "platform/host/dir_listing.h"
 #include "platform/host_tree.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

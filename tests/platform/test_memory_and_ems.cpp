@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/ems_manager.h"
 #include "platform/host_tree.h"
+#include "platform/test_hooks.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/names83.h"
 #include "platform/host_tree.h"
-#include "platform/names83.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 
 namespace dos::host {
 

@@ -1,12 +1,12 @@
 // Internal to the platform layer: what the handle table of files.cpp lends
 // to the other files of the layer that make or inspect handles
-// (replacement.cpp, printer.cpp).
+// (files_replacement.cpp, printer.cpp).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 namespace dos::host {
 
@@ -26,7 +26,7 @@ void setHandlePath(Handle handle, const std::string& hostPath);
 void markPartialPath(Handle handle, std::string_view hostPath);
 void unmarkPartialPath(Handle handle);
 
-// replacement.cpp: closeFile calls it first for every handle. A new file
+// files_replacement.cpp: closeFile calls it first for every handle. A new file
 // of createReplacement that was not committed is dropped (a named
 // temporary is deleted, an output written in place is deleted); answers
 // true then, so that nothing is marked on the name it would have had.

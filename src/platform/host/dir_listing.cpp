@@ -1,6 +1,6 @@
 // Host directories listed with their 8.3 names, each reading kept for as
 // long as the directory shows no change.
-#include "platform/dir_listing.h"
+#include "platform/host/dir_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/host_files.h"
+#include "platform/files_handles.h"
 
 namespace dos::host {
 

@@ -2,7 +2,8 @@
 // a file control block.
 #include <cstring>
 
-#include "platform/dos.h"
+#include "platform/drives.h"
+#include "platform/searches.h"
 
 namespace dos {
 

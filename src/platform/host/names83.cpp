@@ -1,12 +1,12 @@
 // 8.3 names and VFAT-style aliases.
-#include "platform/names83.h"
+#include "platform/host/names83.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 
 namespace dos::names83 {
 

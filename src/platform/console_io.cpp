@@ -1,6 +1,6 @@
 // The console: keys (01h, 08h, 06h) and output (06h, 09h, 40h on handle 1).
 //
-// From a terminal, keys are read raw and decoded (key_decoder.h); from a
+// From a terminal, keys are read raw and decoded (host/key_decoder.h); from a
 // script, each byte is a key. The end of standard input runs the handler
 // the shell registered, which ends the program.
 #include <errno.h>
@@ -10,10 +10,11 @@
 #include <array>
 #include <cstring>
 
-#include "platform/dos.h"
-#include "platform/host_paths.h"
-#include "platform/key_decoder.h"
-#include "platform/terminal.h"
+#include "platform/console_io.h"
+#include "platform/host/key_decoder.h"
+#include "platform/host/paths.h"
+#include "platform/host/terminal.h"
+#include "platform/process.h"
 
 namespace dos {
 

@@ -3,9 +3,9 @@
 // the same folder, a hard link), so the device and inode decide.
 #include <sys/stat.h>
 
-#include "platform/dos.h"
-#include "platform/host_files.h"
-#include "platform/host_paths.h"
+#include "platform/files.h"
+#include "platform/files_handles.h"
+#include "platform/host/paths.h"
 
 namespace dos {
 

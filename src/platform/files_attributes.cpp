@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos.h"
-#include "platform/host_attributes.h"
-#include "platform/host_paths.h"
+#include "platform/files.h"
+#include "platform/files_attributes.h"
+#include "platform/host/paths.h"
 
 namespace dos {
 

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/names83.h"
+#include "platform/host/names83.h"
 
 namespace dos::host {
 
@@ -88,7 +88,7 @@ std::shared_ptr<const Listing> listDirectory(const std::string& hostDir);
 std::string shortNameIn(const std::string& hostDir, const std::string& hostName);
 
 // How many times a directory has been read from the host so far, for
-// tests of how often that happens.
+// tests of how often that happens (a test hook: test_hooks.h).
 std::uint64_t directoryReads();
 
 }  // namespace dos::host

@@ -22,9 +22,9 @@
 #include <charconv>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/host_files.h"
-#include "platform/host_paths.h"
+#include "platform/files.h"
+#include "platform/files_handles.h"
+#include "platform/host/paths.h"
 
 namespace dos {
 

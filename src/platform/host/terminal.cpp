@@ -1,5 +1,5 @@
 // Raw mode with termios, and the restore on every way out.
-#include "platform/terminal.h"
+#include "platform/host/terminal.h"
 
 #include <signal.h>
 #include <termios.h>
@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 
 namespace dos::host {
 

@@ -1,6 +1,6 @@
 // The terminal key decoder: CSI (ESC [) and SS3 (ESC O) sequences of the
 // xterm, vt220, rxvt and Linux console families.
-#include "platform/key_decoder.h"
+#include "platform/host/key_decoder.h"
 
 namespace dos {
 

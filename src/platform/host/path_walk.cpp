@@ -1,6 +1,6 @@
 // DOS paths resolved beneath a drive's root, links followed by hand and
 // only while they stay inside the drive.
-#include "platform/path_walk.h"
+#include "platform/host/path_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/dir_listing.h"
+#include "platform/host/dir_listing.h"
 
 namespace dos::host {
 

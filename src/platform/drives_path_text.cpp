@@ -2,8 +2,8 @@
 // entries and the device names.
 #include <algorithm>
 
-#include "platform/host_paths.h"
-#include "platform/names83.h"
+#include "platform/host/names83.h"
+#include "platform/host/paths.h"
 
 namespace dos::host {
 
