@@ -10,10 +10,11 @@
 //     for (bool ok = dos::fcbFindFirst(search, typed.name, 0x16, found); ok;
 //          ok = dos::fcbFindNext(search, found)) { ... found.dosName ... }   // 11h, 12h
 //
-// Ownership: an FcbSearch belongs to its caller and holds the directory as
-// it was at find first (a shared snapshot of the names, host/dir_listing.h),
-// so entries made or deleted meanwhile change nothing in a walk already
-// under way; dropping the FcbSearch ends the search. A DirEntry is a copy.
+// Ownership: an FcbSearch belongs to its caller and holds the directory's
+// names as they were at find first (a shared snapshot, host/dir_listing.h):
+// an entry made meanwhile does not appear in a walk already under way, and
+// one deleted meanwhile is passed over. Dropping the FcbSearch ends the
+// search; a DirEntry is a copy.
 // Failures: find first and find next answer false when no (further) entry
 // matches, also for a directory that cannot be read; fcbDelete answers
 // false when nothing was deleted.
