@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "fileops/transfer_buffer.h"
+#include "squeeze/sq_format.h"
 #include "squeeze/squeeze_encoder.h"
 #include "squeeze/unsqueeze_decoder.h"
+#include "support/unpleasant_input.h"
 
 namespace sqtest {
 
@@ -146,7 +149,6 @@ class CoderTest : public ::testing::Test {
     transfer = savedTransfer_;
     copyBufferSize = savedSize_;
     zoomState = savedZoom_;
-    setSqueezedInput(readByte);
   }
 
   // readByte answers these bytes, then the end (the handle reads nothing).
@@ -252,41 +254,50 @@ class CoderTest : public ::testing::Test {
   int savedZoom_ = 0;
 };
 
-// A ByteSource over a string, for the decoder.
-struct Feed {
-  static inline std::string data;
-  static inline std::size_t position = 0;
-  static unsigned next() {
-    if (position >= data.size()) return EndMark;
-    return static_cast<unsigned char>(data[position++]);
-  }
-  static void start(std::string_view bytes) {
-    data.assign(bytes);
-    position = 0;
-    setSqueezedInput(next);
-  }
+// An SQ decoder over bytes in memory, whole or through the unpleasant
+// input. The open results are those of SqOpenFault: 0 ready, 1 not
+// squeezed, 2 node count above 257, 3 count 0 or input ended in the name
+// or table.
+struct MemoryDecoder {
+  explicit MemoryDecoder(std::string_view bytes, testsupport::Feed feed = testsupport::Feed::Whole)
+      : input(bytes, feed) {}
+  int openFile() { return static_cast<int>(decoder->openFile(input.input())); }
+  int openMember() { return static_cast<int>(decoder->openMember(input.input())); }
+  unsigned next() { return decoder->get(); }
+  std::string rest(std::size_t limit = 1 << 20) { return testsupport::drain([this] { return next(); }, limit); }
+  // The input bytes the decoder has taken.
+  std::size_t position() const { return input.taken(); }
+
+  testsupport::MemoryInput input;
+  std::unique_ptr<codecs::SqDecoder> decoder = std::make_unique<codecs::SqDecoder>();
 };
 
-// Decodes an SQ stream given in memory: the result of openSqueezed, and the
-// bytes delivered until the end mark.
+// Decodes an SQ stream given in memory: the result of openFile, and the
+// bytes delivered until the end mark; the same whole and through the
+// unpleasant input.
 struct Decoded {
   int result = -1;
   std::string name;
   std::uint16_t checksum = 0;
   std::string bytes;
 };
-inline Decoded decode(std::string_view sq, std::size_t limit = 1 << 20) {
+inline Decoded decode(std::string_view sq, testsupport::Feed feed, std::size_t limit) {
   Decoded out;
-  Feed::start(sq);
-  static SqWorkArea work;
-  SqueezedInfo info;
-  out.result = openSqueezed(work, info);
+  MemoryDecoder decoder(sq, feed);
+  out.result = decoder.openFile();
   if (out.result != 0) return out;
-  if (info.storedName != nullptr) out.name = info.storedName;
-  out.checksum = info.storedChecksum;
-  for (unsigned b = nextUnsqueezedByte(); b <= 255 && out.bytes.size() < limit; b = nextUnsqueezedByte())
-    out.bytes.push_back(static_cast<char>(b));
+  out.name = decoder.decoder->storedName();
+  out.checksum = decoder.decoder->storedChecksum();
+  out.bytes = decoder.rest(limit);
   return out;
+}
+inline Decoded decode(std::string_view sq, std::size_t limit = 1 << 20) {
+  const Decoded whole = decode(sq, testsupport::Feed::Whole, limit);
+  const Decoded unpleasant = decode(sq, testsupport::Feed::Unpleasant, limit);
+  EXPECT_EQ(unpleasant.result, whole.result) << "whole and unpleasant inputs differ";
+  EXPECT_EQ(unpleasant.name, whole.name) << "whole and unpleasant inputs differ";
+  EXPECT_TRUE(unpleasant.bytes == whole.bytes) << "whole and unpleasant inputs differ";
+  return whole;
 }
 
 // A hand-made code, independent of the encoder: a comb over the symbols in
