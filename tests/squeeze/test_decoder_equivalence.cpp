@@ -319,7 +319,7 @@ TEST_F(SqEncoderBulkPath, WritesWhatThePackerHandsOut) {
       {
         dos::File out(dos::createFile("C:\\BODY.SQ"));
         ASSERT_TRUE(out.isOpen());
-        result = encodeBody(out.get(), "T.TXT");
+        result = sqtest::encodeBody(out.get(), "T.TXT");
       }
       ASSERT_EQ(result, 0) << label;
       std::ifstream file(hostPath("BODY.SQ"), std::ios::binary);
