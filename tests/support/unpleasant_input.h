@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <span>
 #include <random>
 #include <string>
 #include <string_view>
@@ -30,7 +29,9 @@ class MemoryInput {
   static constexpr std::size_t GuardBytes = 32;
 
   MemoryInput(std::string_view bytes, Feed feed, unsigned seed = 7)
-      : bytes_(bytes), whole_(feed == Feed::Whole), random_(seed), input_(feed == Feed::Whole ? codecs::ByteInput(span()) : codecs::ByteInput(refill, this)) {}
+      : bytes_(bytes), whole_(feed == Feed::Whole), random_(seed), input_(refill, this) {
+    if (whole_) input_.setWindow(reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size());
+  }
   MemoryInput(const MemoryInput&) = delete;
   MemoryInput& operator=(const MemoryInput&) = delete;
 
@@ -40,16 +41,19 @@ class MemoryInput {
     return (whole_ ? bytes_.size() : position_) - input_.available();
   }
   std::size_t refills() const { return refills_; }
+  // The times the codec asked for more after the input had ended (with the
+  // whole input, once its window was used up).
+  std::size_t endsAnswered() const { return endsAnswered_; }
 
  private:
-  std::span<const unsigned char> span() const {
-    return {reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size()};
-  }
 
   static bool refill(void* context, codecs::ByteInput& input) {
     auto& self = *static_cast<MemoryInput*>(context);
     ++self.refills_;
-    if (self.position_ >= self.bytes_.size()) return false;
+    if (self.whole_ || self.position_ >= self.bytes_.size()) {
+      ++self.endsAnswered_;
+      return false;
+    }
     std::size_t size = 1 + self.random_() % 9;
     if (self.random_() % 16 == 0) size = 1 + self.random_() % 300;
     if (size > self.bytes_.size() - self.position_) size = self.bytes_.size() - self.position_;
@@ -70,6 +74,7 @@ class MemoryInput {
   std::vector<unsigned char> windowBuffer_;
   std::size_t position_ = 0;
   std::size_t refills_ = 0;
+  std::size_t endsAnswered_ = 0;
   codecs::ByteInput input_;
 };
 
