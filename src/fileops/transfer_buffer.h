@@ -6,7 +6,8 @@
 //   - lay the buffer out (input region from offset 0, inputCount bytes per
 //     refill; output region [outputStart, outputEnd));
 //   - set inputPosition = InputEmpty so that the first readByte refills;
-//   - consumers call a ByteSource until it answers above 255;
+//   - consumers call readByte until it answers above 255, or read the
+//     region through a TransferInput (a codec's ByteInput);
 //   - producers store at outputPosition and call flushOutput when the region
 //     is full and once at the end.
 #pragma once
@@ -20,10 +21,9 @@
 #include "codecs/byte_output.h"
 #include "platform/dos.h"
 
-// A routine that answers the next byte 0..255, or EndMark; any answer above
-// 255 ends the stream.
-using ByteSource = unsigned (*)();
-inline constexpr unsigned EndMark = 0xFFFF;
+// What readByte answers at the end: any answer above 255 ends the stream
+// (the codecs' EndOfInput).
+inline constexpr unsigned EndMark = codecs::EndOfInput;
 inline constexpr std::uint32_t InputEmpty = 65535;
 
 struct TransferBuffer {
