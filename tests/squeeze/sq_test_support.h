@@ -27,6 +27,7 @@
 #include "squeeze/sq_format.h"
 #include "codecs/sq_encoder.h"
 #include "squeeze/unsqueeze_decoder.h"
+#include "support/memory_squeeze.h"
 #include "support/squeeze_stages.h"
 #include "support/unpleasant_input.h"
 
@@ -213,6 +214,13 @@ class CoderTest : public ::testing::Test {
     std::vector<int> out;
     for (int s = nextRunSymbol(); s >= 0; s = nextRunSymbol()) out.push_back(s);
     EXPECT_EQ(nextRunSymbol(), -1) << "the end repeats";
+    // The same symbols through the unpleasant input.
+    testsupport::MemoryInput unpleasant(data, testsupport::Feed::Unpleasant);
+    codecs::RunEncoder runs;
+    runs.reset(unpleasant.input());
+    std::vector<int> other;
+    for (int s = runs.next(); s >= 0; s = runs.next()) other.push_back(s);
+    EXPECT_EQ(other, out) << "through the unpleasant input";
     return out;
   }
 
@@ -234,6 +242,14 @@ class CoderTest : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     std::int32_t predicted = analyseSource();
     ::testing::internal::GetCapturedStdout();
+    // The same counts and code through the unpleasant input, by an encoder
+    // of its own.
+    const auto other = std::make_unique<codecs::SqEncoder>();
+    testsupport::MemoryInput unpleasant(data, testsupport::Feed::Unpleasant);
+    other->runs.reset(unpleasant.input());
+    other->count();
+    EXPECT_EQ(other->buildCode(), predicted) << "through the unpleasant input";
+    EXPECT_EQ(other->tree.length, tree().length) << "through the unpleasant input";
     return predicted;
   }
 
@@ -249,6 +265,11 @@ class CoderTest : public ::testing::Test {
     resetRunEncoder();
     std::string out(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
     for (int b = nextPackedByte(); b >= 0; b = nextPackedByte()) out.push_back(static_cast<char>(b));
+    // The same stream from both passes through the unpleasant input, by an
+    // encoder of its own (the tests that change the file between the
+    // passes call analyse and input themselves).
+    EXPECT_TRUE(testsupport::squeezeInMemory(data, testsupport::Feed::Unpleasant, 7, name, false) == out)
+        << "through the unpleasant input";
     return out;
   }
 
