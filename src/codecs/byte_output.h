@@ -18,8 +18,8 @@ class ByteOutput {
   using Flush = bool (*)(void* context, const unsigned char* bytes, std::size_t count);
 
   ByteOutput() = default;
-  ByteOutput(unsigned char* start, unsigned char* end, Flush flush, void* context)
-      : start_(start), position_(start), end_(end), flush_(flush), context_(context) {}
+  ByteOutput(unsigned char* start, unsigned char* end, Flush flusher, void* context)
+      : start_(start), position_(start), end_(end), flush_(flusher), context_(context) {}
 
   unsigned char* start() const { return start_; }
   unsigned char* position() const { return position_; }

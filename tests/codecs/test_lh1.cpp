@@ -38,7 +38,7 @@ TEST(Lh1, TreeRebuildsKeepEncoderAndDecoderInStep) {
   Bytes bytes;
   for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<unsigned char>("aab"[i % 3] + (i / 5000) % 4));
   Bytes packed;
-  codecs::Lh1Encoder().encode(bytes, packed, false);
+  std::make_unique<codecs::Lh1Encoder>()->encode(bytes, packed, false);
   auto decoder = std::make_unique<Lh1Decoder>();
   const auto result = codec_test::decodeWith(*decoder, packed, [&](Lh1Decoder& d, codecs::ByteInput& input) {
     startLh1(d, input, bytes.size());
@@ -91,7 +91,7 @@ TEST(Lh1, WindowStartsFullOfSpaces) {
 
 TEST(Lh1, InputThatEndsEarlyIsAFaultThatStays) {
   Bytes packed;
-  codecs::Lh1Encoder().encode(codec_test::textBytes(5000), packed);
+  std::make_unique<codecs::Lh1Encoder>()->encode(codec_test::textBytes(5000), packed);
   packed.resize(packed.size() - 3);
   Lh1Decoder decoder;
   const auto result = codec_test::decodeWith(decoder, packed, [&](Lh1Decoder& d, codecs::ByteInput& input) {

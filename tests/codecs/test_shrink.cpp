@@ -34,7 +34,7 @@ TEST(Shrink, RoundTripsWithAndWithoutPartialClears) {
         c.name,
         [&](const Bytes& bytes) {
           Bytes packed;
-          codecs::ShrinkEncoder().encode(bytes, packed, c.options);
+          std::make_unique<codecs::ShrinkEncoder>()->encode(bytes, packed, c.options);
           return packed;
         },
         startShrink);
