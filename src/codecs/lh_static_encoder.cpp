@@ -1,7 +1,10 @@
 // LhStaticEncoder: LZH -lh4- to -lh7- data.
 //
-// The symbols are found first and then written block by block, each block
-// with its three tables in their packed form.
+// The symbols are found first and then written block by block. Each block
+// counts its literal/length symbols and position codes, gives them Huffman
+// lengths of at most 16 bits, and writes the three tables in their packed
+// form: the literal lengths as code-length symbols (0, 1 and 2 for runs of
+// unused symbols, k = length + 2 otherwise) under a code of their own.
 #include "codecs/lh_static_encoder.h"
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <cstdint>
 
 #include "codecs/bit_writer.h"
+#include "codecs/huffman_lengths.h"
 #include "codecs/prefix_code.h"
 
 namespace codecs {
@@ -16,79 +20,155 @@ namespace codecs {
 namespace {
 
 struct Symbol {
-  std::uint16_t value;    // literal/length symbol
-  std::uint16_t distance; // for a match: bytes back less 1
+  std::uint16_t value;     // literal/length symbol
+  std::uint16_t distance;  // for a match: bytes back less 1
 };
 
 using Writer = BitWriter<BitOrder::MsbFirst>;
 
-// The literal/length symbols given 8 bits; every other one gets 9.
-constexpr int ShortA = ' ';
-constexpr int ShortB = 'e';
-
+// The codes of a table, as the decoder builds them from the lengths.
 template <int Symbols>
-void codesOf(const std::uint8_t* lengths, int count, std::array<std::uint16_t, Symbols>& codes,
-             std::array<std::uint8_t, Symbols>& sizes) {
-  PrefixCode<Symbols, 8, BitOrder::MsbFirst> code;
-  code.buildCanonical(lengths, count);
-  code.forEachCode([&](int symbol, std::uint32_t value, int length) {
-    codes[static_cast<std::size_t>(symbol)] = static_cast<std::uint16_t>(value);
-    sizes[static_cast<std::size_t>(symbol)] = static_cast<std::uint8_t>(length);
-  });
+struct Codes {
+  std::array<std::uint16_t, Symbols> code{};
+  std::array<std::uint8_t, Symbols> length{};
+  std::array<std::uint8_t, Symbols> lengths{};  // the table as written
+  int single = -1;                              // the one symbol of a one-symbol table
+
+  // Lengths from counts; a table of fewer than two used symbols becomes
+  // a one-symbol table (of symbol 0 when nothing is used).
+  void fromCounts(const std::array<std::uint32_t, Symbols>& counts, int symbols) {
+    const int used = static_cast<int>(std::count_if(counts.begin(), counts.begin() + symbols, [](std::uint32_t c) { return c != 0; }));
+    if (used < 2) {
+      const auto at = std::find_if(counts.begin(), counts.begin() + symbols, [](std::uint32_t c) { return c != 0; });
+      single = at == counts.begin() + symbols ? 0 : static_cast<int>(at - counts.begin());
+      return;
+    }
+    huffmanLengths<Symbols>(counts.data(), symbols, LongestPrefixCode, lengths.data());
+    PrefixCode<Symbols, 8, BitOrder::MsbFirst> prefix;
+    prefix.buildCanonical(lengths.data(), symbols);
+    prefix.forEachCode([&](int symbol, std::uint32_t value, int size) {
+      code[static_cast<std::size_t>(symbol)] = static_cast<std::uint16_t>(value);
+      length[static_cast<std::size_t>(symbol)] = static_cast<std::uint8_t>(size);
+    });
+  }
+  void put(Writer& bits, int symbol) const {
+    if (single < 0) bits.putCode(code[static_cast<std::size_t>(symbol)], length[static_cast<std::size_t>(symbol)]);
+  }
+  int written(int symbols) const {
+    int n = symbols;
+    while (n > 0 && lengths[static_cast<std::size_t>(n - 1)] == 0) --n;
+    return n;
+  }
+};
+
+// A length of the code-length or position table: 3 bits, 7 and up continued
+// by a 1 bit for each further step and a closing 0.
+void putSmallLength(Writer& bits, unsigned length) {
+  bits.put(std::min(length, 7u), 3);
+  if (length < 7) return;
+  for (unsigned i = 7; i < length; ++i) bits.putBit(1);
+  bits.putBit(0);
+}
+
+// The code-length or position table.
+template <int Symbols>
+void putSmallTable(Writer& bits, const Codes<Symbols>& table, int symbols, int countBits, bool zeroRun) {
+  if (table.single >= 0) {
+    bits.put(0, countBits);
+    bits.put(static_cast<std::uint32_t>(table.single), countBits);
+    return;
+  }
+  const int n = table.written(symbols);
+  bits.put(static_cast<std::uint32_t>(n), countBits);
+  for (int i = 0; i < n;) {
+    putSmallLength(bits, table.lengths[static_cast<std::size_t>(i++)]);
+    if (zeroRun && i == 3) {
+      unsigned zeros = 0;
+      while (zeros < 3 && i < n && table.lengths[static_cast<std::size_t>(i)] == 0) ++zeros, ++i;
+      bits.put(zeros, 2);
+    }
+  }
+}
+
+// The literal lengths as code-length symbols: k and, for runs, extra bits.
+struct LengthItem {
+  std::uint8_t k;
+  std::uint16_t extra;
+};
+
+std::vector<LengthItem> lengthItems(const std::array<std::uint8_t, LhLiteralSymbols>& lengths, int n) {
+  std::vector<LengthItem> items;
+  for (int i = 0; i < n;) {
+    if (lengths[static_cast<std::size_t>(i)] != 0) {
+      items.push_back({static_cast<std::uint8_t>(lengths[static_cast<std::size_t>(i)] + 2), 0});
+      ++i;
+      continue;
+    }
+    int run = 0;
+    while (i + run < n && lengths[static_cast<std::size_t>(i + run)] == 0) ++run;
+    i += run;
+    while (run > 0) {
+      if (run >= 20) {
+        const int take = std::min(run, 20 + 511);
+        items.push_back({2, static_cast<std::uint16_t>(take - 20)});
+        run -= take;
+      } else if (run >= 3) {
+        const int take = std::min(run, 18);
+        items.push_back({1, static_cast<std::uint16_t>(take - 3)});
+        run -= take;
+      } else {
+        items.push_back({0, 0});
+        --run;
+      }
+    }
+  }
+  return items;
 }
 
 void writeBlock(Writer& bits, std::span<const Symbol> block, const LhMethodShape& shape) {
+  auto positionOf = [](std::uint32_t distance) {
+    int q = 0;
+    while ((std::uint32_t{1} << q) <= distance) ++q;  // bits in the distance
+    return q;
+  };
+  std::array<std::uint32_t, LhLiteralSymbols> literalCounts{};
+  std::array<std::uint32_t, LhMostPositionCodes> positionCounts{};
+  for (const Symbol& s : block) {
+    ++literalCounts[s.value];
+    if (s.value >= 256) ++positionCounts[static_cast<std::size_t>(positionOf(s.distance))];
+  }
+  Codes<LhLiteralSymbols> literals;
+  literals.fromCounts(literalCounts, LhLiteralSymbols);
+  Codes<LhMostPositionCodes> positions;
+  positions.fromCounts(positionCounts, shape.positionCodes);
+
+  const int literalCount = literals.written(LhLiteralSymbols);
+  const std::vector<LengthItem> items = lengthItems(literals.lengths, literalCount);
+  std::array<std::uint32_t, LhLengthSymbols> itemCounts{};
+  for (const LengthItem& item : items) ++itemCounts[item.k];
+  Codes<LhLengthSymbols> lengthCode;
+  lengthCode.fromCounts(itemCounts, LhLengthSymbols);
+
   bits.put(static_cast<std::uint32_t>(block.size()), 16);
-  const bool oneLiteral = std::all_of(block.begin(), block.end(), [&](const Symbol& s) { return s.value == block[0].value; });
-  const bool anyMatch = std::any_of(block.begin(), block.end(), [](const Symbol& s) { return s.value >= 256; });
-  if (oneLiteral) {
-    // Code-length code and literal code of one symbol each, no bits per use.
-    bits.put(0, 5);
-    bits.put(0, 5);
+  putSmallTable(bits, lengthCode, LhLengthSymbols, 5, true);
+  if (literals.single >= 0) {
     bits.put(0, 9);
-    bits.put(block[0].value, 9);
+    bits.put(static_cast<std::uint32_t>(literals.single), 9);
   } else {
-    // Code-length code: symbols 10 and 11 (literal lengths 8 and 9) of one
-    // bit each; three lengths of 0, a zero run of 3, four more 0s.
-    bits.put(12, 5);
-    for (int i = 0; i < 3; ++i) bits.put(0, 3);
-    bits.put(3, 2);
-    for (int i = 6; i < 10; ++i) bits.put(0, 3);
-    bits.put(1, 3);
-    bits.put(1, 3);
-    bits.put(LhLiteralSymbols, 9);
-    for (int s = 0; s < LhLiteralSymbols; ++s) bits.putBit(s == ShortA || s == ShortB ? 0 : 1);
+    bits.put(static_cast<std::uint32_t>(literalCount), 9);
+    for (const LengthItem& item : items) {
+      lengthCode.put(bits, item.k);
+      if (item.k == 1) bits.put(item.extra, 4);
+      if (item.k == 2) bits.put(item.extra, 9);
+    }
   }
-  std::array<std::uint8_t, LhMostPositionCodes> positionLengths{};
-  const int np = shape.positionCodes;
-  if (!anyMatch) {
-    bits.put(0, shape.positionCountBits);
-    bits.put(0, shape.positionCountBits);
-  } else {
-    // A complete code of NP symbols: 14 = 2 x 3 + 12 x 4, 16 = 16 x 4,
-    // 17 = 15 x 4 + 2 x 5.
-    std::fill_n(positionLengths.begin(), np, std::uint8_t{4});
-    if (np == 14) positionLengths[0] = positionLengths[1] = 3;
-    if (np == 17) positionLengths[15] = positionLengths[16] = 5;
-    bits.put(static_cast<std::uint32_t>(np), shape.positionCountBits);
-    for (int i = 0; i < np; ++i) bits.put(positionLengths[static_cast<std::size_t>(i)], 3);
-  }
-  std::array<std::uint8_t, LhLiteralSymbols> literalLengths{};
-  literalLengths.fill(9);
-  literalLengths[ShortA] = literalLengths[ShortB] = 8;
-  std::array<std::uint16_t, LhLiteralSymbols> literalCodes{};
-  std::array<std::uint8_t, LhLiteralSymbols> literalSizes{};
-  codesOf<LhLiteralSymbols>(literalLengths.data(), LhLiteralSymbols, literalCodes, literalSizes);
-  std::array<std::uint16_t, LhMostPositionCodes> positionCodes{};
-  std::array<std::uint8_t, LhMostPositionCodes> positionSizes{};
-  if (anyMatch) codesOf<LhMostPositionCodes>(positionLengths.data(), np, positionCodes, positionSizes);
+  putSmallTable(bits, positions, shape.positionCodes, shape.positionCountBits, false);
 
   for (const Symbol& s : block) {
-    if (!oneLiteral) bits.putCode(literalCodes[s.value], literalSizes[s.value]);
+    literals.put(bits, s.value);
     if (s.value < 256) continue;
-    int q = 0;
-    while ((std::uint32_t{1} << q) <= s.distance) ++q;  // bits in the distance
-    bits.putCode(positionCodes[static_cast<std::size_t>(q)], positionSizes[static_cast<std::size_t>(q)]);
+    const int q = positionOf(s.distance);
+    positions.put(bits, q);
     if (q > 1) bits.put(s.distance - (1u << (q - 1)), q - 1);
   }
 }

@@ -1,7 +1,7 @@
 // LhStaticEncoder: makes LZH -lh4- to -lh7- data, for tests and benchmarks:
-// blocks of fixed, complete codes (two literal/length symbols of 8 bits,
-// the rest of 9), greedy matches; a block of one repeated byte without
-// matches uses the one-symbol tables.
+// greedy matches, then blocks whose three codes are Huffman codes of the
+// block's own counts (a table of one used symbol takes the one-symbol
+// form), so that every way of writing a table occurs.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@ namespace codecs {
 
 struct LhStaticOptions {
   LhMethod method = LhMethod::Lh5;
-  std::size_t blockSymbols = 65535;  // symbols per block, at most 65535
+  std::size_t blockSymbols = 16384;  // symbols per block, at most 65535
   bool matches = true;
 };
 

@@ -37,9 +37,11 @@ class PrefixCode {
       placed += count_[length];
     }
     std::array<int, LongestPrefixCode + 1> fill{};
-    for (int symbol = 0; symbol < count; ++symbol)
-      if (lengths[symbol] != 0)
-        symbols_[offset_[lengths[symbol]] + fill[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
+    for (int symbol = 0; symbol < count; ++symbol) {
+      const int length = lengths[symbol];  // checked above; 0 = unused
+      if (length != 0 && length <= LongestPrefixCode)
+        symbols_[offset_[length] + fill[length]++] = static_cast<std::uint16_t>(symbol);
+    }
     buildFast();
     return true;
   }
@@ -60,8 +62,10 @@ class PrefixCode {
     }
     // Within one length the walk takes the highest value first.
     std::array<int, LongestPrefixCode + 1> fill{};
-    for (int symbol = count - 1; symbol >= 0; --symbol)
-      symbols_[offset_[lengths[symbol]] + fill[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
+    for (int symbol = count - 1; symbol >= 0; --symbol) {
+      const int length = lengths[symbol];  // checked above: 1 to 16
+      if (length <= LongestPrefixCode) symbols_[offset_[length] + fill[length]++] = static_cast<std::uint16_t>(symbol);
+    }
     std::uint32_t code = 0;
     std::uint32_t increment = 0;
     for (int length = LongestPrefixCode; length >= 1; --length) {
