@@ -2,9 +2,12 @@
 //
 // The table follows the decoder's rules step for step: a new code takes the
 // lowest free number, and a partial clear frees the codes that are no
-// other's parent. A clear is sent only where the string just sent survives
-// it, so the next code defined never hangs from a freed one; that is why a
-// clear for a filling table is wanted from some way before it is full.
+// other's parent. The code defined right after a clear hangs from the
+// string just sent even when the clear freed it; such a code means whatever
+// that number comes to mean next, on both sides, because the encoder looks
+// strings up by (parent code, byte) just as the decoder spells them. Only
+// when it takes the freed number itself would it be its own parent: it is
+// then defined but never looked up, so it is never sent.
 #include "codecs/shrink_encoder.h"
 
 #include "codecs/bit_writer.h"
@@ -15,8 +18,6 @@ namespace {
 
 constexpr std::uint16_t Undefined = 0xFFFF;
 constexpr int FirstFree = 257;
-// Free codes left when a clear for the filling table starts to be wanted.
-constexpr int ClearMargin = 512;
 
 std::size_t slotHash(int parent, unsigned char byte) {
   return (static_cast<std::size_t>(parent) * 256 + byte) * 40503u;
@@ -37,25 +38,20 @@ void ShrinkEncoder::define(int parent, unsigned char byte) {
   const int code = nextFree_;
   parent_[code] = static_cast<std::uint16_t>(parent);
   final_[code] = byte;
-  children_[code] = 0;
-  ++children_[parent];
-  std::size_t slot = slotHash(parent, byte) & (HashSlots - 1);
-  while (slots_[slot] != 0) slot = (slot + 1) & (HashSlots - 1);
-  slots_[slot] = static_cast<std::uint16_t>(code);
+  if (parent != code) {
+    std::size_t slot = slotHash(parent, byte) & (HashSlots - 1);
+    while (slots_[slot] != 0) slot = (slot + 1) & (HashSlots - 1);
+    slots_[slot] = static_cast<std::uint16_t>(code);
+  }
   while (nextFree_ < Codes && parent_[nextFree_] != Undefined) ++nextFree_;
 }
-
-bool ShrinkEncoder::survivesClear(int code) const { return code < FirstFree || children_[code] != 0; }
 
 void ShrinkEncoder::partialClear() {
   marks_.fill(0);
   for (int code = FirstFree; code < Codes; ++code)
     if (parent_[code] != Undefined && parent_[code] >= FirstFree) marks_[parent_[code]] = 1;
   for (int code = FirstFree; code < Codes; ++code)
-    if (marks_[code] == 0 && parent_[code] != Undefined) {
-      --children_[parent_[code]];
-      parent_[code] = Undefined;
-    }
+    if (marks_[code] == 0) parent_[code] = Undefined;
   rehash();
   nextFree_ = FirstFree;
   while (nextFree_ < Codes && parent_[nextFree_] != Undefined) ++nextFree_;
@@ -64,7 +60,7 @@ void ShrinkEncoder::partialClear() {
 void ShrinkEncoder::rehash() {
   slots_.fill(0);
   for (int code = FirstFree; code < Codes; ++code) {
-    if (parent_[code] == Undefined) continue;
+    if (parent_[code] == Undefined || parent_[code] == code) continue;
     std::size_t slot = slotHash(parent_[code], final_[code]) & (HashSlots - 1);
     while (slots_[slot] != 0) slot = (slot + 1) & (HashSlots - 1);
     slots_[slot] = static_cast<std::uint16_t>(code);
@@ -74,7 +70,6 @@ void ShrinkEncoder::rehash() {
 void ShrinkEncoder::encode(std::span<const unsigned char> data, std::vector<unsigned char>& out,
                            ShrinkOptions options) {
   parent_.fill(Undefined);
-  children_.fill(0);
   slots_.fill(0);
   nextFree_ = FirstFree;
   if (data.empty()) return;
@@ -99,9 +94,9 @@ void ShrinkEncoder::encode(std::span<const unsigned char> data, std::vector<unsi
     }
     emit(string);
     ++sinceClear;
-    const bool wanted = (options.clearNearFull && nextFree_ >= Codes - ClearMargin) ||
+    const bool wanted = (options.clearWhenFull && nextFree_ >= Codes) ||
                         (options.clearEvery != 0 && sinceClear >= options.clearEvery);
-    if (wanted && survivesClear(string)) {
+    if (wanted) {
       bits.put(256, codeSize);
       bits.put(2, codeSize);
       partialClear();

@@ -25,7 +25,7 @@ TEST(Shrink, RoundTripsWithAndWithoutPartialClears) {
     codecs::ShrinkOptions options;
   } cases[] = {
       {"no clears", {false, 0}},
-      {"clear near full", {true, 0}},
+      {"clear when full", {true, 0}},
       {"clear every 300 codes", {true, 300}},
       {"clear every 5 codes", {false, 5}},
   };
