@@ -22,7 +22,10 @@ class ImplodeDecoder {
  public:
   // bigWindow: flag bit 1 (8 KB, 7 plain distance bits); literalTable: flag
   // bit 2 (three tables, literals coded, shortest match 3).
+  // Starts a member of `length` unpacked bytes; input holds its packed
+  // bytes and no more.
   void reset(ByteInput& input, std::uint64_t length, bool bigWindow, bool literalTable);
+  // Up to room bytes into out; fewer only at the stated length or a fault.
   std::size_t read(unsigned char* out, std::size_t room);
   bool done() const { return remaining_ == 0; }
   ImplodeFault fault() const { return fault_; }

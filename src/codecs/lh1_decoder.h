@@ -46,7 +46,10 @@ inline constexpr int Lh1Longest = 60;
 
 class Lh1Decoder {
  public:
+  // Starts a member of `length` unpacked bytes; input holds its packed
+  // bytes and no more.
   void reset(ByteInput& input, std::uint64_t length);
+  // Up to room bytes into out; fewer only at the stated length or a fault.
   std::size_t read(unsigned char* out, std::size_t room);
   bool done() const { return remaining_ == 0; }
   Lh1Fault fault() const { return fault_; }

@@ -42,7 +42,10 @@ enum class LhFault { None, InputEnded, BadTable, BadCode };
 
 class LhStaticDecoder {
  public:
+  // Starts a member of `length` unpacked bytes; input holds its packed
+  // bytes and no more.
   void reset(ByteInput& input, std::uint64_t length, LhMethod method);
+  // Up to room bytes into out; fewer only at the stated length or a fault.
   std::size_t read(unsigned char* out, std::size_t room);
   bool done() const { return remaining_ == 0; }
   LhFault fault() const { return fault_; }

@@ -19,8 +19,10 @@ enum class ReduceFault { None, InputEnded, BadFollowerSet, BadIndex };
 
 class ReduceDecoder {
  public:
-  // factor is the method number less 1 (1 to 4).
+  // Starts a member of `length` unpacked bytes; input holds its packed
+  // bytes and no more. factor is the method number less 1 (1 to 4).
   void reset(ByteInput& input, std::uint64_t length, int factor);
+  // Up to room bytes into out; fewer only at the stated length or a fault.
   std::size_t read(unsigned char* out, std::size_t room);
   bool done() const { return remaining_ == 0; }
   ReduceFault fault() const { return fault_; }

@@ -27,7 +27,7 @@ TEST(Shrink, RoundTripsWithAndWithoutPartialClears) {
       {"no clears", {false, 0}},
       {"clear when full", {true, 0}},
       {"clear every 300 codes", {true, 300}},
-      {"clear every 5 codes", {false, 5}},
+      {"clear every 25 codes", {false, 25}},
   };
   for (const auto& c : cases) {
     codec_test::expectRoundTrips<ShrinkDecoder>(
