@@ -1,0 +1,97 @@
+// Driving a codec's decoder in tests: its input handed over in chunks of a
+// chosen size through the refill callback, its output taken in areas of a
+// chosen size, with a bound on the calls so that a decoder that stalls or
+// runs on fails the test instead of hanging it. Also the check values of
+// the formats, and small readers for the real files under
+// ../shared/fixtures/wild/ (an ARC member, an LBR member).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codecs/byte_input.h"
+
+namespace codectest {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytesOf(std::string_view text);
+
+// The input side: the bytes in chunks of `chunk` (0: all at once).
+class ChunkedInput {
+ public:
+  explicit ChunkedInput(std::span<const unsigned char> bytes, std::size_t chunk = 0);
+  codecs::ByteInput& input() { return input_; }
+  std::size_t refills() const { return refills_; }
+
+ private:
+  static bool refill(void* context, codecs::ByteInput& input);
+  std::span<const unsigned char> bytes_;
+  std::size_t chunk_;
+  std::size_t at_ = 0;
+  std::size_t refills_ = 0;
+  codecs::ByteInput input_;
+};
+
+// What a decoder gave until it said it was finished: its bytes, and
+// whether it stalled (read answered nothing while not finished) or ran
+// past the bound on calls.
+struct Drained {
+  Bytes bytes;
+  bool stalled = false;
+};
+
+template <class Decoder>
+Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::size_t{1} << 26) {
+  Drained result;
+  std::vector<unsigned char> buffer(area);
+  while (!decoder.finished()) {
+    const std::size_t count = decoder.read(buffer.data(), area);
+    result.bytes.insert(result.bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    if ((count == 0 && !decoder.finished()) || result.bytes.size() > mostBytes) {
+      result.stalled = true;
+      break;
+    }
+  }
+  return result;
+}
+
+// Inputs shared by the round trips: empty, one byte, runs (of 0x90 too),
+// text, random bytes, and sizes that fill the tables.
+struct Sample {
+  std::string name;
+  Bytes bytes;
+};
+const std::vector<Sample>& roundTripSamples();
+Bytes textBytes(std::size_t size, unsigned seed);
+Bytes randomBytes(std::size_t size, unsigned seed);
+
+std::uint16_t crc16(std::span<const unsigned char> bytes);   // CRC-16/ARC
+std::uint16_t sum16(std::span<const unsigned char> bytes);   // the CP/M files' additive sum
+
+// The real files: empty when ../shared is absent.
+std::optional<Bytes> wildFile(std::string_view name);
+
+// The first member of an ARC-format archive.
+struct ArcMember {
+  int method = 0;
+  std::string name;
+  std::uint32_t length = 0;
+  std::uint16_t crc = 0;
+  Bytes packed;
+};
+std::optional<ArcMember> firstArcMember(const Bytes& archive);
+
+// The active members of an LBR library, each its sectors less the pad count.
+struct LbrMember {
+  std::string name;
+  Bytes bytes;
+};
+std::vector<LbrMember> lbrMembers(const Bytes& library);
+
+}  // namespace codectest
