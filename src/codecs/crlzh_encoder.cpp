@@ -7,13 +7,13 @@
 #include "codecs/crlzh_codes.h"
 #include "codecs/crlzh_tree.h"
 #include "codecs/crunch_encoder.h"
+#include "codecs/lz_matcher.h"
 #include "codecs/uncrlzh.h"
 
 namespace codecs {
 
 namespace {
 
-constexpr std::size_t MinMatch = 3;
 constexpr std::size_t MaxMatch = 60;
 
 // The symbol's path from the root, as the decoder walks it, then the count.
@@ -37,31 +37,20 @@ std::vector<unsigned char> crlzhFile(std::span<const unsigned char> data, const 
   auto tree = std::make_unique<CrLzhTree>();
   tree->reset();
   const int lowBits = options.generation == 1 ? 6 : 5;
+  LzMatcher matcher(data);
   std::size_t at = 0;
   while (at < data.size()) {
-    std::size_t bestLength = 0;
-    std::size_t bestDistance = 0;
-    const std::size_t reach = at < static_cast<std::size_t>(CrLzhDecoder::Window) ? at : CrLzhDecoder::Window;
-    const std::size_t limit = data.size() - at < MaxMatch ? data.size() - at : MaxMatch;
-    for (std::size_t distance = 1; distance <= reach && bestLength < limit; ++distance) {
-      std::size_t length = 0;
-      while (length < limit && data[at - distance + length] == data[at + length]) ++length;
-      if (length > bestLength) {
-        bestLength = length;
-        bestDistance = distance;
-      }
-    }
-    if (bestLength < MinMatch) {
+    const LzMatcher::Match match = matcher.longest(at, CrLzhDecoder::Window, MaxMatch);
+    if (match.length == 0) {
       sendSymbol(*tree, bits, data[at]);
-      ++at;
-      continue;
+    } else {
+      sendSymbol(*tree, bits, static_cast<int>(match.length) + CrLzhDecoder::LengthBias);
+      const auto position = static_cast<std::uint32_t>(match.distance - 1);
+      const CrLzhUpperCode upper = CrLzhUpperCodes[position >> lowBits];
+      bits.put(static_cast<std::uint32_t>(upper.firstBits) >> (8 - upper.length), upper.length);
+      bits.put(position & ((1u << lowBits) - 1), lowBits);
     }
-    sendSymbol(*tree, bits, static_cast<int>(bestLength) + CrLzhDecoder::LengthBias);
-    const auto position = static_cast<std::uint32_t>(bestDistance - 1);
-    const CrLzhUpperCode upper = CrLzhUpperCodes[position >> lowBits];
-    bits.put(static_cast<std::uint32_t>(upper.firstBits) >> (8 - upper.length), upper.length);
-    bits.put(position & ((1u << lowBits) - 1), lowBits);
-    at += bestLength;
+    for (const std::size_t end = at + (match.length != 0 ? match.length : 1); at < end; ++at) matcher.insert(at);
   }
   sendSymbol(*tree, bits, CrLzhDecoder::EndSymbol);
   finishPackedFile(file, data, options);

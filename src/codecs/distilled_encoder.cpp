@@ -6,12 +6,12 @@
 #include "codecs/bit_writer.h"
 #include "codecs/distilled.h"
 #include "codecs/distilled_codes.h"
+#include "codecs/lz_matcher.h"
 
 namespace codecs {
 
 namespace {
 
-constexpr int MinMatch = 3;
 // Symbols up to 313 keep the tree within its 628 values.
 constexpr int MaxMatch = 59;
 constexpr int Symbols = DistilledDecoder::LengthBias + MaxMatch + 1;
@@ -23,43 +23,17 @@ struct Token {
 };
 
 std::vector<Token> findTokens(std::span<const unsigned char> data) {
-  constexpr std::size_t HashSize = 1 << 14;
-  std::vector<std::int64_t> head(HashSize, -1);
-  std::vector<std::int64_t> chain(data.size(), -1);
-  auto hashAt = [&](std::size_t i) {
-    return ((data[i] << 8) ^ (data[i + 1] << 4) ^ data[i + 2]) & (HashSize - 1);
-  };
+  LzMatcher matcher(data);
   std::vector<Token> tokens;
   std::size_t at = 0;
   while (at < data.size()) {
-    std::size_t bestLength = 0;
-    std::uint32_t bestDistance = 0;
-    if (at + MinMatch <= data.size()) {
-      const std::uint64_t reach = std::uint64_t{64} << distilledLowBits(at);
-      const std::size_t limit = std::min<std::size_t>(MaxMatch, data.size() - at);
-      int tries = 64;
-      for (std::int64_t from = head[hashAt(at)]; from >= 0 && tries-- > 0; from = chain[from]) {
-        const std::uint64_t distance = at - static_cast<std::size_t>(from);
-        if (distance > reach) break;
-        std::size_t length = 0;
-        while (length < limit && data[from + length] == data[at + length]) ++length;
-        if (length > bestLength) {
-          bestLength = length;
-          bestDistance = static_cast<std::uint32_t>(distance);
-        }
-      }
-    }
-    const std::size_t step = bestLength >= MinMatch ? bestLength : 1;
-    if (bestLength >= MinMatch)
-      tokens.push_back({static_cast<int>(bestLength) + DistilledDecoder::LengthBias, bestDistance, at});
+    const LzMatcher::Match match = matcher.longest(at, std::size_t{64} << distilledLowBits(at), MaxMatch);
+    if (match.length != 0)
+      tokens.push_back({static_cast<int>(match.length) + DistilledDecoder::LengthBias,
+                        static_cast<std::uint32_t>(match.distance), at});
     else
       tokens.push_back({data[at], 0, at});
-    for (std::size_t i = 0; i < step; ++i, ++at) {
-      if (at + MinMatch > data.size()) continue;
-      const std::size_t hash = hashAt(at);
-      chain[at] = head[hash];
-      head[hash] = static_cast<std::int64_t>(at);
-    }
+    for (const std::size_t end = at + (match.length != 0 ? match.length : 1); at < end; ++at) matcher.insert(at);
   }
   tokens.push_back({DistilledDecoder::EndSymbol, 0, data.size()});
   return tokens;

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "codecs/byte_input.h"
+#include "codecs/packed_file_header.h"
 
 namespace codectest {
 
@@ -58,6 +61,47 @@ Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::s
       break;
     }
   }
+  return result;
+}
+
+// What a whole decode gave: the bytes, the decoder's fault, and whether it
+// stalled; for the CP/M files also whether the limit stopped it, and the
+// stored name.
+template <class Fault>
+struct Decoded {
+  Bytes bytes;
+  Fault fault{};
+  bool stalled = false;
+  bool reachedLimit = false;
+  std::string name;
+};
+
+// A member of the stated length (the PAK methods).
+template <class Decoder>
+auto decodeMember(std::span<const unsigned char> packed, std::uint64_t length, std::size_t inChunk = 0,
+                  std::size_t outArea = 4096) {
+  ChunkedInput input(packed, inChunk);
+  auto decoder = std::make_unique<Decoder>();
+  decoder->reset(input.input(), length);
+  Drained drained = drain(*decoder, outArea);
+  return Decoded<decltype(decoder->fault())>{drained.bytes, decoder->fault(), drained.stalled, false, {}};
+}
+
+inline constexpr std::uint64_t NoLimit = std::uint64_t{1} << 40;
+
+// A crunched or CrLZH file: its header read, then its data within limit.
+template <class Decoder>
+auto decodePackedFile(std::span<const unsigned char> file, std::uint64_t limit = NoLimit, std::size_t inChunk = 0,
+                      std::size_t outArea = 4096) {
+  codecs::PackedHeader header;
+  const codecs::PackedHeaderFault parsed = codecs::parsePackedHeader(file, header);
+  ChunkedInput input(file.subspan(std::min(header.dataOffset, file.size())), inChunk);
+  auto decoder = std::make_unique<Decoder>();
+  decoder->reset(input.input(), header, limit);
+  Drained drained = drain(*decoder, outArea);
+  Decoded<decltype(decoder->fault())> result{drained.bytes, decoder->fault(), drained.stalled,
+                                             decoder->reachedLimit(), std::string(header.nameView())};
+  if (parsed != codecs::PackedHeaderFault::None) result.name = "(no header)";
   return result;
 }
 

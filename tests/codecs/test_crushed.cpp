@@ -16,25 +16,15 @@ using codecs::CrushedDecoder;
 using codecs::CrushedFault;
 using codectest::Bytes;
 
-struct Result {
-  Bytes bytes;
-  CrushedFault fault = CrushedFault::None;
-  bool stalled = false;
-};
-
-Result decode(const Bytes& packed, std::uint64_t length, std::size_t inChunk = 0, std::size_t outArea = 4096) {
-  codectest::ChunkedInput input(packed, inChunk);
-  auto decoder = std::make_unique<CrushedDecoder>();
-  decoder->reset(input.input(), length);
-  codectest::Drained drained = codectest::drain(*decoder, outArea);
-  return {drained.bytes, decoder->fault(), drained.stalled};
+auto decode(const Bytes& packed, std::uint64_t length, std::size_t inChunk = 0, std::size_t outArea = 4096) {
+  return codectest::decodeMember<CrushedDecoder>(packed, length, inChunk, outArea);
 }
 
 TEST(Crushed, RoundTripsThroughThePacker) {
   for (const auto& sample : codectest::roundTripSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes packed = codecs::crushBytes(sample.bytes);
-    const Result result = decode(packed, sample.bytes.size());
+    const auto result = decode(packed, sample.bytes.size());
     EXPECT_EQ(result.fault, CrushedFault::None);
     EXPECT_FALSE(result.stalled);
     EXPECT_TRUE(result.bytes == sample.bytes);
@@ -49,7 +39,7 @@ TEST(Crushed, AwkwardChunksGiveTheSameBytes) {
   };
   for (const Case c : {Case{1, 1}, Case{1, 4096}, Case{7, 13}, Case{4096, 1}, Case{333, 65536}}) {
     SCOPED_TRACE(testing::Message() << "input " << c.in << ", output " << c.out);
-    const Result result = decode(packed, data.size(), c.in, c.out);
+    const auto result = decode(packed, data.size(), c.in, c.out);
     EXPECT_EQ(result.fault, CrushedFault::None);
     EXPECT_TRUE(result.bytes == data);
   }
@@ -82,7 +72,7 @@ TEST(Crushed, KnownStreams) {
     Bytes packed;
     codecs::LsbBitWriter bits(packed);
     for (const auto& [value, width] : c.bits) bits.put(value, width);
-    const Result result = decode(packed, c.expected.size() + 10);
+    const auto result = decode(packed, c.expected.size() + 10);
     EXPECT_EQ(result.fault, CrushedFault::None);
     EXPECT_EQ(std::string(result.bytes.begin(), result.bytes.end()), c.expected);
   }
@@ -105,7 +95,7 @@ TEST(Crushed, BadCodesAreFaults) {
     Bytes packed;
     codecs::LsbBitWriter bits(packed);
     for (const auto& [value, width] : c.bits) bits.put(value, width);
-    const Result result = decode(packed, 100);
+    const auto result = decode(packed, 100);
     EXPECT_EQ(result.fault, CrushedFault::BadCode);
   }
 }
@@ -116,7 +106,7 @@ TEST(Crushed, CutInputEndsWithAFault) {
   for (std::size_t keep = 0; keep + 1 < packed.size(); keep += 1 + keep / 3) {
     SCOPED_TRACE(keep);
     const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep));
-    const Result result = decode(cut, data.size(), 5);
+    const auto result = decode(cut, data.size(), 5);
     EXPECT_EQ(result.fault, CrushedFault::InputEnded);
     EXPECT_FALSE(result.stalled);
     EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), data.begin()));
@@ -129,7 +119,7 @@ TEST(Crushed, DamagedInputEndsWithinItsLength) {
   for (std::size_t at = 0; at < packed.size(); at += 97) {
     Bytes damaged = packed;
     damaged[at] ^= static_cast<unsigned char>(1u << (at % 8));
-    const Result result = decode(damaged, data.size());
+    const auto result = decode(damaged, data.size());
     EXPECT_FALSE(result.stalled);
     EXPECT_LE(result.bytes.size(), data.size());
   }
@@ -139,12 +129,12 @@ TEST(Crushed, OutputStopsAtTheStatedLength) {
   const Bytes data = codectest::textBytes(10000, 14);
   const Bytes packed = codecs::crushBytes(data);
   for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{4321}}) {
-    const Result result = decode(packed, length, 0, 1000);
+    const auto result = decode(packed, length, 0, 1000);
     EXPECT_EQ(result.fault, CrushedFault::None);
     EXPECT_TRUE(result.bytes == Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length)));
   }
   // A stated length beyond the data: the end code ends it short.
-  const Result longer = decode(packed, data.size() + 500);
+  const auto longer = decode(packed, data.size() + 500);
   EXPECT_EQ(longer.fault, CrushedFault::None);
   EXPECT_TRUE(longer.bytes == data);
 }
@@ -156,7 +146,7 @@ TEST(Crushed, RealPakMember) {
   ASSERT_TRUE(member);
   ASSERT_EQ(member->method, 10);
   for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{17}}) {
-    const Result result = decode(member->packed, member->length, chunk, chunk == 0 ? 65536 : chunk);
+    const auto result = decode(member->packed, member->length, chunk, chunk == 0 ? 65536 : chunk);
     EXPECT_EQ(result.fault, CrushedFault::None);
     EXPECT_EQ(result.bytes.size(), 11357u);
     EXPECT_EQ(codectest::crc16(result.bytes), member->crc);

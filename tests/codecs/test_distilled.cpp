@@ -17,18 +17,8 @@ using codecs::DistilledDecoder;
 using codecs::DistilledFault;
 using codectest::Bytes;
 
-struct Result {
-  Bytes bytes;
-  DistilledFault fault = DistilledFault::None;
-  bool stalled = false;
-};
-
-Result decode(const Bytes& packed, std::uint64_t length, std::size_t inChunk = 0, std::size_t outArea = 4096) {
-  codectest::ChunkedInput input(packed, inChunk);
-  auto decoder = std::make_unique<DistilledDecoder>();
-  decoder->reset(input.input(), length);
-  codectest::Drained drained = codectest::drain(*decoder, outArea);
-  return {drained.bytes, decoder->fault(), drained.stalled};
+auto decode(const Bytes& packed, std::uint64_t length, std::size_t inChunk = 0, std::size_t outArea = 4096) {
+  return codectest::decodeMember<DistilledDecoder>(packed, length, inChunk, outArea);
 }
 
 TEST(Distilled, TheDistanceCodeIsCompleteAndPrefixFree) {
@@ -42,7 +32,7 @@ TEST(Distilled, RoundTripsThroughThePacker) {
   for (const auto& sample : codectest::roundTripSamples()) {
     SCOPED_TRACE(sample.name);
     const Bytes packed = codecs::distilBytes(sample.bytes);
-    const Result result = decode(packed, sample.bytes.size());
+    const auto result = decode(packed, sample.bytes.size());
     EXPECT_EQ(result.fault, DistilledFault::None);
     EXPECT_FALSE(result.stalled);
     EXPECT_TRUE(result.bytes == sample.bytes);
@@ -57,7 +47,7 @@ TEST(Distilled, AwkwardChunksGiveTheSameBytes) {
   };
   for (const Case c : {Case{1, 1}, Case{1, 4096}, Case{7, 13}, Case{4096, 1}, Case{333, 65536}}) {
     SCOPED_TRACE(testing::Message() << "input " << c.in << ", output " << c.out);
-    const Result result = decode(packed, data.size(), c.in, c.out);
+    const auto result = decode(packed, data.size(), c.in, c.out);
     EXPECT_EQ(result.fault, DistilledFault::None);
     EXPECT_TRUE(result.bytes == data);
   }
@@ -90,7 +80,7 @@ TEST(Distilled, KnownStream) {
   bits.put(0x04, 4);
   bits.put(0, 1);
   bits.put(0b01, 2);   // end (bits 1 then 0)
-  const Result result = decode(packed, 100);
+  const auto result = decode(packed, 100);
   EXPECT_EQ(result.fault, DistilledFault::None);
   EXPECT_EQ(std::string(result.bytes.begin(), result.bytes.end()), "ababaaba");
 }
@@ -103,7 +93,7 @@ TEST(Distilled, DistancesBeforeTheStartReadSpaces) {
   bits.put(0b11, 2);   // match of 3, top 3 (0x0C, 4 bits): distance 4
   bits.put(0x0C, 4);
   bits.put(0b01, 2);
-  const Result result = decode(packed, 100);
+  const auto result = decode(packed, 100);
   EXPECT_EQ(result.fault, DistilledFault::None);
   EXPECT_EQ(std::string(result.bytes.begin(), result.bytes.end()), "a   ");
 }
@@ -135,7 +125,7 @@ TEST(Distilled, BadTreesAreFaults) {
     for (const int value : c.values) bits.put(static_cast<std::uint32_t>(value), c.width);
     bits.put(0, 32);
     bits.put(0, 32);
-    const Result result = decode(packed, 100);
+    const auto result = decode(packed, 100);
     EXPECT_EQ(result.fault, c.fault);
     EXPECT_FALSE(result.stalled);
   }
@@ -147,7 +137,7 @@ TEST(Distilled, CutInputEndsWithAFault) {
   for (std::size_t keep = 0; keep + 1 < packed.size(); keep += 1 + keep / 3) {
     SCOPED_TRACE(keep);
     const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep));
-    const Result result = decode(cut, data.size(), 5);
+    const auto result = decode(cut, data.size(), 5);
     EXPECT_EQ(result.fault, DistilledFault::InputEnded);
     EXPECT_FALSE(result.stalled);
     EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), data.begin()));
@@ -160,7 +150,7 @@ TEST(Distilled, DamagedInputEndsWithinItsLength) {
   for (std::size_t at = 0; at < packed.size(); at += 89) {
     Bytes damaged = packed;
     damaged[at] ^= static_cast<unsigned char>(1u << (at % 8));
-    const Result result = decode(damaged, data.size());
+    const auto result = decode(damaged, data.size());
     EXPECT_FALSE(result.stalled);
     EXPECT_LE(result.bytes.size(), data.size());
   }
@@ -170,11 +160,11 @@ TEST(Distilled, OutputStopsAtTheStatedLength) {
   const Bytes data = codectest::textBytes(10000, 24);
   const Bytes packed = codecs::distilBytes(data);
   for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{4321}}) {
-    const Result result = decode(packed, length, 0, 1000);
+    const auto result = decode(packed, length, 0, 1000);
     EXPECT_EQ(result.fault, DistilledFault::None);
     EXPECT_TRUE(result.bytes == Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length)));
   }
-  const Result longer = decode(packed, data.size() + 500);
+  const auto longer = decode(packed, data.size() + 500);
   EXPECT_EQ(longer.fault, DistilledFault::None);
   EXPECT_TRUE(longer.bytes == data);
 }
@@ -186,7 +176,7 @@ TEST(Distilled, RealPakMember) {
   ASSERT_TRUE(member);
   ASSERT_EQ(member->method, 11);
   for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{17}}) {
-    const Result result = decode(member->packed, member->length, chunk, chunk == 0 ? 65536 : chunk);
+    const auto result = decode(member->packed, member->length, chunk, chunk == 0 ? 65536 : chunk);
     EXPECT_EQ(result.fault, DistilledFault::None);
     EXPECT_EQ(result.bytes.size(), 11357u);
     EXPECT_EQ(codectest::crc16(result.bytes), member->crc);
