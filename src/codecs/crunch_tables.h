@@ -31,7 +31,8 @@ class CrunchTable2 {
 
   // A fresh table: the bytes and the special codes, all referenced.
   void reset() {
-    slots_.fill(CrunchNoEntry);
+    mapped_ = false;
+    unreferenced_ = 0;
     next_ = 0;
     width_ = 9;
     fullStage_ = 0;
@@ -42,19 +43,18 @@ class CrunchTable2 {
   int next() const { return next_; }
   int width() const { return width_; }
   bool full() const { return fullStage_ == 2; }
-  std::uint16_t predecessor(int entry) const { return predecessor_[entry]; }
-  std::uint8_t suffix(int entry) const { return suffix_[entry]; }
-  bool referenced(int entry) const { return referenced_[entry] != 0; }
-  void markReferenced(int entry) { referenced_[entry] = 1; }
+  std::uint16_t predecessor(int entry) const { return entries_[entry].predecessor; }
+  std::uint8_t suffix(int entry) const { return entries_[entry].suffix; }
+  bool referenced(int entry) const { return entries_[entry].referenced != 0; }
+  void markReferenced(int entry) {
+    unreferenced_ -= 1 - entries_[entry].referenced;
+    entries_[entry].referenced = 1;
+  }
 
   void create(std::uint16_t predecessor, std::uint8_t suffix, bool referenced) {
-    int slot = home(predecessor, suffix);
-    const int step = slot - Slots;
-    while (slots_[slot] != CrunchNoEntry) slot = probe(slot, step);
-    slots_[slot] = static_cast<std::uint16_t>(next_);
-    predecessor_[next_] = predecessor;
-    suffix_[next_] = suffix;
-    referenced_[next_] = referenced ? 1 : 0;
+    entries_[next_] = {predecessor, suffix, static_cast<std::uint8_t>(referenced ? 1 : 0)};
+    unreferenced_ += referenced ? 0 : 1;
+    if (mapped_) mapEntry(next_);
     // The decoder runs one code behind the packer, so the width grows one
     // entry early; at 12 bits the last two entries move the table to full.
     if (++next_ >= (1 << width_) - 1) {
@@ -68,13 +68,17 @@ class CrunchTable2 {
   // In a full table: the first entry on the pair's probe path whose code
   // was never received takes the pair; the slot map stays as it is.
   void reassign(std::uint16_t predecessor, std::uint8_t suffix) {
+    // Once every entry has been received, none can be taken: the probe
+    // would only walk to an empty slot.
+    if (unreferenced_ == 0) return;
+    mapAll();
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
     for (; slots_[slot] != CrunchNoEntry; slot = probe(slot, step)) {
-      const int entry = slots_[slot];
-      if (referenced_[entry] == 0) {
-        predecessor_[entry] = predecessor;
-        suffix_[entry] = suffix;
+      Entry& entry = entries_[slots_[slot]];
+      if (entry.referenced == 0) {
+        entry.predecessor = predecessor;
+        entry.suffix = suffix;
         return;
       }
     }
@@ -82,17 +86,35 @@ class CrunchTable2 {
 
   // The entry that holds the pair, found the way the packer looks: along
   // the pair's probe path up to an empty slot. -1 when none does.
-  int find(std::uint16_t predecessor, std::uint8_t suffix) const {
+  int find(std::uint16_t predecessor, std::uint8_t suffix) {
+    mapAll();
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
     for (; slots_[slot] != CrunchNoEntry; slot = probe(slot, step)) {
-      const int entry = slots_[slot];
-      if (predecessor_[entry] == predecessor && suffix_[entry] == suffix) return entry;
+      const Entry& entry = entries_[slots_[slot]];
+      if (entry.predecessor == predecessor && entry.suffix == suffix) return slots_[slot];
     }
     return -1;
   }
 
  private:
+  // The slot map is only read once the table is full (or by the packer),
+  // and until then holds exactly the entries in the order they were made,
+  // none of them reassigned yet: so it is built then, by making the same
+  // insertions, rather than probed for every entry of every file.
+  void mapAll() {
+    if (mapped_) return;
+    slots_.fill(CrunchNoEntry);
+    for (int entry = 0; entry < next_; ++entry) mapEntry(entry);
+    mapped_ = true;
+  }
+  void mapEntry(int entry) {
+    int slot = home(entries_[entry].predecessor, entries_[entry].suffix);
+    const int step = slot - Slots;
+    while (slots_[slot] != CrunchNoEntry) slot = probe(slot, step);
+    slots_[slot] = static_cast<std::uint16_t>(entry);
+  }
+
   static int home(std::uint16_t predecessor, std::uint8_t suffix) {
     const unsigned q = predecessor >= Entries ? Entries - 1 : predecessor;
     return static_cast<int>(((((q >> 4) & 0xFF) ^ suffix) | ((q & 0x0F) << 8)) + 1);
@@ -104,10 +126,16 @@ class CrunchTable2 {
     return slot < 0 ? slot + Slots : slot;
   }
 
+  struct Entry {
+    std::uint16_t predecessor;
+    std::uint8_t suffix;
+    std::uint8_t referenced;
+  };
+
   std::array<std::uint16_t, Slots> slots_{};
-  std::array<std::uint16_t, Entries> predecessor_{};
-  std::array<std::uint8_t, Entries> suffix_{};
-  std::array<std::uint8_t, Entries> referenced_{};
+  std::array<Entry, Entries> entries_{};
+  bool mapped_ = false;
+  int unreferenced_ = 0;   // entries whose codes were never received
   int next_ = 0;
   int width_ = 9;
   int fullStage_ = 0;

@@ -49,7 +49,17 @@ class RunLengthStage {
         continue;
       }
       // The plain bytes between markers, the common case, go straight over.
-      while (in != inEnd && out != outEnd && *in != Marker) last_ = *out++ = *in++;
+      std::size_t count = static_cast<std::size_t>(inEnd - in);
+      if (count > static_cast<std::size_t>(outEnd - out)) count = static_cast<std::size_t>(outEnd - out);
+      const void* marker = std::memchr(in, Marker, count);
+      const std::size_t plain =
+          marker == nullptr ? count : static_cast<std::size_t>(static_cast<const unsigned char*>(marker) - in);
+      if (plain != 0) {
+        std::memcpy(out, in, plain);
+        last_ = in[plain - 1];
+        in += plain;
+        out += plain;
+      }
       if (in == inEnd || out == outEnd) return;
       ++in;
       marker_ = true;
