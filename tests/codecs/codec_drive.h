@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "codecs/byte_input.h"
 #include "codecs/packed_file_header.h"
 
@@ -103,6 +105,32 @@ auto decodePackedFile(std::span<const unsigned char> file, std::uint64_t limit =
                                              decoder->reachedLimit(), std::string(header.nameView())};
   if (parsed != codecs::PackedHeaderFault::None) result.name = "(no header)";
   return result;
+}
+
+// Every cut of the packed bytes from `from` on ends with the fault for
+// input that ended early, after nothing but a first part of the data.
+// decode(bytes) decodes them, in small input chunks.
+template <class Decode, class Fault>
+void expectCutsEndEarly(const Bytes& packed, const Bytes& data, std::size_t from, Decode decode, Fault inputEnded) {
+  for (std::size_t keep = from; keep + 1 < packed.size(); keep += 1 + keep / 3) {
+    SCOPED_TRACE(keep);
+    const auto result = decode(Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep)));
+    EXPECT_EQ(result.fault, inputEnded);
+    EXPECT_FALSE(result.stalled);
+    EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), data.begin()));
+  }
+}
+
+// Stated lengths or limits short of the data give exactly that much of it,
+// without a fault. decode(length) decodes with it.
+template <class Decode>
+void expectStopsAtTheLength(const Bytes& data, Decode decode) {
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, data.size() / 3 + 7}) {
+    SCOPED_TRACE(length);
+    const auto result = decode(length);
+    EXPECT_EQ(result.fault, decltype(result.fault){});
+    EXPECT_TRUE(result.bytes == Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length)));
+  }
 }
 
 // Inputs shared by the round trips: empty, one byte, runs (of 0x90 too),

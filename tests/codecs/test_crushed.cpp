@@ -102,15 +102,9 @@ TEST(Crushed, BadCodesAreFaults) {
 
 TEST(Crushed, CutInputEndsWithAFault) {
   const Bytes data = codectest::textBytes(3000, 12);
-  const Bytes packed = codecs::crushBytes(data);
-  for (std::size_t keep = 0; keep + 1 < packed.size(); keep += 1 + keep / 3) {
-    SCOPED_TRACE(keep);
-    const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep));
-    const auto result = decode(cut, data.size(), 5);
-    EXPECT_EQ(result.fault, CrushedFault::InputEnded);
-    EXPECT_FALSE(result.stalled);
-    EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), data.begin()));
-  }
+  codectest::expectCutsEndEarly(
+      codecs::crushBytes(data), data, 0, [&](const Bytes& cut) { return decode(cut, data.size(), 5); },
+      CrushedFault::InputEnded);
 }
 
 TEST(Crushed, DamagedInputEndsWithinItsLength) {
@@ -128,11 +122,7 @@ TEST(Crushed, DamagedInputEndsWithinItsLength) {
 TEST(Crushed, OutputStopsAtTheStatedLength) {
   const Bytes data = codectest::textBytes(10000, 14);
   const Bytes packed = codecs::crushBytes(data);
-  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{4321}}) {
-    const auto result = decode(packed, length, 0, 1000);
-    EXPECT_EQ(result.fault, CrushedFault::None);
-    EXPECT_TRUE(result.bytes == Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length)));
-  }
+  codectest::expectStopsAtTheLength(data, [&](std::size_t length) { return decode(packed, length, 0, 1000); });
   // A stated length beyond the data: the end code ends it short.
   const auto longer = decode(packed, data.size() + 500);
   EXPECT_EQ(longer.fault, CrushedFault::None);

@@ -133,15 +133,9 @@ TEST(Distilled, BadTreesAreFaults) {
 
 TEST(Distilled, CutInputEndsWithAFault) {
   const Bytes data = codectest::textBytes(3000, 22);
-  const Bytes packed = codecs::distilBytes(data);
-  for (std::size_t keep = 0; keep + 1 < packed.size(); keep += 1 + keep / 3) {
-    SCOPED_TRACE(keep);
-    const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep));
-    const auto result = decode(cut, data.size(), 5);
-    EXPECT_EQ(result.fault, DistilledFault::InputEnded);
-    EXPECT_FALSE(result.stalled);
-    EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), data.begin()));
-  }
+  codectest::expectCutsEndEarly(
+      codecs::distilBytes(data), data, 0, [&](const Bytes& cut) { return decode(cut, data.size(), 5); },
+      DistilledFault::InputEnded);
 }
 
 TEST(Distilled, DamagedInputEndsWithinItsLength) {
@@ -159,11 +153,7 @@ TEST(Distilled, DamagedInputEndsWithinItsLength) {
 TEST(Distilled, OutputStopsAtTheStatedLength) {
   const Bytes data = codectest::textBytes(10000, 24);
   const Bytes packed = codecs::distilBytes(data);
-  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{4321}}) {
-    const auto result = decode(packed, length, 0, 1000);
-    EXPECT_EQ(result.fault, DistilledFault::None);
-    EXPECT_TRUE(result.bytes == Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length)));
-  }
+  codectest::expectStopsAtTheLength(data, [&](std::size_t length) { return decode(packed, length, 0, 1000); });
   const auto longer = decode(packed, data.size() + 500);
   EXPECT_EQ(longer.fault, DistilledFault::None);
   EXPECT_TRUE(longer.bytes == data);

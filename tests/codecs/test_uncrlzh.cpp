@@ -106,14 +106,9 @@ TEST(UnCrLzh, CutInputEndsWithAFault) {
   const Bytes data = codectest::textBytes(3000, 44);
   codecs::PackedFileOptions options = generation(2);
   options.pad = false;
-  const Bytes file = codecs::crlzhFile(data, options);
-  for (std::size_t keep = 16; keep + 1 < file.size(); keep += 1 + keep / 3) {
-    SCOPED_TRACE(keep);
-    const auto result = decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep)), NoLimit, 5);
-    EXPECT_EQ(result.fault, CrLzhFault::InputEnded);
-    EXPECT_FALSE(result.stalled);
-    EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), data.begin()));
-  }
+  codectest::expectCutsEndEarly(
+      codecs::crlzhFile(data, options), data, 16, [](const Bytes& cut) { return decode(cut, NoLimit, 5); },
+      CrLzhFault::InputEnded);
 }
 
 TEST(UnCrLzh, DamagedInputEndsWithinTheLimit) {
@@ -131,12 +126,11 @@ TEST(UnCrLzh, DamagedInputEndsWithinTheLimit) {
 TEST(UnCrLzh, OutputStopsAtTheLimit) {
   const Bytes data = codectest::textBytes(10000, 46);
   const Bytes file = codecs::crlzhFile(data, generation(2));
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{4321}}) {
+  codectest::expectStopsAtTheLength(data, [&](std::size_t limit) {
     const auto result = decode(file, limit, 0, 1000);
-    EXPECT_EQ(result.fault, CrLzhFault::None);
     EXPECT_TRUE(result.reachedLimit);
-    EXPECT_TRUE(result.bytes == Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(limit)));
-  }
+    return result;
+  });
 }
 
 TEST(UnCrLzh, RealFile) {

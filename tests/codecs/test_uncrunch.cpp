@@ -140,14 +140,10 @@ TEST(Uncrunch, CutInputEndsWithAFault) {
   for (const Variant& variant : variants()) {
     codecs::PackedFileOptions options = variant.options;
     options.pad = false;
-    const Bytes file = codecs::crunchFile(data, options);
-    for (std::size_t keep = 16; keep + 1 < file.size(); keep += 1 + keep / 3) {
-      SCOPED_TRACE(testing::Message() << variant.name << ": " << keep);
-      const auto result = decode(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep)), NoLimit, 5);
-      EXPECT_EQ(result.fault, CrunchFault::InputEnded);
-      EXPECT_FALSE(result.stalled);
-      EXPECT_TRUE(std::equal(result.bytes.begin(), result.bytes.end(), data.begin()));
-    }
+    SCOPED_TRACE(variant.name);
+    codectest::expectCutsEndEarly(
+        codecs::crunchFile(data, options), data, 16, [](const Bytes& cut) { return decode(cut, NoLimit, 5); },
+        CrunchFault::InputEnded);
   }
 }
 
@@ -168,12 +164,11 @@ TEST(Uncrunch, DamagedInputEndsWithinTheLimit) {
 TEST(Uncrunch, OutputStopsAtTheLimit) {
   const Bytes data = codectest::textBytes(10000, 35);
   const Bytes file = codecs::crunchFile(data, {});
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{4321}}) {
+  codectest::expectStopsAtTheLength(data, [&](std::size_t limit) {
     const auto result = decode(file, limit, 0, 1000);
-    EXPECT_EQ(result.fault, CrunchFault::None);
     EXPECT_TRUE(result.reachedLimit);
-    EXPECT_TRUE(result.bytes == Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(limit)));
-  }
+    return result;
+  });
   const auto whole = decode(file, data.size() + 1);
   EXPECT_FALSE(whole.reachedLimit);
   EXPECT_EQ(whole.fault, CrunchFault::None);
