@@ -61,4 +61,17 @@ class ByteInput {
   void* context_ = nullptr;
 };
 
+// The block form of a byte-wise stage: up to room bytes of source.get()
+// into out; fewer only at its end.
+template <class Source>
+std::size_t readByteWise(Source& source, unsigned char* out, std::size_t room) {
+  std::size_t written = 0;
+  while (written < room) {
+    const unsigned byte = source.get();
+    if (byte > 255) break;
+    out[written++] = static_cast<unsigned char>(byte);
+  }
+  return written;
+}
+
 }  // namespace codecs
