@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "codecs/bit_writer.h"
 #include "codecs/crushed_model.h"
@@ -43,7 +44,13 @@ std::vector<unsigned char> crushBytes(std::span<const unsigned char> raw) {
   auto model = std::make_unique<CrushedModel>();
   model->reset();
   // The entry for (parent, byte), as the dictionary the packer searches.
-  std::vector<std::uint16_t> child(std::size_t{CrushedModel::TableSize} * 256, NoChild);
+  std::unordered_map<std::uint32_t, std::uint16_t> child;
+  child.reserve(2 * CrushedModel::TableSize);
+  const auto key = [](int parent, unsigned char byte) { return static_cast<std::uint32_t>(parent) << 8 | byte; };
+  const auto childOf = [&](int parent, unsigned char byte) {
+    const auto found = child.find(key(parent, byte));
+    return found == child.end() ? NoChild : found->second;
+  };
 
   int previous = -1;
   std::size_t previousAt = 0;
@@ -54,7 +61,7 @@ std::vector<unsigned char> crushBytes(std::span<const unsigned char> raw) {
     std::size_t length = 1;
     for (;;) {
       if (at + length >= data.size()) break;
-      const std::uint16_t next = child[static_cast<std::size_t>(symbol) * 256 + data[at + length]];
+      const std::uint16_t next = childOf(symbol, data[at + length]);
       // An entry that replaced its own parent names no string of the data.
       if (next == NoChild || next == symbol) break;
       if (!fits(*model, next)) break;
@@ -88,11 +95,11 @@ std::vector<unsigned char> crushBytes(std::span<const unsigned char> raw) {
       const bool full = model->nextFree() == CrushedModel::TableSize;
       const int place = model->placeForEntry();
       if (full) {
-        std::uint16_t& old = child[static_cast<std::size_t>(model->predecessor(place)) * 256 + model->suffix(place)];
-        if (old == place) old = NoChild;
+        const auto old = child.find(key(model->predecessor(place), model->suffix(place)));
+        if (old != child.end() && old->second == place) child.erase(old);
       }
       model->store(place, static_cast<std::uint16_t>(previous), data[at]);
-      child[static_cast<std::size_t>(previous) * 256 + data[at]] = static_cast<std::uint16_t>(place);
+      child[key(previous, data[at])] = static_cast<std::uint16_t>(place);
     }
     previous = symbol;
     previousAt = at;
