@@ -120,8 +120,11 @@ std::vector<unsigned char> packedFileHead(PackedKind kind, const PackedFileOptio
   file.push_back(0x76);
   file.push_back(kind == PackedKind::Crunched ? 0xFE : 0xFD);
   for (const char c : options.nameArea) file.push_back(static_cast<unsigned char>(c));
+  // The zero, reference and significant revisions, check type 0 (the
+  // sum), spare.
   const unsigned char revision = options.generation == 1 ? 0x10 : 0x20;
-  for (const unsigned char byte : {0, 0 + revision, 0 + revision, 0, 0}) file.push_back(byte);
+  const unsigned char tail[] = {0, revision, revision, 0, 0};
+  for (const unsigned char byte : tail) file.push_back(byte);
   return file;
 }
 

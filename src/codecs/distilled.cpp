@@ -89,18 +89,16 @@ int DistilledDecoder::symbol() {
   for (int depth = TableBits; depth <= n; ++depth) {
     std::uint32_t bit = 0;
     if (!bits_.get(1, bit)) {
-    fail(DistilledFault::InputEnded);
-    return -1;
-  }
+      fail(DistilledFault::InputEnded);
+      return -1;
+    }
     const int value = nodes_[static_cast<std::size_t>(pair) + bit];
     if (value >= n) return value - n;
     if (value + 1 >= n) break;
     pair = value;
   }
-  {
-    fail(DistilledFault::BadNode);
-    return -1;
-  }
+  fail(DistilledFault::BadNode);
+  return -1;
 }
 
 std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
