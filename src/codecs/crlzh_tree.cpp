@@ -18,38 +18,6 @@ void CrLzhTree::reset() {
   parent_[Root] = 0;
 }
 
-// Node and last change places (last being the highest node still below
-// node's new count), and their children are pointed back at them.
-void CrLzhTree::swapWithLast(int node, int last) {
-  const std::uint16_t moved = frequency_[node];
-  frequency_[node] = frequency_[last];
-  frequency_[last] = moved;
-  const int low = child_[node];
-  const int high = child_[last];
-  child_[node] = static_cast<std::uint16_t>(high);
-  child_[last] = static_cast<std::uint16_t>(low);
-  parent_[low] = static_cast<std::uint16_t>(last);
-  if (low < Nodes) parent_[low + 1] = static_cast<std::uint16_t>(last);
-  parent_[high] = static_cast<std::uint16_t>(node);
-  if (high < Nodes) parent_[high + 1] = static_cast<std::uint16_t>(node);
-}
-
-void CrLzhTree::update(int symbol) {
-  if (frequency_[Root] == RebuildAt) rebuild();
-  int node = parent_[Nodes + symbol];
-  do {
-    const unsigned count = ++frequency_[node];
-    if (count > frequency_[node + 1]) {
-      int last = node + 1;
-      // The guard above the root stops the scan.
-      while (count > frequency_[last + 1]) ++last;
-      swapWithLast(node, last);
-      node = last;
-    }
-    node = parent_[node];
-  } while (node != 0);
-}
-
 void CrLzhTree::rebuild() {
   // The leaves, in order, to the bottom, with their counts halved.
   int j = 0;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace codecs {
 
@@ -36,14 +37,24 @@ class LzWindow {
     left_ = length;
     distance_ = distance;
   }
-  // As much of the match as fits before end, byte by byte, since a match
-  // may overlap the bytes it makes.
+  // As much of the match as fits before end: in one move where the source
+  // and the copy neither overlap nor wrap round the ring, else byte by
+  // byte, since a match may repeat the bytes it makes.
   void copy(unsigned char*& out, unsigned char* end) {
     std::size_t count = static_cast<std::size_t>(end - out);
     if (count > left_) count = left_;
     left_ -= static_cast<std::uint32_t>(count);
     std::uint64_t position = position_;
     const std::uint64_t back = distance_;
+    const std::size_t from = static_cast<std::size_t>((position - back) & Mask);
+    const std::size_t to = static_cast<std::size_t>(position & Mask);
+    if (back >= count && from + count <= Size && to + count <= Size) {
+      std::memcpy(&ring_[to], &ring_[from], count);
+      std::memcpy(out, &ring_[to], count);
+      out += count;
+      position_ = position + count;
+      return;
+    }
     unsigned char* at = out;
     for (std::size_t i = 0; i < count; ++i, ++position) {
       const unsigned char byte = ring_[(position - back) & Mask];
