@@ -1,6 +1,7 @@
 // Q then U on one catalogue file: the squeezed file restored under the name
 // stored in its header, checked against the stored checksum and dated from
 // its trailer.
+#include <memory>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -10,6 +11,7 @@
 #include "shell/errors.h"
 #include "shell/options.h"
 #include "squeeze/output_guard.h"
+#include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
@@ -49,15 +51,16 @@ enum class Outcome { Written, PassedOn };
 // Decodes the open source into a file named after its stored name. PassedOn
 // when the file is not squeezed or its header names no usable file.
 Outcome unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag) {
-  SqWorkArea work;
-  SqueezedInfo info;
-  if (openSqueezed(work, info) != 0) return Outcome::PassedOn;
-  const std::string hostName = storedFileName(info.storedName);
+  // The decoder's tables are large: they live for this file only.
+  const auto decoder = std::make_unique<codecs::SqDecoder>();
+  TransferInput input;
+  if (decoder->openFile(input.input()) != codecs::SqOpenFault::None) return Outcome::PassedOn;
+  const std::string hostName = storedFileName(decoder->storedName());
   if (hostName.empty()) return Outcome::PassedOn;
 
   std::string outPath(destination);
   joinPath(outPath, hostName);
-  consolePrint("(%s)", nameForScreen(storedNameTail(info.storedName)).c_str());
+  consolePrint("(%s)", nameForScreen(storedNameTail(decoder->storedName())).c_str());
   // Creating the output over the source would destroy what is still to
   // be read.
   if (refusedAsOwnInput(outPath, source.get())) return Outcome::Written;
@@ -65,7 +68,9 @@ Outcome unsqueezeSource(dos::File& source, std::string_view destination, bool lo
   // The size is learnt only by writing: the output goes beside any file of
   // its name, which stays as it was when the disk fills.
   dos::File output = createForWrite(outPath);
-  int status = decodeToFile(output.get(), info.storedChecksum);
+  int status = decodeToFile(*decoder, output.get(), decoder->storedChecksum());
+  // The trailer is read from where the decoder stopped.
+  input.putBack();
   if (status == 2) {
     source.close();
     output.close();
