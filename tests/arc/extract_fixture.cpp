@@ -1,7 +1,7 @@
 // In-process extraction fixture (see extract_fixture.h).
 #include "arc/extract_fixture.h"
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/member_source.h"
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"

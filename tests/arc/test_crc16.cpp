@@ -2,7 +2,7 @@
 // bit-at-a-time definition gives, however the bytes are split into blocks.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/crc16.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // extractor.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/lzw_dynamic.h"
 #include "arc/memory_source.h"
 #include "shell/errors.h"

@@ -3,7 +3,7 @@
 // first collision decodes to the wrong string.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/lzw_static.h"
 #include "arc/memory_source.h"
 

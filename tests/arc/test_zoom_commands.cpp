@@ -3,9 +3,9 @@
 // directory's catalogue, and the limits of the record store.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "arc/arc_samples.h"
-#include "harness/scenario.h"
+#include "support/arc_builder.h"
+#include "support/arc_samples.h"
+#include "support/scenario.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <tuple>
 
-#include "arc/arc_builder.h"
-#include "harness/scenario.h"
+#include "support/arc_builder.h"
+#include "support/scenario.h"
 #include "reliability/damage_cases.h"
 #include "shell/errors.h"
 

@@ -24,9 +24,9 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/crc16.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "reliability/outcome_checks.h"
 
 namespace {

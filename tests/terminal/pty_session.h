@@ -21,10 +21,12 @@
 #include <termios.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "harness/scenario.h"
+#include "support/child_runner.h"
+#include "support/scenario.h"
 
 namespace terminal_test {
 
@@ -57,7 +59,7 @@ class PtySession {
   std::string errorsPath_;
   int master_ = -1;
   int slave_ = -1;
-  pid_t child_ = -1;
+  std::unique_ptr<support::Child> child_;
   bool ended_ = false;
   int status_ = -1;
   termios initialModes_{};

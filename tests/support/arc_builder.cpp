@@ -1,5 +1,5 @@
 // Test-side ARC tools (see arc_builder.h).
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 
 #include <array>
 #include <cstdio>
@@ -8,20 +8,15 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <sys/wait.h>
+#include "support/child_runner.h"
+#include "support/little_endian.h"
 
 namespace arctest {
 
 namespace {
 
-void put16(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
+using support::putLong;
+using support::putWord;
 
 // The packer's side of the static LZW table: the same slots, hashes and
 // placement as the decoder, plus the lookup of a pair along its chain.
@@ -84,11 +79,11 @@ std::string header(const Member& member) {
   std::string name = member.name.substr(0, 13);
   name.resize(13, '\0');
   out += name;
-  put32(out, static_cast<std::uint32_t>(member.packed.size()));
-  put16(out, member.date);
-  put16(out, member.time);
-  put16(out, member.crc);
-  put32(out, member.length);
+  putLong(out, static_cast<std::uint32_t>(member.packed.size()));
+  putWord(out, member.date);
+  putWord(out, member.time);
+  putWord(out, member.crc);
+  putLong(out, member.length);
   return out + member.packed;
 }
 
@@ -238,22 +233,16 @@ std::string literalCodes(std::string_view bytes, int method) {
   return packDynamicCodes(codes, method);
 }
 
-bool haveProgram(const char* name) {
-  int status = 0;
-  runCommand(std::string("command -v ") + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
+bool haveProgram(const char* name) { return support::findProgram(name).has_value(); }
 
 std::string runCommand(const std::string& command, int* status) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string out;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  const int result = pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return out;
+  support::Launch launch;
+  launch.program = "/bin/sh";
+  launch.args = {"sh", "-c", command};
+  launch.env = support::currentEnvironment();
+  const support::Output out = support::runToEnd(launch, std::nullopt, support::Errors::Inherited);
+  if (status) *status = out.timedOut || out.status > 127 ? -1 : out.status;
+  return out.output;
 }
 
 std::string textSample(std::size_t bytes) {
