@@ -170,29 +170,19 @@ bool drainInto(int fd, std::string& into) {
   }
 }
 
-namespace {
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
 
-// The runner's ends of the pipes, closed when the run is over.
-struct PipeEnds {
-  std::vector<int> fds;
-  int make(int ends[2]) {
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("child runner: pipe failed");
-    fds.push_back(ends[0]);
-    fds.push_back(ends[1]);
-    return ends[0];
-  }
-  void close(int& fd) {
-    if (fd < 0) return;
-    ::close(fd);
-    for (int& held : fds)
-      if (held == fd) held = -1;
-    fd = -1;
-  }
-  ~PipeEnds() {
-    for (int fd : fds)
-      if (fd >= 0) ::close(fd);
-  }
-};
+Pipe::Pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("child runner: pipe failed");
+  readEnd.reset(ends[0]);
+  writeEnd.reset(ends[1]);
+}
+
+namespace {
 
 long long millisSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -201,61 +191,67 @@ long long millisSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 Output runToEnd(Launch launch, std::optional<std::string_view> input, Errors errors, int timeoutMs) {
-  PipeEnds pipes;
-  int inEnds[2] = {-1, -1}, outEnds[2] = {-1, -1}, errEnds[2] = {-1, -1};
+  std::optional<Pipe> in, err;
+  Pipe out;
   if (input) {
-    pipes.make(inEnds);
-    launch.fds[0] = inEnds[0];
+    in.emplace();
+    launch.fds[0] = in->readEnd.get();
   } else if (launch.fds[0] < 0 && launch.paths[0].empty()) {
     launch.paths[0] = "/dev/null";
   }
-  pipes.make(outEnds);
-  launch.fds[1] = outEnds[1];
+  launch.fds[1] = out.writeEnd.get();
   if (errors == Errors::Apart) {
-    pipes.make(errEnds);
-    launch.fds[2] = errEnds[1];
+    err.emplace();
+    launch.fds[2] = err->writeEnd.get();
   } else if (errors == Errors::Merged) {
-    launch.fds[2] = outEnds[1];
+    launch.fds[2] = out.writeEnd.get();
   }
 
-  Output out;
+  Output result;
   Child child(launch);
-  pipes.close(inEnds[0]);
-  pipes.close(outEnds[1]);
-  pipes.close(errEnds[1]);
-  int inFd = inEnds[1], outFd = outEnds[0], errFd = errEnds[0];
-  for (int fd : {inFd, outFd, errFd})
-    if (fd >= 0) setNonBlocking(fd);
+  // Only the child holds its ends now, so that its end of output is seen.
+  UniqueFd inFd, outFd = std::move(out.readEnd), errFd;
+  out.writeEnd.reset();
+  if (in) {
+    in->readEnd.reset();
+    inFd = std::move(in->writeEnd);
+  }
+  if (err) {
+    err->writeEnd.reset();
+    errFd = std::move(err->readEnd);
+  }
+  for (const UniqueFd* fd : {&inFd, &outFd, &errFd})
+    if (*fd) setNonBlocking(fd->get());
   std::string_view left = input ? *input : std::string_view();
-  if (inFd >= 0 && left.empty()) pipes.close(inFd);
+  if (left.empty()) inFd.reset();
 
   const auto start = std::chrono::steady_clock::now();
-  while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
+  while (outFd || errFd || inFd) {
     pollfd fds[3];
     nfds_t count = 0;
-    if (outFd >= 0) fds[count++] = {outFd, POLLIN, 0};
-    if (errFd >= 0) fds[count++] = {errFd, POLLIN, 0};
-    if (inFd >= 0) fds[count++] = {inFd, POLLOUT, 0};
+    if (outFd) fds[count++] = {outFd.get(), POLLIN, 0};
+    if (errFd) fds[count++] = {errFd.get(), POLLIN, 0};
+    if (inFd) fds[count++] = {inFd.get(), POLLOUT, 0};
     ::poll(fds, count, 20);
-    if (inFd >= 0) {
-      const ssize_t done = ::write(inFd, left.data(), left.size());
+    if (inFd) {
+      const ssize_t done = ::write(inFd.get(), left.data(), left.size());
       if (done > 0) left.remove_prefix(static_cast<std::size_t>(done));
-      if (left.empty() || (done < 0 && errno != EAGAIN && errno != EINTR)) pipes.close(inFd);
+      if (left.empty() || (done < 0 && errno != EAGAIN && errno != EINTR)) inFd.reset();
     }
-    if (outFd >= 0 && !drainInto(outFd, out.output)) pipes.close(outFd);
-    if (errFd >= 0 && !drainInto(errFd, out.errors)) pipes.close(errFd);
+    if (outFd && !drainInto(outFd.get(), result.output)) outFd.reset();
+    if (errFd && !drainInto(errFd.get(), result.errors)) errFd.reset();
     if (timeoutMs > 0 && millisSince(start) > timeoutMs) {
-      out.timedOut = true;
+      result.timedOut = true;
       child.signal(SIGKILL);
       break;
     }
   }
-  out.status = child.wait().status;
+  result.status = child.wait().status;
   if (child.fault() != StartFault::None) {
-    std::string& reason = errors == Errors::Merged ? out.output : out.errors;
+    std::string& reason = errors == Errors::Merged ? result.output : result.errors;
     reason += launch.program + ": " + std::strerror(child.faultError());
   }
-  return out;
+  return result;
 }
 
 std::optional<std::string> findProgram(const std::string& name) {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace support {
@@ -81,6 +82,33 @@ class Child {
   StartFault fault_ = StartFault::None;
   int faultError_ = 0;
   std::optional<Ended> ended_;
+};
+
+// A descriptor of this process, closed when its owner goes.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// A pipe whose ends are closed at an exec: a child gets its end by dup2
+// (Launch::fds), and the runner closes its copy once the child has started.
+struct Pipe {
+  Pipe();   // throws std::runtime_error when no pipe can be had
+  UniqueFd readEnd;
+  UniqueFd writeEnd;
 };
 
 // Exit status of a wait status: the exit code, 128 + the signal, or -1.

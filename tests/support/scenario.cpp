@@ -3,13 +3,12 @@
 #include "support/scenario.h"
 
 #include "support/child_runner.h"
+#include "support/pseudo_terminal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -483,31 +482,6 @@ std::string programPath(const Run& run) {
 
 namespace {
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// The harness's ends of the pipes and the terminal, closed at the end.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-  void reset(int to = -1) {
-    if (fd >= 0) ::close(fd);
-    fd = to;
-  }
-};
-
-void makePipe(Descriptor& readEnd, Descriptor& writeEnd) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("scenario: pipe failed");
-  readEnd.reset(ends[0]);
-  writeEnd.reset(ends[1]);
-}
-
 // The start faults, said on standard error as the program would say them.
 std::string faultNote(const support::Child& child) {
   if (child.fault() == support::StartFault::Setup) return "scenario: cannot enter the working folder\n";
@@ -530,39 +504,31 @@ Result run(const Tree& tree, const Run& run) {
   launch.ownGroup = true;
 
   Result result;
-  Descriptor input, output, errors, childErrors, childInput, childOutput, far;
-  termios initialModes {};
-  makePipe(errors, childErrors);
-  launch.fds[2] = childErrors.fd;
+  support::Pipe errors;
+  std::optional<support::Pipe> pipes[2];   // pipe mode: input and output
+  std::optional<support::PseudoTerminal> terminal;
+  launch.fds[2] = errors.writeEnd.get();
   if (run.pty) {
-    int master = -1, slave = -1;
-    winsize ws {};
-    ws.ws_row = static_cast<unsigned short>(run.rows);
-    ws.ws_col = static_cast<unsigned short>(run.cols);
-    if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0)
-      throw std::runtime_error("scenario: openpty failed");
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    output.reset(master);
-    far.reset(slave);
-    ::tcgetattr(slave, &initialModes);
-    launch.terminal = launch.fds[0] = launch.fds[1] = slave;
+    terminal.emplace(run.rows, run.cols);
+    launch.terminal = launch.fds[0] = launch.fds[1] = terminal->farSide();
   } else {
-    makePipe(childInput, input);
-    makePipe(output, childOutput);
-    launch.fds[0] = childInput.fd;
-    launch.fds[1] = childOutput.fd;
+    launch.fds[0] = pipes[0].emplace().readEnd.get();
+    launch.fds[1] = pipes[1].emplace().writeEnd.get();
   }
   support::Child child(launch);
-  // The harness keeps its own hold on the terminal's far side, so that the
-  // modes can be read after the program has gone and no output is lost
-  // when it closes the terminal.
-  childErrors.reset();
-  childInput.reset();
-  childOutput.reset();
+  // Only the program holds its ends now (the terminal's far side stays
+  // open here too: see PseudoTerminal).
+  errors.writeEnd.reset();
+  support::UniqueFd input;
+  if (!run.pty) {
+    pipes[0]->readEnd.reset();
+    pipes[1]->writeEnd.reset();
+    input = std::move(pipes[0]->writeEnd);
+  }
   result.errors = faultNote(child);
-  const int inFd = run.pty ? output.fd : input.fd;
-  const int outFd = output.fd, errFd = errors.fd;
+  const int inFd = run.pty ? terminal->master() : input.get();
+  const int outFd = run.pty ? terminal->master() : pipes[1]->readEnd.get();
+  const int errFd = errors.readEnd.get();
   support::setNonBlocking(inFd);
   support::setNonBlocking(outFd);
   support::setNonBlocking(errFd);
@@ -582,7 +548,7 @@ Result run(const Tree& tree, const Run& run) {
     // Feed the keys, step by step.
     if (!exited && !rawAwaited) {
       termios now {};
-      if (::tcgetattr(far.fd, &now) == 0 && !(now.c_lflag & ICANON)) rawAwaited = true;
+      if (terminal->modes(now) && !(now.c_lflag & ICANON)) rawAwaited = true;
       if (millisSince(start) > 3000) rawAwaited = true;
     }
     bool wantWrite = false;
@@ -671,10 +637,7 @@ Result run(const Tree& tree, const Run& run) {
 
   result.status = child.wait().status;
   if (step < steps.size() && steps[step].kind == Step::Wait) result.timedOut = true;
-  if (run.pty) {
-    termios endModes {};
-    if (::tcgetattr(far.fd, &endModes) == 0) result.terminalRestored = sameModes(initialModes, endModes);
-  }
+  if (run.pty) result.terminalRestored = terminal->modesRestored();
   struct stat st {};
   if (::stat(printerPath.c_str(), &st) == 0) result.printer = readWhole(printerPath);
   return result;

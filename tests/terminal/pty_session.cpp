@@ -2,21 +2,16 @@
 // pty_session.h.
 #include "terminal/pty_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 namespace terminal_test {
 
@@ -31,14 +26,9 @@ long long millisSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 }  // namespace
 
-PtySession::PtySession(const scenario::Tree& tree, int rows, int cols) {
+PtySession::PtySession(const scenario::Tree& tree, int rows, int cols) : terminal_(rows, cols) {
   static std::atomic<int> counter{0};
   const std::string tag = std::to_string(++counter);
   errorsPath_ = tree.scratch() + "/session-" + tag + ".err";
@@ -48,33 +38,23 @@ PtySession::PtySession(const scenario::Tree& tree, int rows, int cols) {
   launch.program = scenario::programPath(run);
   launch.env = scenario::environment(tree, run, tree.scratch() + "/session-" + tag + ".prn");
   launch.cwd = tree.root();
-
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(cols);
-  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  ::tcgetattr(slave_, &initialModes_);
-  launch.terminal = launch.fds[0] = launch.fds[1] = slave_;
+  launch.terminal = launch.fds[0] = launch.fds[1] = terminal_.farSide();
   launch.paths[2] = errorsPath_;
   child_ = std::make_unique<support::Child>(launch);
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  support::setNonBlocking(terminal_.master());
 }
 
-PtySession::~PtySession() {
-  child_.reset();   // killed and reaped when it has not ended
-  if (master_ >= 0) ::close(master_);
-  if (slave_ >= 0) ::close(slave_);
-}
+// The child goes (killed and reaped when it has not ended) before the
+// terminal closes.
+PtySession::~PtySession() = default;
 
 // One small read, after waiting up to waitMs for something to read; false
 // when nothing came.
 bool PtySession::readSome(int waitMs) {
-  pollfd input{master_, POLLIN, 0};
+  pollfd input{terminal_.master(), POLLIN, 0};
   if (::poll(&input, 1, waitMs) <= 0) return false;
   char piece[ReadPiece];
-  const ssize_t got = ::read(master_, piece, sizeof piece);
+  const ssize_t got = ::read(terminal_.master(), piece, sizeof piece);
   if (got <= 0) return false;
   output_.append(piece, static_cast<std::size_t>(got));
   return true;
@@ -111,7 +91,7 @@ void PtySession::reap() {
 
 void PtySession::type(std::string_view keys) {
   while (!keys.empty()) {
-    const ssize_t done = ::write(master_, keys.data(), keys.size());
+    const ssize_t done = ::write(terminal_.master(), keys.data(), keys.size());
     if (done > 0) {
       keys.remove_prefix(static_cast<std::size_t>(done));
     } else if (done < 0 && errno != EAGAIN && errno != EINTR) {
@@ -145,9 +125,6 @@ std::string PtySession::errors() const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool PtySession::terminalRestored() const {
-  termios now{};
-  return ::tcgetattr(slave_, &now) == 0 && sameModes(initialModes_, now);
-}
+bool PtySession::terminalRestored() const { return terminal_.modesRestored(); }
 
 }  // namespace terminal_test
