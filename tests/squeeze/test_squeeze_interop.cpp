@@ -39,33 +39,7 @@ std::string arcWithMember(std::string_view name, std::string_view packed, std::s
   return arctest::archive({member});
 }
 
-struct Member {
-  std::string name;
-  int method = 0;
-  std::string packed;
-  std::uint32_t length = 0;
-};
-
-std::vector<Member> arcMembers(std::string_view archive) {
-  std::vector<Member> members;
-  std::size_t at = 0;
-  auto longAt = [&](std::size_t p) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(archive[p + static_cast<std::size_t>(i)]);
-    return v;
-  };
-  while (at + 2 <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
-    Member m;
-    m.method = archive[at + 1];
-    m.name = std::string(archive.substr(at + 2, 13).data());
-    std::uint32_t packed = longAt(at + 15);
-    m.length = longAt(at + 25);
-    m.packed = std::string(archive.substr(at + 29, packed));
-    members.push_back(m);
-    at += 29 + packed;
-  }
-  return members;
-}
+using arctest::Member;
 
 // Inputs of every kind the code meets: text, skewed and flat binary, long
 // runs, the marker byte, a single byte, every byte value, codes of 16 bits.
@@ -174,7 +148,7 @@ TEST_F(SqInterop, MembersThatArcSqueezesUnsqueeze) {
   std::string listing = capture("cd " + work_ + " && arc v S.ARC");
   std::ifstream in(work_ + "/S.ARC", std::ios::binary);
   std::string archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<Member> members = arcMembers(archive);
+  std::vector<Member> members = arctest::members(archive);
   ASSERT_EQ(members.size(), files.size()) << listing;
 
   int squeezed = 0;

@@ -15,8 +15,12 @@ namespace arctest {
 
 namespace {
 
+using support::getLong;
+using support::getWord;
 using support::putLong;
 using support::putWord;
+
+constexpr std::size_t HeaderSize = 29;
 
 // The packer's side of the static LZW table: the same slots, hashes and
 // placement as the decoder, plus the lookup of a pair along its chain.
@@ -91,6 +95,26 @@ std::string archive(const std::vector<Member>& members, bool endHeader) {
   std::string out;
   for (const Member& member : members) out += header(member);
   if (endHeader) out += std::string("\x1A\x00", 2);
+  return out;
+}
+
+std::vector<Member> members(std::string_view archive) {
+  std::vector<Member> out;
+  std::size_t at = 0;
+  while (at + HeaderSize <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
+    Member member;
+    member.method = static_cast<unsigned char>(archive[at + 1]);
+    const std::string_view name = archive.substr(at + 2, 13);
+    member.name = std::string(name.substr(0, name.find('\0')));
+    const std::uint32_t packed = getLong(archive, at + 15);
+    member.date = static_cast<std::uint16_t>(getWord(archive, at + 19));
+    member.time = static_cast<std::uint16_t>(getWord(archive, at + 21));
+    member.crc = static_cast<std::uint16_t>(getWord(archive, at + 23));
+    member.length = getLong(archive, at + 25);
+    member.packed = std::string(archive.substr(at + HeaderSize, packed));
+    out.push_back(std::move(member));
+    at += HeaderSize + packed;
+  }
   return out;
 }
 

@@ -25,6 +25,9 @@ struct Member {
 std::string header(const Member& member);
 // Members followed by the end header 1A 00.
 std::string archive(const std::vector<Member>& members, bool endHeader = true);
+// The members of a well-formed archive, back to its end header (or to
+// the end of the bytes, or to a header that is cut short).
+std::vector<Member> members(std::string_view archive);
 
 // A member of the given method whose data is packed from content by the
 // test's own packers (methods 1, 2, 3, 5, 6, 7), with the right CRC.

@@ -1,9 +1,12 @@
 // Little-endian words as the DOS formats store them (archive headers, SQ
-// node tables), for the files the tests and benchmarks build by hand.
+// node tables), for the files the tests and benchmarks build by hand and
+// the tests read back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace support {
 
@@ -15,6 +18,16 @@ inline void putWord(std::string& out, unsigned value) {
 inline void putLong(std::string& out, std::uint32_t value) {
   putWord(out, value & 0xFFFF);
   putWord(out, value >> 16);
+}
+
+// The word and the long at offset at (the caller has checked the length).
+inline unsigned getWord(std::string_view in, std::size_t at) {
+  return static_cast<unsigned>(static_cast<unsigned char>(in[at])) |
+         static_cast<unsigned>(static_cast<unsigned char>(in[at + 1])) << 8;
+}
+
+inline std::uint32_t getLong(std::string_view in, std::size_t at) {
+  return getWord(in, at) | static_cast<std::uint32_t>(getWord(in, at + 2)) << 16;
 }
 
 }  // namespace support
