@@ -7,7 +7,8 @@
 // when it can do so, with the same bytes and the same end.
 // The destination takes over the attributes of a file that it replaces, or
 // else the source's, with the archive bit added, and the source's date and
-// time.
+// time. It is written beside the file it replaces and takes that file's
+// place only when complete and dated, so a copy that fails loses nothing.
 #include "fileops/copy_engine.h"
 
 #include <cctype>
@@ -39,13 +40,11 @@ char driveLetter(int drive) { return static_cast<char>('A' + drive); }
 // times 1,024 does not fit 32 bits.
 std::int64_t freeBytes(int drive) { return driveFreeK(drive) * 1024; }
 
-// The write failed or came up short: the partial destination goes, so that
-// nothing half-written is left behind, and the command is abandoned.
-[[noreturn]] void abandonDiskFull(dos::File& source, dos::File& target, std::string_view destination,
-                                  int drive) {
+// The write failed or came up short: the new file is discarded, the file
+// it was to replace stays as it was, and the command is abandoned.
+[[noreturn]] void abandonDiskFull(dos::File& source, dos::File& target, int drive) {
   source.close();
   target.close();
-  dos::deleteFile(destination);
   reportError(ErrorAction::Abandon, 3, driveLetter(drive), driveFreeK(drive));
   resumeLoopPoint();
 }
@@ -110,32 +109,37 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   const std::string name = entryName(entry);
   const bool zoomed = zoomState != 0;
 
-  // A copy onto itself would truncate the source before reading it. The
+  // A copy onto itself would destroy the source before it is read. The
   // same file has many spellings (alias or host name, another case, a
   // relative or full path, a hard link), so besides the name test the host
-  // file itself is compared, before anything is created, truncated or
-  // deleted. The caller reports it.
+  // file itself is compared, before anything is created or deleted: the
+  // source, or while zoomed the open archive (extracting a member over it
+  // would lose every member). The caller reports it.
   if (loggedFlag && baseNameIs(name, destination)) return 1;
-  if (!zoomed) {
+  if (zoomed) {
+    if (dos::isOpenFile(transfer.inputHandle, destination)) return 1;
+  } else {
     std::string sourcePath = currentDir;
     joinPath(sourcePath, name);
     if (dos::sameFile(sourcePath, destination)) return 1;
   }
 
   const int drive = destinationDrive(destination);
-  std::int64_t free = freeBytes(drive);
+  const std::int64_t free = freeBytes(drive);
   std::optional<std::uint8_t> savedAttributes;
 
-  // Short of space: an existing destination is deleted first so that its
-  // space counts, then the space is measured again.
+  // The new file is written beside the old one, which stays untouched until
+  // the new one is complete. When it fits only once the old file is gone,
+  // the old file is deleted first (the user asked for it to be replaced);
+  // when it does not fit even then, nothing changes.
   if (free < entry.size) {
-    if (std::optional<std::uint8_t> old = existingAttributes(destination)) {
-      savedAttributes = old;
-      if ((*old & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
-      if (!dos::deleteFile(destination)) reportError(ErrorAction::Abandon, 2, destination);
+    const std::optional<dos::DirEntry> old = existingEntry(destination);
+    if (!old || free + static_cast<std::int64_t>(old->size) < entry.size) {
+      reportError(ErrorAction::Abandon, 3, driveLetter(drive), free / 1024);
     }
-    free = freeBytes(drive);
-    if (entry.size > free) reportError(ErrorAction::Abandon, 3, driveLetter(drive), free / 1024);
+    savedAttributes = old->attributes;
+    if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
+    if (!dos::deleteFile(destination)) reportError(ErrorAction::Abandon, 2, destination);
   }
 
   dos::File source;
@@ -148,42 +152,35 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   if (!savedAttributes) savedAttributes = existingAttributes(destination).value_or(entry.attributes);
 
   dos::File target = createForWrite(destination);
-  // Until it is closed the destination is incomplete: a signal that ends
-  // the program meanwhile deletes it.
-  dos::markPartial(target.get());
   if (terminalKind == 1) dos::setFileTime(target.get(), entry.time, entry.date);
 
   if (zoomed) {
-    int result = 0;
-    try {
-      result = extractMember(target.get(), entry);
-    } catch (const LoopPointResume&) {
-      // A member that cannot be decoded abandons the extraction: its
-      // partial output goes too.
-      target.close();
-      dos::deleteFile(destination);
-      throw;
-    }
-    if (result == 2) abandonDiskFull(source, target, destination, drive);
+    // A member that cannot be decoded abandons the extraction (an
+    // exception): closing the output on the way discards it.
+    const int result = extractMember(target.get(), entry);
+    if (result == 2) abandonDiskFull(source, target, drive);
+    // Decoded short of its length: no new file, and the old one stays.
+    if (result == 1) return 1;
   } else {
     // The first block, read before the destination was created. A source
     // still open has more: the host copies it between the two files where
     // it can, else it goes through the buffer block by block.
-    if (!writeBlock(target, count)) abandonDiskFull(source, target, destination, drive);
+    if (!writeBlock(target, count)) abandonDiskFull(source, target, drive);
     HostCopy rest = source.isOpen() ? copyRestInHost(source, target, count) : HostCopy::Ended;
-    if (rest == HostCopy::WriteFailed) abandonDiskFull(source, target, destination, drive);
+    if (rest == HostCopy::WriteFailed) abandonDiskFull(source, target, drive);
     if (rest == HostCopy::Refused) {
       while ((count = readBlock(source)) != 0) {
-        if (!writeBlock(target, count)) abandonDiskFull(source, target, destination, drive);
+        if (!writeBlock(target, count)) abandonDiskFull(source, target, drive);
       }
     }
   }
   source.close();
 
   // The stamp goes on after the last write, also when it was set at the
-  // create: a write made after it would move the time to now.
+  // create: a write made after it would move the time to now. Complete and
+  // stamped, the new file takes the old one's place.
   dos::setFileTime(target.get(), entry.time, entry.date);
-  target.close();
+  commitOutput(target, destination);
   dos::setAttributes(destination, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
   return 0;
 }

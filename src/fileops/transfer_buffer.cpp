@@ -17,7 +17,7 @@ constexpr std::uint16_t EveryEntryButLabels = 0xFFF7;
 
 }  // namespace
 
-std::optional<std::uint8_t> existingAttributes(std::string_view path) {
+std::optional<dos::DirEntry> existingEntry(std::string_view path) {
   // A name with wildcards names no single file: it would find some other
   // file, whose attributes must not be taken over or changed.
   if (path.find_first_of(Wildcards, path.find_last_of(PathSeparators) + 1) != std::string_view::npos) {
@@ -25,7 +25,13 @@ std::optional<std::uint8_t> existingAttributes(std::string_view path) {
   }
   dos::DirEntry found;
   if (!dos::findFirstPath(path, EveryEntryButLabels, found)) return std::nullopt;
-  return found.attributes;
+  return found;
+}
+
+std::optional<std::uint8_t> existingAttributes(std::string_view path) {
+  const std::optional<dos::DirEntry> found = existingEntry(path);
+  if (!found) return std::nullopt;
+  return found->attributes;
 }
 
 unsigned refillInput() {
@@ -42,6 +48,65 @@ unsigned refillInput() {
   transfer.inputCount = static_cast<std::uint32_t>(got);
   transfer.inputPosition = 1;
   return transfer.data[0];
+}
+
+TransferInput::TransferInput(std::uint32_t* left) : input_(refill, this), left_(left) { takeWindow(); }
+
+// The bytes at hand in the region, no more than left allows, become the
+// window; they count as taken from left until putBack returns the rest.
+void TransferInput::takeWindow() {
+  if (transfer.inputPosition >= transfer.inputCount) return;
+  std::uint32_t count = transfer.inputCount - transfer.inputPosition;
+  if (left_ != nullptr) {
+    if (*left_ < count) count = *left_;
+    *left_ -= count;
+  }
+  if (count == 0) return;
+  input_.setWindow(transfer.data + transfer.inputPosition, count);
+  windowEnd_ = transfer.inputPosition + count;
+}
+
+bool TransferInput::refill(void* context, codecs::ByteInput& input) {
+  auto& self = *static_cast<TransferInput*>(context);
+  // The window is used up: the region goes on after it.
+  if (self.windowEnd_ != InputEmpty) transfer.inputPosition = self.windowEnd_;
+  self.windowEnd_ = InputEmpty;
+  if (self.left_ != nullptr && *self.left_ == 0) return false;
+  if (transfer.inputPosition >= transfer.inputCount) {
+    // readByte's refill; the window starts at the byte it answered.
+    if (refillInput() > 255) return false;
+    transfer.inputPosition = 0;
+  }
+  self.takeWindow();
+  return input.available() != 0;
+}
+
+void TransferInput::putBack() {
+  if (windowEnd_ == InputEmpty) return;
+  const auto rest = static_cast<std::uint32_t>(input_.available());
+  transfer.inputPosition = windowEnd_ - rest;
+  if (left_ != nullptr) *left_ += rest;
+  windowEnd_ = InputEmpty;
+  input_.setWindow(nullptr, 0);
+}
+
+namespace {
+
+bool writeOutput(void*, const unsigned char* bytes, std::size_t count) {
+  long written = dos::writeFile(transfer.outputHandle, bytes, count);
+  return written == static_cast<long>(count);
+}
+
+}  // namespace
+
+codecs::ByteOutput transferOutput() {
+  codecs::ByteOutput output(transfer.data + transfer.outputStart, transfer.data + transfer.outputEnd, writeOutput, nullptr);
+  output.setPosition(transfer.data + transfer.outputPosition);
+  return output;
+}
+
+void keepOutputPosition(const codecs::ByteOutput& output) {
+  transfer.outputPosition = static_cast<std::uint32_t>(output.position() - transfer.data);
 }
 
 bool flushOutput() {
@@ -68,10 +133,13 @@ dos::File openForRead(std::string_view name) {
 }
 
 dos::File createForWrite(std::string_view name) {
-  // A read-only file cannot be truncated: clear its attributes first.
-  std::optional<std::uint8_t> old = existingAttributes(name);
-  if (old && (*old & dos::AttrReadOnly) != 0) dos::setAttributes(name, 0);
-  dos::File file(dos::createFile(name));
+  // The new file is written beside the one it replaces, which stays as it
+  // is (read-only included) until commitOutput puts the new one in place.
+  dos::File file(dos::createReplacement(name));
   if (!file.isOpen()) reportError(ErrorAction::Abandon, 5, name);
   return file;
+}
+
+void commitOutput(dos::File& file, std::string_view name) {
+  if (!dos::commitReplacement(file.release())) reportError(ErrorAction::Abandon, 5, name);
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "arc/member_source.h"
 #include "catalogue/catalogue.h"
@@ -19,8 +21,7 @@
 #include "platform/dos.h"
 #include "shell/console.h"
 #include "shell/options.h"
-#include "squeeze/sq_format.h"
-#include "squeeze/unsqueeze_decoder.h"
+#include "codecs/unsqueeze.h"
 
 namespace {
 
@@ -51,9 +52,6 @@ class PrinterSession {
   bool open_ = false;
 };
 
-// The view's working copy of the decoder's header and node table.
-SqWorkArea viewWork;
-
 }  // namespace
 
 void viewFile(FileEntry& entry, bool print) {
@@ -71,19 +69,30 @@ void viewFile(FileEntry& entry, bool print) {
   transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
   transfer.inputPosition = InputEmpty;
 
-  ByteSource source = readByte;
-  SqueezedInfo info;
+  // What the text is read through: the member's decoders while zoomed, the
+  // unsqueeze decoder for a squeezed file, else readByte. The decoders'
+  // tables are large: they live for this command only.
+  enum class Source { Plain, Member, Squeezed };
+  Source from = Source::Plain;
+  std::unique_ptr<MemberReader> member;
+  std::unique_ptr<codecs::SqDecoder> squeezed;
+  std::optional<TransferInput> squeezedInput;
   dos::File input;
   if (zoomState != 0) {
-    openMemberSource(entry.method, source, viewWork, info);
+    member = std::make_unique<MemberReader>();
+    member->open(entry.method);
+    from = Source::Member;
   } else {
     input = openForRead(entryName(entry));
     transfer.inputHandle = input.get();
-    if (openSqueezed(viewWork, info) == 0) {
-      source = nextUnsqueezedByte;
-      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(info.storedName).c_str());
+    squeezed = std::make_unique<codecs::SqDecoder>();
+    squeezedInput.emplace();
+    if (squeezed->openFile(squeezedInput->input()) == codecs::SqOpenFault::None) {
+      from = Source::Squeezed;
+      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(squeezed->storedName()).c_str());
       lines = 1;
     } else {
+      squeezedInput.reset();
       // Not squeezed: show the file from its first byte. The header check
       // may have consumed bytes, or found the file empty, so the reader
       // starts over at the beginning of the file.
@@ -91,6 +100,13 @@ void viewFile(FileEntry& entry, bool print) {
       transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
       transfer.inputPosition = InputEmpty;
     }
+  }
+  // A printer file that is the file being printed would grow as fast as it
+  // is read and never end: nothing is printed.
+  if (print && dos::printerIsOpenFile(zoomState != 0 ? transfer.inputHandle : input.get())) {
+    consolePrint("\a\nThe printer is the file being printed: nothing printed.\n");
+    if (input.isOpen()) transfer.inputHandle = dos::NoHandle;
+    return;
   }
   if (!print) consolePrint("Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n");
 
@@ -103,6 +119,11 @@ void viewFile(FileEntry& entry, bool print) {
     } else if (delivered) {
       delivered = dos::printerOut(out);
     }
+  };
+  auto source = [&]() -> unsigned {
+    if (from == Source::Member) return member->next();
+    if (from == Source::Squeezed) return squeezed->get();
+    return readByte();
   };
   for (;;) {
     unsigned next = source();

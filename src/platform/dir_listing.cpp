@@ -3,12 +3,16 @@
 #include "platform/dir_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+
+#include "platform/host_files.h"
 
 namespace dos::host {
 
@@ -122,6 +126,13 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   while (const dirent* entry = readdir(dir.get())) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    // The hidden new files of replacements are no entries to DOS; one whose
+    // program has gone was left by a kill, and goes.
+    bool stale = false;
+    if (name[0] == '.' && isReplacementTemporary(name, stale)) {
+      if (stale) unlinkat(dirfd(dir.get()), name, 0);
+      continue;
+    }
     const std::size_t length = std::strlen(name);
     if (length > blockFree) {
       blockSize = std::max(NameBlock, length);

@@ -163,6 +163,38 @@ inline constexpr Handle NoHandle = -1;
 // 3Ch: create or truncate, read/write; fails over a read-only file or a
 // directory. A truncated file starts with the usual attributes again.
 Handle createFile(std::string_view path);
+// 3Ch made safe for a file that may replace another (replacement.cpp). The
+// handle writes a new file beside the destination; nothing at the
+// destination changes until commitReplacement puts the new file in its
+// place with one rename. Call order:
+//
+//     dos::File out(dos::createReplacement("D:BIG2.BIN"));   // old file untouched
+//     dos::writeFile(out.get(), ...);                         // the new bytes
+//     dos::setFileTime(out.get(), time, date);                // stamped
+//     dos::commitReplacement(out.release());                  // now it is in place
+//     dos::setAttributes("D:BIG2.BIN", ...);
+//
+// The handle belongs to the caller until the commit, which closes it. A
+// handle closed without a commit (a failed write, an abandoned command
+// carried by an exception through dos::File) discards the new file, and
+// the old one is as it was; a signal that ends the program does the same,
+// and a SIGKILL leaves at most a hidden temporary file, which the next
+// reading of the directory deletes. The new file takes the old file's mode
+// bits (and owner, when run as root); other hard links of the old file keep
+// the old bytes. Unlike 3Ch it also replaces a read-only file. Devices
+// (CON, NUL, PRN) are opened directly. Where the directory can take no new
+// file but the old file is writable, the old file is truncated and written
+// in place, and a discard deletes it, as with 3Ch. commitReplacement
+// answers false, with the old file left and the new one gone, when the
+// rename fails; for a device or an output written in place it only closes.
+Handle createReplacement(std::string_view path);
+bool commitReplacement(Handle handle);
+// True when path names the same host file (device and inode) as the open
+// handle: a writer refuses to create its output over an input it reads.
+bool isOpenFile(Handle handle, std::string_view path);
+// 05h's printer (printer.cpp): true when it is open on a file that is the
+// same host file as the open handle, which printing would feed to itself.
+bool printerIsOpenFile(Handle handle);
 // 3Dh: 0 read, 1 write, 2 both. Only regular files open (a FIFO or device
 // node would block or never end); CON, NUL and PRN open the devices.
 Handle openFile(std::string_view path, int access);
@@ -193,9 +225,10 @@ long copyFileData(Handle from, Handle to, std::size_t count);
 // Marks the file of a handle as being written: until the handle is closed,
 // a signal that ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) deletes
 // the file, so that no half-written destination is left looking complete.
-// A writer marks its output after creating it and closes it when the last
-// byte is in; an output it abandons it deletes itself. Devices and files
-// whose host path is too long to keep are not marked.
+// createReplacement marks what it must itself (a hidden temporary, an
+// output written in place); a writer that creates a file with createFile
+// marks it after creating it and closes it when the last byte is in. Devices
+// and files whose host path is too long to keep are not marked.
 void markPartial(Handle handle);
 // True when both paths name the same host file (one file has many DOS
 // spellings); false when either does not exist.

@@ -23,6 +23,7 @@
 
 #include "platform/dos.h"
 #include "platform/host_attributes.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 
 namespace dos {
@@ -158,10 +159,13 @@ bool closeFile(Handle handle) {
   Slot* slot = slotOf(handle);
   if (slot == nullptr) return false;
   unmarkPartial(handle);
+  // A new file that was never put in place goes, and the file it was to
+  // replace keeps its attributes.
+  const bool discarded = host::discardReplacement(handle);
   bool ok = true;
   if (slot->kind == Kind::HostFile) {
     ok = close(slot->fd) == 0;
-    if (slot->written) host::markArchive(slot->hostPath);
+    if (slot->written && !discarded && !slot->hostPath.empty()) host::markArchive(slot->hostPath);
   } else if (slot->kind == Kind::Printer && slot->ownsPrinter) {
     printerClose();
   }
@@ -312,11 +316,20 @@ bool setFileTime(Handle handle, std::uint16_t time, std::uint16_t date) {
 
 void markPartial(Handle handle) {
   const Slot* slot = slotOf(handle);
-  if (slot == nullptr || slot->kind != Kind::HostFile || slot->hostPath.size() >= PartialPathSize) return;
+  if (slot == nullptr || slot->kind != Kind::HostFile) return;
+  host::markPartialPath(handle, slot->hostPath);
+}
+
+namespace host {
+
+void markPartialPath(Handle handle, std::string_view hostPath) {
+  const Slot* slot = slotOf(handle);
+  if (slot == nullptr || slot->kind != Kind::HostFile || hostPath.empty() || hostPath.size() >= PartialPathSize) return;
   unmarkPartial(handle);
   for (PartialFile& partial : partialFiles) {
     if (partial.handle != NoHandle) continue;
-    std::memcpy(partial.hostPath, slot->hostPath.c_str(), slot->hostPath.size() + 1);
+    std::memcpy(partial.hostPath, hostPath.data(), hostPath.size());
+    partial.hostPath[hostPath.size()] = '\0';
     // The path is complete before the entry is armed.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     partial.handle = handle;
@@ -324,7 +337,24 @@ void markPartial(Handle handle) {
   }
 }
 
-namespace host {
+void unmarkPartialPath(Handle handle) { unmarkPartial(handle); }
+
+Handle adoptDescriptor(int fd, const std::string& hostPath) {
+  Slot slot;
+  slot.kind = Kind::HostFile;
+  slot.fd = fd;
+  slot.hostPath = hostPath;
+  return takeSlot(std::move(slot));
+}
+
+int descriptorOf(Handle handle) {
+  const Slot* slot = slotOf(handle);
+  return slot != nullptr && slot->kind == Kind::HostFile ? slot->fd : -1;
+}
+
+void setHandlePath(Handle handle, const std::string& hostPath) {
+  if (Slot* slot = slotOf(handle)) slot->hostPath = hostPath;
+}
 
 void deletePartialFiles() {
   for (PartialFile& partial : partialFiles) {

@@ -15,6 +15,7 @@
 
 #include "platform/child_process.h"
 #include "platform/dos.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 #include "platform/printer_spec.h"
 
@@ -208,6 +209,14 @@ bool printerClose() {
     printer.errorFd = -1;
   }
   return ok;
+}
+
+bool printerIsOpenFile(Handle handle) {
+  const int fd = host::descriptorOf(handle);
+  if (printer.fd < 0 || printer.child >= 0 || fd < 0) return false;
+  struct stat out {}, in {};
+  if (fstat(printer.fd, &out) != 0 || fstat(fd, &in) != 0) return false;
+  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }
 
 std::string printerError() { return printer.error.empty() ? std::string("printer error") : printer.error; }

@@ -7,6 +7,7 @@
 #include "catalogue/file_entry.h"
 #include "catalogue/paths.h"
 #include "fileops/copy_engine.h"
+#include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
 #include "shell/errors.h"
 #include "shell/tagging.h"
@@ -34,10 +35,19 @@ void abandonForSpace(std::string_view destination) {
 
 void reportNotCopied(std::string_view path) { reportError(ErrorAction::Warning, MessageNotCopied, path); }
 
-bool refusedAsOwnInput(std::string_view output, std::string_view input) {
-  if (!dos::sameFile(output, input)) return false;
+bool refusedAsOwnInput(std::string_view output, dos::Handle input) {
+  if (!dos::isOpenFile(input, output)) return false;
   reportNotCopied(output);
   return true;
+}
+
+void makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size) {
+  const std::int64_t free = driveFreeK(upper(destinationDriveLetter(destination)) - 'A') * 1024;
+  if (free >= size) return;
+  const std::optional<dos::DirEntry> old = existingEntry(output);
+  if (!old || free + static_cast<std::int64_t>(old->size) < size) abandonForSpace(destination);
+  if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(output, 0);
+  if (!dos::deleteFile(output)) reportError(ErrorAction::Abandon, 2, output);
 }
 
 void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
@@ -50,6 +60,9 @@ void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string
   // engine checks that only when the flag is set, so check it here.
   std::string path(destination);
   joinPath(path, name);
-  if (refusedAsOwnInput(path, name)) return;
+  if (dos::sameFile(path, name)) {
+    reportNotCopied(path);
+    return;
+  }
   copyEntry(entry, path, false);
 }

@@ -3,9 +3,11 @@
 // refusal of an output that is the input file itself.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "catalogue/file_entry.h"
+#include "platform/dos.h"
 
 // The drive letter of a destination directory as typed: its first
 // character when the second is ':', else the logged drive's letter.
@@ -15,8 +17,15 @@ char destinationDriveLetter(std::string_view destination);
 // Error 20 as a warning: the file named path was not written.
 void reportNotCopied(std::string_view path);
 // True, after reporting error 20 as a warning, when output names the same
-// host file as input: writing it would destroy the data still to be read.
-bool refusedAsOwnInput(std::string_view output, std::string_view input);
+// host file as the open input: writing it would destroy the data still to
+// be read.
+bool refusedAsOwnInput(std::string_view output, dos::Handle input);
+// The free-space rule of an output whose size is known before it is
+// written: it goes beside the file it replaces when it fits there; when it
+// fits only once that file is gone, the file is deleted first (error 2,
+// abandon, when it cannot be); when it does not fit even then, error 3
+// abandons with nothing changed.
+void makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size);
 // A file that is passed on unchanged: quietly untagged when the destination
 // is the logged directory, else copied there under its own name.
 void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag);

@@ -1,10 +1,12 @@
 // Q then S on one catalogue file: the two passes of the squeeze encoder
 // over the source, the squeezed copy under its Q-name, and the date trailer.
+#include <memory>
 #include <string>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "codecs/sq_encoder.h"
 #include "fileops/transfer_buffer.h"
 #include "shell/console.h"
 #include "squeeze/output_guard.h"
@@ -82,10 +84,18 @@ enum class Outcome { Written, PassedOn };
 Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
                       std::string_view destination, bool loggedFlag) {
   if (startsSqueezed(source.get())) return Outcome::PassedOn;
-  resetRunEncoder();
+  // The encoder's tables live for this file only.
+  const auto encoder = std::make_unique<codecs::SqEncoder>();
   consolePrint(" Scanning...");
   dos::seekFile(source.get(), 0, 0);
-  std::int32_t predicted = analyseSource();
+  std::int32_t predicted;
+  {
+    TransferInput firstPass;
+    encoder->runs.reset(firstPass.input());
+    encoder->count();
+  }
+  consolePrint("\b\b\b\b\b\b\b\b\b\b\bAnalyzing...");
+  predicted = encoder->buildCode();
   if (predicted >= entry.size) {
     consolePrint("%s%-15s", BackOverStatus, "");
     return Outcome::PassedOn;
@@ -94,27 +104,36 @@ Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::stri
   std::string outputName = squeezedName(name);
   std::string outPath(destination);
   joinPath(outPath, outputName);
-  if (dos::sameFile(outPath, name)) {
-    // Creating the output would truncate the source still to be read.
+  if (dos::isOpenFile(source.get(), outPath)) {
+    // Replacing the source would destroy what is still to be read.
     consolePrint("%s%-15s", BackOverStatus, "");
     reportNotCopied(outPath);
     return Outcome::Written;
   }
+  makeRoomFor(outPath, destination, predicted);
+  // The squeezed file is written beside any file of its name, which stays
+  // as it is until the new one is complete.
   dos::File output = createForWrite(outPath);
-  dos::markPartial(output.get());   // deleted if a signal ends the program before the close
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
   prepareSecondPass(source.get(), entry);
-  if (encodeBody(output.get(), name) != 0 || !writeTrailer(output.get(), entry)) {
+  bool encoded;
+  {
+    TransferInput secondPass;
+    transfer.outputHandle = output.get();
+    codecs::ByteOutput out = transferOutput();
+    encoded = encoder->encodeBody(secondPass.input(), out, name);
+    keepOutputPosition(out);
+  }
+  if (!encoded || !writeTrailer(output.get(), entry)) {
     source.close();
     output.close();
-    dos::deleteFile(outPath);
     abandonForSpace(destination);
   }
   std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
   consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
   source.close();
-  output.close();
+  commitOutput(output, outPath);
   if (loggedFlag) refreshEntry(outputName);
   return Outcome::Written;
 }

@@ -1,6 +1,7 @@
 // Q then U on one catalogue file: the squeezed file restored under the name
 // stored in its header, checked against the stored checksum and dated from
 // its trailer.
+#include <memory>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -10,6 +11,7 @@
 #include "shell/errors.h"
 #include "shell/options.h"
 #include "squeeze/output_guard.h"
+#include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
@@ -48,27 +50,30 @@ enum class Outcome { Written, PassedOn };
 
 // Decodes the open source into a file named after its stored name. PassedOn
 // when the file is not squeezed or its header names no usable file.
-Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_view destination, bool loggedFlag) {
-  SqWorkArea work;
-  SqueezedInfo info;
-  if (openSqueezed(work, info) != 0) return Outcome::PassedOn;
-  const std::string hostName = storedFileName(info.storedName);
+Outcome unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag) {
+  // The decoder's tables are large: they live for this file only.
+  const auto decoder = std::make_unique<codecs::SqDecoder>();
+  TransferInput input;
+  if (decoder->openFile(input.input()) != codecs::SqOpenFault::None) return Outcome::PassedOn;
+  const std::string hostName = storedFileName(decoder->storedName());
   if (hostName.empty()) return Outcome::PassedOn;
 
   std::string outPath(destination);
   joinPath(outPath, hostName);
-  consolePrint("(%s)", nameForScreen(storedNameTail(info.storedName)).c_str());
+  consolePrint("(%s)", nameForScreen(storedNameTail(decoder->storedName())).c_str());
   // Creating the output over the source would destroy what is still to
   // be read.
-  if (refusedAsOwnInput(outPath, name)) return Outcome::Written;
+  if (refusedAsOwnInput(outPath, source.get())) return Outcome::Written;
 
+  // The size is learnt only by writing: the output goes beside any file of
+  // its name, which stays as it was when the disk fills.
   dos::File output = createForWrite(outPath);
-  dos::markPartial(output.get());   // deleted if a signal ends the program before the close
-  int status = decodeToFile(output.get(), info.storedChecksum);
+  int status = decodeToFile(*decoder, output.get(), decoder->storedChecksum());
+  // The trailer is read from where the decoder stopped.
+  input.putBack();
   if (status == 2) {
     source.close();
     output.close();
-    dos::deleteFile(outPath);
     abandonForSpace(destination);
   }
   if (status == 1) {
@@ -78,7 +83,7 @@ Outcome unsqueezeSource(dos::File& source, const std::string& name, std::string_
     applyTrailer(output.get());
   }
   source.close();
-  output.close();
+  commitOutput(output, outPath);
   if (loggedFlag) refreshEntry(outPath);
   return Outcome::Written;
 }
@@ -92,7 +97,7 @@ void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedF
     layOutStreams();
     dos::File source = openForRead(name);
     transfer.inputHandle = source.get();
-    outcome = unsqueezeSource(source, name, destination, loggedFlag);
+    outcome = unsqueezeSource(source, destination, loggedFlag);
   }
   // Passed on once the source is closed.
   if (outcome == Outcome::PassedOn) passOnUnchanged(entry, destination, name, loggedFlag);

@@ -22,8 +22,9 @@ constexpr int EndSymbol = 256;
 
 class BlockPaths : public arctest::ExtractTest {
  protected:
-  // A stream of one 0 byte read to its end: the byte a run repeats before
-  // any byte of the next stream is then 0, for both paths alike.
+  // A stream of one 0 byte read to its end before each path: nothing a
+  // decoder read before reaches the next stream, whose first run repeats
+  // 0 on both paths alike.
   static void settleUnsqueezer() {
     const sqtest::Comb comb({0, EndSymbol});
     zoomState = 0;
@@ -40,7 +41,9 @@ class BlockPaths : public arctest::ExtractTest {
     const arctest::Extracted out = extract(member);
     settleUnsqueezer();
     const std::string viewed = view(member);
-    EXPECT_EQ(out.result, 0) << what;
+    // A member that decodes short of its length is told apart, so that it
+    // replaces nothing.
+    EXPECT_EQ(out.result, static_cast<std::int64_t>(out.bytes.size()) < member.size ? 1 : 0) << what;
     EXPECT_TRUE(out.bytes == viewed) << what << ": extracted " << out.bytes.size() << " bytes, viewed " << viewed.size()
                                      << ", first difference at "
                                      << std::mismatch(out.bytes.begin(), out.bytes.end(), viewed.begin(), viewed.end()).first -

@@ -176,7 +176,9 @@ TEST_F(ArcExtractMember, BadCrcStillLeavesTheWholeFile) {
   EXPECT_NE(out.crc, members[0].crc);
 }
 
-TEST_F(ArcExtractMember, EmptyAndUnknownMembersGiveEmptyFiles) {
+// An empty member is whole; one of an unknown method decodes to nothing
+// short of its length, which the answer tells.
+TEST_F(ArcExtractMember, EmptyMembersAreWholeAndUnknownOnesComeShort) {
   Member stored = arctest::packedMember("EMPTY.DAT", 2, "");
   Member unknown = arctest::packedMember("ODD.BIN", 2, "some bytes");
   unknown.method = 0x85;   // signed: -123, listed as unknown
@@ -185,7 +187,7 @@ TEST_F(ArcExtractMember, EmptyAndUnknownMembersGiveEmptyFiles) {
   EXPECT_EQ(members[1].method, 0x85);
   for (const FileEntry& member : members) {
     const arctest::Extracted out = extract(member);
-    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.result, member.size == 0 ? 0 : 1);
     EXPECT_EQ(out.bytes, "");
     EXPECT_EQ(out.crc, 0);
     EXPECT_EQ(view(member), "");
@@ -216,7 +218,7 @@ TEST_F(ArcExtractMember, WidthByteOtherThan12DecodesNothing) {
   member.packed[0] = 13;
   const std::vector<FileEntry> members = openArchive(arctest::archive({member}));
   const arctest::Extracted out = extract(members[0]);
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, 1);   // short of the member's length
   EXPECT_EQ(out.bytes, "");
 }
 

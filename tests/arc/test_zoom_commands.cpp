@@ -110,10 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                            member.crc = arctest::crc16Bitwise("hello");
                            return std::vector<Member>{member};
                          },
+                         // Nothing decoded: short of its length, the member is not
+                         // copied.
                          "ZCXDIR\rZX", "(filespec)? XDIR\n",
                          "\a\nFile packed with 13 bits, I can only handle 12\n\a CRC failed\n"
+                         "\a\nFile \"XDIR\\WIDE.BIN\" NOT COPIED\n"
                          "\nTEST.ARC:   1. C:WIDE    .BIN      2K : Z\n\n\n   1. C:TEST    .ARC",
-                         [](const scenario::Tree& left) { EXPECT_EQ(left.read("XDIR/wide.bin"), ""); }},
+                         [](const scenario::Tree& left) { EXPECT_FALSE(left.exists("XDIR/wide.bin")); }},
         // Member 2 abandons back to the zoom loop, which stays; member 1
         // still extracts after it.
         ExtractFaultCase{"StringTooLongAbandonsAndDeletesThePartialFile",

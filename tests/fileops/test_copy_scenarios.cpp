@@ -188,18 +188,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "\n   1. C:NEW     .DAT     40K : X",
                   "old.dat 40960 c R\n",
                   ""},
-        // Still short after the delete: message 3 with the space measured
-        // again, nothing written.
-        SpaceCase{"StillShortAfterTheDelete",
+        // Short even once the old file would be gone: message 3 with the
+        // space as it is, and nothing changed (the old file stays).
+        SpaceCase{"ShortEvenWithoutTheOldFile",
                   {{"HUGE.DAT", 100 * 1024}},
                   {{"OLD.DAT", 8 * 1024}, {"KEEP.DAT", 4 * 1024}},
                   "",
                   false,
                   "CD:OLD.DAT\rX",
                   "\n   1. C:HUGE    .DAT    100K : C  Copy to (filespec)? D:OLD.DAT\n"
-                  "<BEL>\nInsufficient space left on D: (60K)\n"
+                  "<BEL>\nInsufficient space left on D: (52K)\n"
                   "\n   1. C:HUGE    .DAT    100K : X",
-                  "KEEP.DAT 4096 d\n",
+                  "KEEP.DAT 4096 d\nOLD.DAT 8192 d\n",
+                  ""},
+        // 52 K free and a 40 K copy over an 8 K file: written beside it,
+        // which stays until the new one is complete.
+        SpaceCase{"FitsBesideTheOldFile",
+                  {{"NEW.DAT", 40 * 1024}},
+                  {{"OLD.DAT", 8 * 1024}, {"KEEP.DAT", 4 * 1024}},
+                  "",
+                  false,
+                  "CD:OLD.DAT\rX",
+                  "\n   1. C:NEW     .DAT     40K : C  Copy to (filespec)? D:OLD.DAT\n"
+                  "\n   1. C:NEW     .DAT     40K : X",
+                  "KEEP.DAT 4096 d\nOLD.DAT 40960 c\n",
                   ""}),
     [](const ::testing::TestParamInfo<SpaceCase>& p) { return std::string(p.param.label); });
 

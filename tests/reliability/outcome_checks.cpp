@@ -1,13 +1,21 @@
 #include "reliability/outcome_checks.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 
 namespace reltest {
 
@@ -118,6 +126,38 @@ std::string sampleText(std::size_t bytes) {
   }
   text.resize(bytes);
   return text;
+}
+
+namespace {
+
+// True when the program holds a file of the output's folder open that has
+// its first bytes.
+bool writingBeside(pid_t pid, const std::string& output) {
+  const std::string folder = output.substr(0, output.find_last_of('/') + 1);
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    char target[4096];
+    const ssize_t length = ::readlink(fd.path().c_str(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    if (std::string_view(target, static_cast<std::size_t>(length)).substr(0, folder.size()) != folder) continue;
+    struct stat st {};
+    if (::stat(fd.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool signalWhenWriting(const std::string& pidFile, const std::string& output, int sig,
+                       const std::atomic<bool>& finished) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!finished && std::chrono::steady_clock::now() < deadline) {
+    pid_t pid = 0;
+    std::ifstream(pidFile) >> pid;
+    if (pid > 0 && writingBeside(pid, output) && ::kill(pid, sig) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
 }
 
 }  // namespace reltest

@@ -15,6 +15,7 @@
 // column 56, so two trees built alike compare line for line.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,13 @@ std::string squeezedMemberData(const std::string& sqFile);
 
 // Text that squeezes well: numbered lines of a few words.
 std::string sampleText(std::size_t bytes);
+
+// Sends sig to the program whose number pidFile holds once it has the new
+// file of output open with its first bytes in it (the new file is written
+// beside the output, without a name or under a hidden one, so the output's
+// own name shows nothing until it is complete). Gives up after 20 s or
+// when finished is set; answers whether it signalled.
+bool signalWhenWriting(const std::string& pidFile, const std::string& output, int sig,
+                       const std::atomic<bool>& finished);
 
 }  // namespace reltest

@@ -171,7 +171,8 @@ class ArchiveSweep : public ::testing::TestWithParam<std::tuple<std::string, Dam
     const std::string version =
         "\a\nSorry, I don't know how to deal with this version (" + std::to_string(listing.version) + ")\n";
     EXPECT_EQ(reliability::occurrences(shown, version), listing.message == 14 ? 1u : 0u);
-    EXPECT_EQ(reliability::unexpectedMessages(shown, {5, 7, 11, 13, 14, 21}), std::vector<std::string>{})
+    // 20: a damaged member that decodes short of its length is not copied.
+    EXPECT_EQ(reliability::unexpectedMessages(shown, {5, 7, 11, 13, 14, 20, 21}), std::vector<std::string>{})
         << scenario::visible(shown);
 
     std::size_t damaged = 0;

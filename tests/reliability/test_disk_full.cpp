@@ -5,13 +5,14 @@
 // before the first byte, after it, in the middle, one byte short, and at
 // the edges of the copy buffer. Each run must show message 3, leave no
 // partial output behind, and change nothing else: every entry of the tree
-// is as it was, or as the command leaves it when it has room. (A file that
-// the output replaces is lost with it: creating the output truncates it.)
+// is as it was, or as the command leaves it when it has room. A file that
+// the output was to replace is left exactly as it was: the new file is
+// written beside it and put in its place only once complete.
 //
 // The faults this guards against: a write that comes up short taken for a
 // whole one (a truncated file left looking complete), a partial output
-// kept, a full disk reported as success, or an output deleted by name that
-// turns out to be the source.
+// kept, a full disk reported as success, an output deleted by name that
+// turns out to be the source, or an old file lost with the new one.
 #include <sys/stat.h>
 
 #include <functional>
@@ -36,7 +37,7 @@ struct DiskFullCase {
   std::string keys;
   std::string output;                   // the output the limit cuts short, as the program names it
   std::vector<long long> moreLimits{};  // beside 0, 1, half and one short of the output's size
-  bool replacesAFile = false;           // the output's name held a file before, which the create truncates
+  bool replacesAFile = false;           // the output's name holds an old file, which must survive
 };
 
 void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.label; }
@@ -93,14 +94,38 @@ std::vector<DiskFullCase> cases() {
          tree.dir("OUT");
        },
        "COUT\rX", "OUT/a.dat", {CopyBuffer, CopyBuffer + 1, 2 * CopyBuffer}},
-      // The copy over an existing file: the old file is truncated by the
-      // create, and the partial new one must go as well.
+      // Over an existing file, for every writer: the old file stays as it
+      // was (read-only and dated, for the copy).
       {"CopyOverAnExistingFile",
        [](scenario::Tree& tree) {
          tree.file("A.DAT", binary(5000));
-         tree.file("OUT/A.DAT", "the old one");
+         tree.file("OUT/A.DAT", "the old one", "R", scenario::DosStamp{1989, 1, 2, 3, 4, 6});
        },
        "COUT\rX", "OUT/A.DAT", {}, true},
+      {"MassCopyOverAnExistingFile",
+       [](scenario::Tree& tree) {
+         tree.file("B.DAT", binary(5000));
+         tree.file("OUT/B.DAT", "the old one");
+       },
+       "TMOUT\rX", "OUT/B.DAT", {}, true},
+      {"SqueezeOverAnExistingFile",
+       [](scenario::Tree& tree) {
+         tree.file("BIG.TXT", reltest::sampleText(100000));
+         tree.file("OUT/BIG.TQT", "the old one");
+       },
+       "TQSOUT\rX", "OUT/BIG.TQT", {}, true},
+      {"UnsqueezeOverAnExistingFile",
+       [](scenario::Tree& tree) {
+         tree.file("BIG.TQT", reltest::squeezedByProgram("BIG.TXT", reltest::sampleText(100000)));
+         tree.file("OUT/BIG.TXT", "the old one");
+       },
+       "TQUOUT\rX", "OUT/BIG.TXT", {}, true},
+      {"ExtractOverAnExistingFile",
+       [](scenario::Tree& tree) {
+         tree.file("DATA.ARC", arctest::archive({memberOfMethod("BODY.TXT", 8, MemberText)}));
+         tree.file("OUT/BODY.TXT", "the old one");
+       },
+       "ZCOUT\rZX", "OUT/BODY.TXT", {}, true},
       // The first tagged file fits under the higher limits and is done; the
       // second fills the disk; the third is not tried.
       {"MassCopy",
@@ -172,10 +197,7 @@ TEST_P(DiskFull, LeavesNoPartialOutputAndTheSourceUnchanged) {
     SCOPED_TRACE("file-size limit " + std::to_string(limit) + " of " + std::to_string(size));
     scenario::Tree tree;
     c.setUp(tree);
-    std::string before = tree.listing();
-    // A file the output replaces goes with the partial output: the create
-    // truncated it, as DOS does.
-    if (c.replacesAFile) before = reltest::withoutEntries(before, {c.output});
+    const std::string before = tree.listing();
     scenario::Run cut;
     cut.keys = c.keys;
     cut.fileSizeLimit = limit;
@@ -187,7 +209,11 @@ TEST_P(DiskFull, LeavesNoPartialOutputAndTheSourceUnchanged) {
     const std::size_t message = r.output.find(NoSpace);
     EXPECT_NE(message, std::string::npos) << scenario::visible(r.output);
     EXPECT_EQ(r.output.find(NoSpace, message + 1), std::string::npos) << "message 3 more than once";
-    EXPECT_FALSE(tree.exists(c.output)) << "the partial output is left";
+    if (c.replacesAFile) {
+      EXPECT_EQ(tree.read(c.output), "the old one") << "the old file is lost";
+    } else {
+      EXPECT_FALSE(tree.exists(c.output)) << "the partial output is left";
+    }
     const reltest::Outcome outcome = reltest::compareOutcome(before, finished.listing(), tree.listing());
     EXPECT_EQ(outcome.strays, "") << "before:\n" << before << "after:\n" << tree.listing();
   }

@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "support/arc_builder.h"
-#include "arc/crc16.h"
+#include "codecs/crc16.h"
 #include "support/scenario.h"
 #include "reliability/outcome_checks.h"
 
@@ -42,6 +42,10 @@ struct SignalCase {
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
 
 constexpr off_t BigSize = 48 * 1024 * 1024;
+// The host copies a plain file between the two files in one go, which for
+// a sparse source is fast: a larger one keeps the new file open long
+// enough for the watcher to see it being written.
+constexpr off_t BigCopySize = 256 * 1024 * 1024;
 
 // A file of size bytes, head and then zeros, that takes next to no room on
 // the disk.
@@ -55,7 +59,7 @@ void bigStoredArchive(const std::string& hostPath) {
   std::string zeros(1 << 20, '\0');
   std::uint16_t crc = 0;
   for (off_t done = 0; done < BigSize; done += static_cast<off_t>(zeros.size())) {
-    crc = crc16Update(crc, reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size());
+    crc = codecs::crc16Update(crc, reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size());
   }
   arctest::Member member;
   member.name = "ZEROS.DAT";
@@ -96,7 +100,7 @@ Setting settingFor(Activity activity, const scenario::Tree& tree) {
     case Activity::Copy:
       return {[](scenario::Tree& t) {
                 t.dir("OUT");
-                sparseFile(t.path("BIG.DAT"), BigSize);
+                sparseFile(t.path("BIG.DAT"), BigCopySize);
               },
               "COUT\r", "OUT/big.dat"};
     case Activity::Squeeze:
@@ -151,23 +155,6 @@ Setting settingFor(Activity activity, const scenario::Tree& tree) {
   return {};
 }
 
-// Sends sig to the program once the output has its first bytes; answers
-// whether it did.
-bool signalWhenWriting(const std::string& pidFile, const std::string& output, int sig,
-                       const std::atomic<bool>& finished) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!finished && std::chrono::steady_clock::now() < deadline) {
-    struct stat st {};
-    if (::stat(output.c_str(), &st) == 0 && st.st_size > 0) {
-      pid_t pid = 0;
-      std::ifstream(pidFile) >> pid;
-      if (pid > 0 && ::kill(pid, sig) == 0) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return false;
-}
-
 class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesNoPartialFile) {
@@ -190,7 +177,7 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndLeavesNoPartialFile) {
     // The shell writes its number and becomes the program.
     run.program = "/bin/sh";
     run.args = {"-c", "echo $$ > \"$0\"; exec \"$1\"", pidFile, VORDEL_BINARY};
-    watcher = std::thread([&] { signalled = signalWhenWriting(pidFile, tree.path(setting.output), c.signal, finished); });
+    watcher = std::thread([&] { signalled = reltest::signalWhenWriting(pidFile, tree.path(setting.output), c.signal, finished); });
   } else {
     run.endSignal = c.signal;
   }
@@ -237,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EndingSignalWithoutTerminal, CopyCutShortIsDeleted) {
   scenario::Tree tree;
   tree.dir("OUT");
-  sparseFile(tree.path("BIG.DAT"), BigSize);
+  sparseFile(tree.path("BIG.DAT"), BigCopySize);
   const std::string before = tree.listing();
   const std::string pidFile = tree.scratch() + "/pid";
   scenario::Run run;
@@ -246,7 +233,7 @@ TEST(EndingSignalWithoutTerminal, CopyCutShortIsDeleted) {
   run.keys = "COUT\r";
   std::atomic<bool> finished{false};
   bool signalled = false;
-  std::thread watcher([&] { signalled = signalWhenWriting(pidFile, tree.path("OUT/big.dat"), SIGTERM, finished); });
+  std::thread watcher([&] { signalled = reltest::signalWhenWriting(pidFile, tree.path("OUT/big.dat"), SIGTERM, finished); });
 
   const scenario::Result r = scenario::run(tree, run);
   finished = true;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "arc/crc16.h"
+#include "codecs/crc16.h"
 #include "sq_test_support.h"
 #include "support/arc_builder.h"
 
@@ -22,7 +22,7 @@ using arctest::haveProgram;
 std::string capture(const std::string& command, int* status = nullptr) { return arctest::runCommand(command, status); }
 
 std::uint16_t crcOf(std::string_view data) {
-  return crc16Update(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  return codecs::crc16Update(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
 // One member of the squeezed method (4): the 29-byte header, the data,

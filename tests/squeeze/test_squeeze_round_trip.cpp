@@ -8,7 +8,8 @@
 
 #include "catalogue/paths.h"
 #include "shell/errors.h"
-#include "squeeze/code_tree.h"
+#include "codecs/sq_encoder.h"
+#include "squeeze/squeeze_encoder.h"
 #include "sq_test_support.h"
 
 namespace {
@@ -157,7 +158,7 @@ TEST_F(SqRoundTrip, EverySqueezedFileUnsqueezesToItsSource) {
     sqtest::Comb::word(trailer, (0xFF77 + SourceDate + SourceTime) & 0xFFFF);
     EXPECT_TRUE(sq == body + trailer) << "the file differs from the in-memory passes";
     EXPECT_EQ(static_cast<unsigned char>(sq[2]) | (static_cast<unsigned char>(sq[3]) << 8), sqtest::sum16(sample.data));
-    std::size_t stream = body.size() - (4 + 7 + 2 + 4 * static_cast<std::size_t>(treeRoot - 256));
+    std::size_t stream = body.size() - (4 + 7 + 2 + 4 * static_cast<std::size_t>(sqtest::tree().root - 256));
     (stream % 2 ? oddStream : evenStream) = true;
 
     std::filesystem::rename(hostPath("SQ/IN.TQT"), hostPath("IN.TQT"));

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace codecs {
+
 inline constexpr std::uint16_t Crc16Polynomial = 0xA001;
 
 constexpr std::array<std::uint16_t, 256> makeCrc16Table() {
@@ -51,3 +53,5 @@ inline std::uint16_t crc16Update(std::uint16_t crc, const unsigned char* bytes, 
   for (; count != 0; --count) crc = crc16Byte(crc, *bytes++);
   return crc;
 }
+
+}  // namespace codecs

@@ -2,8 +2,8 @@
 // of b in all, 0x90 0 for a literal 0x90 (which a later run repeats).
 #include <gtest/gtest.h>
 
-#include "arc/member_source.h"
-#include "arc/memory_source.h"
+#include "codecs/run_length.h"
+#include "support/unpleasant_input.h"
 
 namespace {
 
@@ -13,19 +13,29 @@ struct RunCase {
   std::string output;
 };
 
-class ArcRunLengthStage : public ::testing::TestWithParam<RunCase> {};
+class CodecRunLength : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(ArcRunLengthStage, Expands) {
+TEST_P(CodecRunLength, Expands) {
   const RunCase& c = GetParam();
-  arctest::feed(c.input);
-  setRunLengthInput(arctest::memorySource);
-  EXPECT_EQ(arctest::drain(runLengthStage), c.output);
+  for (testsupport::Feed feed : testsupport::BothFeeds) {
+    testsupport::MemoryInput input(c.input, feed);
+    codecs::RunLengthDecoder runs;
+    runs.reset(input.input());
+    EXPECT_EQ(testsupport::drain([&] { return runs.get(); }), c.output) << testsupport::feedName(feed);
+    // The block form gives the same, whatever the room.
+    testsupport::MemoryInput again(c.input, feed);
+    runs.reset(again.input());
+    std::string blocks;
+    unsigned char room[3];
+    for (std::size_t got; (got = runs.read(room, sizeof room)) != 0;) blocks.append(reinterpret_cast<char*>(room), got);
+    EXPECT_EQ(blocks, c.output) << testsupport::feedName(feed) << ", blocks";
+  }
 }
 
 using std::string_literals::operator""s;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ArcRunLengthStage,
+    Cases, CodecRunLength,
     ::testing::Values(
         RunCase{"plain", "abc", "abc"},
         RunCase{"run of five", "A\x90\x05", "AAAAA"},

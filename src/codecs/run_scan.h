@@ -1,7 +1,8 @@
-// The bulk driver of the run-length stage: both passes of the squeeze
-// encoder scan the input region a stretch at a time instead of asking for
-// one symbol per call. The symbols, the checksum and every refill of the
-// input region are those of nextRunSymbol over readByte.
+// The bulk driver of the run-length stage, the fast path of both passes of
+// the squeeze encoder (code_tree.cpp, bit_packer.cpp): they scan the input
+// window a stretch at a time instead of asking for one symbol per call.
+// The symbols, the checksum and every refill of the input are those of
+// RunEncoder::next.
 //
 // The source splits into groups, each starting with a byte b:
 //   - b is 0x90: the group is that byte alone (symbols 0x90 0x00);
@@ -14,8 +15,8 @@
 //   run(b, n)    n equal bytes b from the start of a group to the first
 //                byte that differs (or the end); the sink cuts them into
 //                groups itself.
-// A run that reaches the end of the input region is held until a refill
-// shows where it stops; so are the last two bytes of a region, whose
+// A run that reaches the end of the input window is held until a refill
+// shows where it stops; so are the last two bytes of a window, whose
 // group may go on in the next one.
 #pragma once
 
@@ -23,18 +24,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fileops/transfer_buffer.h"
-#include "squeeze/sq_format.h"
-#include "squeeze/squeeze_encoder.h"
+#include "codecs/sq_encoder.h"
+#include "codecs/sq_symbols.h"
 
-// True while the run-length stage waits for the first byte of a group with
-// nothing held back: the bulk driver can start there.
-bool runEncoderAtStart();
-// The state nextRunSymbol is left in once it has answered the end: every
-// later call answers -1. checksum is the sum of every byte read.
-void endRunEncoder(std::uint16_t checksum);
-
-namespace runscan {
+namespace codecs::runscan {
 
 inline std::uint64_t load64(const unsigned char* at) {
   std::uint64_t value;
@@ -83,33 +76,29 @@ inline std::uint16_t addBytes(std::uint16_t sum, const unsigned char* at, std::u
 // members plain and run, which answer false to stop the scan at once (a
 // write failed). Answers false when the sink stopped it.
 template <class Sink>
-bool scanSource(Sink& sink) {
-  std::uint16_t checksum = runChecksum();
-  std::uint32_t position = transfer.inputPosition;
+bool scanSource(RunEncoder& runs, Sink& sink) {
+  ByteInput& input = runs.input();
+  std::uint16_t checksum = runs.checksum();
   bool holding = false;        // a run is held back
   unsigned heldByte = 0;
   std::uint64_t heldCount = 0;
   for (;;) {
-    const std::uint32_t count = transfer.inputCount;
-    if (position >= count) {
-      // readByte's slow path: the refill answers the first byte of the new
-      // region, which is scanned from the region again.
-      if (refillInput() > 255) break;
-      position = 0;
+    if (input.available() == 0) {
+      if (!input.refill()) break;
       continue;
     }
-    const unsigned char* const data = transfer.data;
-    const std::uint32_t first = position;
-    std::uint32_t i = position;
+    const unsigned char* const data = input.data();
+    const auto count = static_cast<std::uint32_t>(input.available());
+    std::uint32_t i = 0;
     auto stop = [&](std::uint32_t at) {
-      transfer.inputPosition = at;
-      endRunEncoder(addBytes(checksum, data + first, at - first));
+      input.advance(at);
+      runs.end(addBytes(checksum, data, at));
       return false;
     };
 
     if (holding) {
       while (i < count && data[i] == heldByte) ++i;
-      heldCount += i - first;
+      heldCount += i;
       if (i < count) {
         holding = false;
         if (!sink.run(heldByte, heldCount)) return stop(i);
@@ -133,7 +122,7 @@ bool scanSource(Sink& sink) {
       if (!sink.run(byte, e - j)) return stop(e);
       i = e;
     }
-    // The last bytes of the region start groups that may go on past it.
+    // The last bytes of the window start groups that may go on past it.
     for (; i < count; ++i) {
       if (holding && data[i] == heldByte) {
         ++heldCount;
@@ -144,11 +133,11 @@ bool scanSource(Sink& sink) {
       heldByte = data[i];
       heldCount = 1;
     }
-    checksum = addBytes(checksum, data + first, count - first);
-    position = count;
+    checksum = addBytes(checksum, data, count);
+    input.advance(count);
   }
-  endRunEncoder(checksum);
+  runs.end(checksum);
   return !holding || sink.run(heldByte, heldCount);
 }
 
-}  // namespace runscan
+}  // namespace codecs::runscan

@@ -4,53 +4,49 @@
 #include <bit>
 #include <cstring>
 
-#include "fileops/transfer_buffer.h"
-#include "squeeze/code_tree.h"
-#include "squeeze/run_scan.h"
-#include "squeeze/squeeze_encoder.h"
+#include "codecs/run_scan.h"
+#include "codecs/sq_encoder.h"
+
+namespace codecs {
 
 namespace {
 
-struct Packer {
-  int symbol = 0;              // the symbol whose code is being sent
-  std::uint16_t pending = 0;   // its code bits not yet sent, next bit lowest
-  int pendingCount = 0;
+// The header's bytes into the output region; a flush that fails is
+// remembered. Only a copy buffer too small to hold the header in its
+// output region ever flushes there.
+struct HeaderWriter {
+  ByteOutput& out;
+  bool flushFailed = false;
+  void putByte(unsigned value) {
+    if (out.room() == 0 && !out.flush()) flushFailed = true;
+    out.put(static_cast<unsigned char>(value));
+  }
+  void putWord(unsigned value) {
+    putByte(value & 0xFF);
+    putByte((value >> 8) & 0xFF);
+  }
 };
-Packer packer;
-// A flush of the header failed: only a copy buffer too small to hold the
-// header in its output region ever flushes there.
-bool headerFlushFailed = false;
-
-void putOutputByte(unsigned value) {
-  if (transfer.outputPosition >= transfer.outputEnd && !flushOutput()) headerFlushFailed = true;
-  transfer.data[transfer.outputPosition++] = static_cast<unsigned char>(value);
-}
-
-void putOutputWord(unsigned value) {
-  putOutputByte(value & 0xFF);
-  putOutputByte((value >> 8) & 0xFF);
-}
 
 // A child of a merged node as the table stores it: a leaf becomes
 // -(symbol + 1); a merged node becomes its entry, counted down from the
 // root, which is entry 0.
-std::int16_t storedChild(int child) {
+std::int16_t storedChild(int root, int child) {
   if (child < FirstMergedNode) return static_cast<std::int16_t>(-(child + 1));
-  return static_cast<std::int16_t>(treeRoot - child);
+  return static_cast<std::int16_t>(root - child);
 }
 
 }  // namespace
 
-void resetPacker() {
-  packer = Packer{};
-}
-
 // The header goes into the output region unflushed; a region smaller than
 // the largest header (a short copy buffer) is flushed as it fills instead of
 // being overrun.
-void writeSqHeader(std::string_view name) {
+bool SqEncoder::writeHeader(ByteOutput& out, std::string_view name) {
+  HeaderWriter header{out};
+  auto putOutputByte = [&header](unsigned value) { header.putByte(value); };
+  auto putOutputWord = [&header](unsigned value) { header.putWord(value); };
+  const int treeRoot = tree.root;
   putOutputWord(SqMagic);
-  putOutputWord(runChecksum());
+  putOutputWord(runs.checksum());
   if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
   for (char c : name) {
     if (c == '\0') break;
@@ -60,13 +56,15 @@ void writeSqHeader(std::string_view name) {
   int nodeCount = treeRoot >= FirstMergedNode ? treeRoot - (FirstMergedNode - 1) : 0;
   putOutputWord(static_cast<unsigned>(nodeCount));
   for (int i = 0; i < nodeCount; ++i) {
-    const TreeNode& node = codeTree[treeRoot - i];
-    putOutputWord(static_cast<std::uint16_t>(storedChild(node.left)));
-    putOutputWord(static_cast<std::uint16_t>(storedChild(node.right)));
+    const TreeNode& node = tree.nodes[static_cast<std::size_t>(treeRoot - i)];
+    putOutputWord(static_cast<std::uint16_t>(storedChild(treeRoot, node.left)));
+    putOutputWord(static_cast<std::uint16_t>(storedChild(treeRoot, node.right)));
   }
+  return !header.flushFailed;
 }
 
-int nextPackedByte() {
+int SqEncoder::nextPackedByte() {
+  Packer& packer = packer_;
   unsigned result = 0;
   int need = 8;
   while (packer.pendingCount < need) {
@@ -80,10 +78,10 @@ int nextPackedByte() {
       packer.pendingCount = 0;
       return need == 8 ? -1 : static_cast<int>(result & 0xFF);
     }
-    int symbol = nextRunSymbol();
+    int symbol = runs.next();
     packer.symbol = symbol < 0 ? EndSymbol : symbol;
-    packer.pending = codeBits[packer.symbol];
-    packer.pendingCount = codeLength[packer.symbol];
+    packer.pending = tree.bits[static_cast<std::size_t>(packer.symbol)];
+    packer.pendingCount = tree.length[static_cast<std::size_t>(packer.symbol)];
   }
   result |= static_cast<unsigned>(packer.pending & ((1u << need) - 1)) << (8 - need);
   packer.pending = static_cast<std::uint16_t>(packer.pending >> need);
@@ -105,26 +103,34 @@ struct CodeWriter {
   static constexpr bool WithMarkers = true;
   static constexpr unsigned LongestRun = 255;
 
+  explicit CodeWriter(ByteOutput& output)
+      : out(output), data(output.start()), position(static_cast<std::uint32_t>(output.position() - output.start())),
+        end(static_cast<std::uint32_t>(output.end() - output.start())) {}
+
+  ByteOutput& out;
   std::uint32_t code[SymbolCount];
-  unsigned char* data = transfer.data;
+  unsigned char* data;       // the region's start; positions count from it
   std::uint32_t position = 0;
   std::uint32_t end = 0;
   std::uint64_t bits = 0;
   unsigned count = 0;        // bits in the accumulator, below 56 between codes
 
-  static std::uint32_t entry(int symbol) {
-    const unsigned length = codeLength[symbol];
-    return (codeBits[symbol] & ((1u << length) - 1)) | (length << 16);
+  static std::uint32_t entry(const CodeTree& tree, int symbol) {
+    const unsigned length = tree.length[static_cast<std::size_t>(symbol)];
+    return (tree.bits[static_cast<std::size_t>(symbol)] & ((1u << length) - 1)) | (length << 16);
   }
 
-  void storeWord() {
-    std::uint64_t word = bits;
+  // The accumulator stored as one word at data + at; the position moves
+  // over the whole bytes in it.
+  static void storeWordAt(unsigned char* data, std::uint32_t& at, std::uint64_t& accumulator, unsigned& bitCount) {
+    std::uint64_t word = accumulator;
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    std::memcpy(data + position, &word, sizeof word);
-    position += count >> 3;
-    bits >>= count & ~7u;
-    count &= 7;
+    std::memcpy(data + at, &word, sizeof word);
+    at += bitCount >> 3;
+    accumulator >>= bitCount & ~7u;
+    bitCount &= 7;
   }
+  void storeWord() { storeWordAt(data, position, bits, count); }
 
   // Every whole byte out of the accumulator.
   bool drain() {
@@ -142,9 +148,9 @@ struct CodeWriter {
   }
 
   bool flush() {
-    transfer.outputPosition = position;
-    if (!flushOutput()) return false;
-    position = transfer.outputPosition;
+    out.setPosition(data + position);
+    if (!out.flush()) return false;
+    position = static_cast<std::uint32_t>(out.position() - data);
     return true;
   }
 
@@ -174,12 +180,7 @@ struct CodeWriter {
         c += e1 >> 16;
         b |= static_cast<std::uint64_t>(e2 & 0xFFFF) << c;
         c += e2 >> 16;
-        std::uint64_t word = b;
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        std::memcpy(data + p, &word, sizeof word);
-        p += c >> 3;
-        b >>= c & ~7u;
-        c &= 7;
+        storeWordAt(data, p, b, c);
       }
       bits = b;
       count = c;
@@ -235,26 +236,24 @@ struct CodeWriter {
 
 // The bit stream straight into the output region, as nextPackedByte would
 // hand it out a byte at a time, flushing each time the region is full.
-int encodeBody(dos::Handle out, std::string_view name) {
-  transfer.outputHandle = out;
-  headerFlushFailed = false;
-  writeSqHeader(name);
-  if (headerFlushFailed) return 2;
-  resetRunEncoder();
-  CodeWriter writer;
-  for (int s = 0; s < SymbolCount; ++s) writer.code[s] = CodeWriter::entry(s);
-  writer.position = transfer.outputPosition;
-  writer.end = transfer.outputEnd;
+bool SqEncoder::encodeBody(ByteInput& source, ByteOutput& out, std::string_view name) {
+  if (!writeHeader(out, name)) return false;
+  runs.reset(source);
+  CodeWriter writer(out);
+  for (int s = 0; s < SymbolCount; ++s) writer.code[s] = CodeWriter::entry(tree, s);
   // The code bits still pending from nextPackedByte go first. A stream
   // already complete (the end code sent) gives no more bytes.
+  Packer& packer = packer_;
   writer.bits = packer.pending & ((1u << packer.pendingCount) - 1);
   writer.count = static_cast<unsigned>(packer.pendingCount);
-  bool written = packer.symbol == EndSymbol ? writer.finishPending()
-                                            : runscan::scanSource(writer) && writer.finish();
+  const bool written = packer.symbol == EndSymbol ? writer.finishPending()
+                                                  : runscan::scanSource(runs, writer) && writer.finish();
   packer.symbol = EndSymbol;
   packer.pending = 0;
   packer.pendingCount = 0;
-  if (!written) return 2;
-  transfer.outputPosition = writer.position;
-  return flushOutput() ? 0 : 2;
+  if (!written) return false;
+  out.setPosition(writer.data + writer.position);
+  return out.flush();
 }
+
+}  // namespace codecs

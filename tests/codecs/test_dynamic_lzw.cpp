@@ -5,28 +5,51 @@
 #include <gtest/gtest.h>
 
 #include "support/arc_builder.h"
-#include "arc/lzw_dynamic.h"
-#include "arc/memory_source.h"
-#include "shell/errors.h"
+#include "codecs/lzw_dynamic.h"
+#include "support/unpleasant_input.h"
 
 #include <array>
+#include <memory>
 #include <random>
 
 namespace {
 
-std::string decodeDynamic(std::string_view packed, int method) {
-  arctest::feed(packed);
-  initDynamicLzw(method, arctest::memorySource);
-  return arctest::drain(dynamicLzwByte);
+using codecs::DynamicLzwDecoder;
+using codecs::DynamicLzwFault;
+using codecs::LzwStringSlack;
+using testsupport::Feed;
+
+// A decoder with its input, the packed bytes whole or through the
+// unpleasant input.
+struct Decoding {
+  Decoding(std::string_view packed, int method, Feed feed) : input(packed, feed) {
+    decoder->reset(method, input.input());
+  }
+  testsupport::MemoryInput input;
+  std::unique_ptr<DynamicLzwDecoder> decoder = std::make_unique<DynamicLzwDecoder>();
+};
+
+// The byte-wise form; abandoned tells whether it ended at a damaged string.
+std::string decodeDynamic(std::string_view packed, int method, Feed feed, bool* abandoned = nullptr) {
+  Decoding d(packed, method, feed);
+  std::string out = testsupport::drain([&] { return d.decoder->get(); });
+  if (abandoned != nullptr) *abandoned = d.decoder->fault() == DynamicLzwFault::StringTooLong;
+  return out;
 }
 
-std::vector<std::string> strings(std::string_view packed, int method) {
-  arctest::feed(packed);
-  initDynamicLzw(method, arctest::memorySource);
+// The same, checked to agree whole and through the unpleasant input.
+std::string decodeDynamic(std::string_view packed, int method) {
+  const std::string whole = decodeDynamic(packed, method, Feed::Whole);
+  EXPECT_TRUE(decodeDynamic(packed, method, Feed::Unpleasant) == whole) << "whole and unpleasant inputs differ";
+  return whole;
+}
+
+std::vector<std::string> strings(std::string_view packed, int method, Feed feed) {
+  Decoding d(packed, method, feed);
   std::vector<std::string> out;
   const unsigned char* bytes;
   std::size_t length;
-  while (dynamicLzwString(bytes, length)) out.emplace_back(reinterpret_cast<const char*>(bytes), length);
+  while (d.decoder->string(bytes, length)) out.emplace_back(reinterpret_cast<const char*>(bytes), length);
   return out;
 }
 
@@ -36,7 +59,7 @@ struct CodeCase {
   std::vector<std::string> strings;
 };
 
-TEST(ArcDynamicLzw, CodesDecodeToTheirStrings) {
+TEST(CodecDynamicLzw, CodesDecodeToTheirStrings) {
   const CodeCase cases[] = {
       {"single bytes", {'a', 'b', 'c'}, {"a", "b", "c"}},
       {"a code names an earlier string", {'a', 'b', 257, 258}, {"a", "b", "ab", "ba"}},
@@ -45,12 +68,14 @@ TEST(ArcDynamicLzw, CodesDecodeToTheirStrings) {
       // After a clear the first code adds an entry at 256, the next at 257.
       {"clear code", {'A', 'B', 256, 'C', 'D', 257}, {"A", "B", "C", "D", "CD"}},
   };
-  for (int method : {8, 9})
-    for (const CodeCase& c : cases)
-      EXPECT_EQ(strings(arctest::packDynamicCodes(c.codes, method), method), c.strings) << c.what << ", method " << method;
+  for (Feed feed : testsupport::BothFeeds)
+    for (int method : {8, 9})
+      for (const CodeCase& c : cases)
+        EXPECT_EQ(strings(arctest::packDynamicCodes(c.codes, method), method, feed), c.strings)
+            << c.what << ", method " << method << ", " << testsupport::feedName(feed);
 }
 
-TEST(ArcDynamicLzw, WidthGrowsToTheMaximumAndStays) {
+TEST(CodecDynamicLzw, WidthGrowsToTheMaximumAndStays) {
   // 9000 single-byte codes: widths 9, 10, 11, 12 (13) each from a fresh
   // group; past the full table the width stays at its maximum.
   const std::string bytes = arctest::randomBytes(9000, 4);
@@ -63,7 +88,7 @@ TEST(ArcDynamicLzw, WidthGrowsToTheMaximumAndStays) {
   EXPECT_EQ(decodeDynamic(arctest::packDynamicCodes(codes, 9), 9), bytes + "xyxy");
 }
 
-TEST(ArcDynamicLzw, Method8BeginsWithItsWidthByte) {
+TEST(CodecDynamicLzw, Method8BeginsWithItsWidthByte) {
   EXPECT_EQ(decodeDynamic(arctest::literalCodes("hello", 8), 8), "hello");
   // Method 9 has none: its first byte already belongs to a code.
   EXPECT_EQ(decodeDynamic(arctest::literalCodes("hello", 9), 9), "hello");
@@ -71,25 +96,39 @@ TEST(ArcDynamicLzw, Method8BeginsWithItsWidthByte) {
   thirteen[0] = 13;
   EXPECT_EQ(decodeDynamic(thirteen, 8), "");
   EXPECT_EQ(decodeDynamic("", 8), "");
+  // The fault tells what the first byte was (-1: there was none).
+  for (const auto& [packed, found] : {std::pair<std::string, int>{thirteen, 13}, {"", -1}}) {
+    Decoding d(packed, 8, Feed::Unpleasant);
+    EXPECT_EQ(d.decoder->get(), codecs::EndOfInput);
+    EXPECT_EQ(d.decoder->fault(), DynamicLzwFault::WidthByte);
+    EXPECT_EQ(d.decoder->widthFound(), found);
+  }
 }
 
-TEST(ArcDynamicLzw, InputEndingMidCodeEndsTheMember) {
+// Known-good bytes: method 9 codes 'a' 'b' 257 in 9 bits, least significant
+// bit first, and method 8 the same after its width byte 12.
+TEST(CodecDynamicLzw, KnownBytesDecode) {
+  const std::string nine = {'\x61', '\xC4', '\x04', '\x04'};
+  EXPECT_EQ(decodeDynamic(nine, 9), "abab");
+  EXPECT_EQ(decodeDynamic(std::string(1, '\x0C') + nine, 8), "abab");
+}
+
+TEST(CodecDynamicLzw, InputEndingMidCodeEndsTheMember) {
   const std::string packed = arctest::literalCodes("abcdefgh", 9);
   EXPECT_EQ(decodeDynamic(packed.substr(0, 3), 9), "ab");   // 24 bits: codes at 0 and 9 only
   EXPECT_EQ(decodeDynamic("", 9), "");
 }
 
-TEST(ArcDynamicLzw, StringsLongerThan5000BytesFitTheStack) {
+TEST(CodecDynamicLzw, StringsLongerThan5000BytesFitTheStack) {
   // Zero bytes as 13-bit LZW: every code names the string being defined, one
   // byte longer than the last, up to 5101 bytes.
   std::vector<int> codes = {0};
   for (int code = 257; code < 257 + 5100; ++code) codes.push_back(code);
-  arctest::feed(arctest::packDynamicCodes(codes, 9));
-  initDynamicLzw(9, arctest::memorySource);
+  Decoding d(arctest::packDynamicCodes(codes, 9), 9, Feed::Unpleasant);
   const unsigned char* bytes;
   std::size_t length = 0, longest = 0, count = 0;
   bool allZero = true;
-  while (dynamicLzwString(bytes, length)) {
+  while (d.decoder->string(bytes, length)) {
     longest = std::max(longest, length);
     ++count;
     for (std::size_t i = 0; i < length; ++i) allZero = allZero && bytes[i] == 0;
@@ -99,24 +138,13 @@ TEST(ArcDynamicLzw, StringsLongerThan5000BytesFitTheStack) {
   EXPECT_TRUE(allZero);
 }
 
-// The whole member through the block form, in blocks of the given size.
-std::string fillDynamic(std::string_view packed, int method, std::size_t block) {
-  arctest::feed(packed);
-  initDynamicLzw(method, arctest::memorySource);
-  std::vector<unsigned char> region(block + LzwStringSlack);
-  std::string out;
-  for (std::size_t got; (got = dynamicLzwFill(region.data(), block)) != 0;)
-    out.append(reinterpret_cast<const char*>(region.data()), got);
-  return out;
-}
-
 // The block form writes vouched-for strings straight from the table, or
 // copies them from where they were last written in the same block; on any
 // stream, damaged ones included, it must give exactly what the walk on the
 // string stack gives, and abandon where the walk abandons. Blocks of several
 // sizes put earlier copies both inside and outside the block, and a member
 // decoded before through either form leaves its table behind.
-TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
+TEST(CodecDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
   std::mt19937 random(17);
   for (int round = 0; round < 120; ++round) {
     const int method = round % 2 ? 9 : 8;
@@ -145,26 +173,43 @@ TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
     constexpr std::size_t blocks[] = {1000, 37, 70000, 4096};
     const std::size_t block = blocks[(round / 2) % 4];
 
-    std::string walked;
-    bool walkAbandoned = false;
-    decodeDynamic(priming, 9);
-    try {
-      walked = decodeDynamic(packed, method);
-    } catch (const LoopPointResume&) {
-      walkAbandoned = true;
+    // The same decoder objects decode the priming member first, through
+    // either form: reset must leave nothing of it behind.
+    const Feed feed = round % 3 == 0 ? Feed::Whole : Feed::Unpleasant;
+    auto walker = std::make_unique<DynamicLzwDecoder>();
+    {
+      testsupport::MemoryInput input(priming, Feed::Whole);
+      walker->reset(9, input.input());
+      testsupport::drain([&] { return walker->get(); });
     }
+    testsupport::MemoryInput walkInput(packed, feed);
+    walker->reset(method, walkInput.input());
+    const std::string walked = testsupport::drain([&] { return walker->get(); });
+    const bool walkAbandoned = walker->fault() == DynamicLzwFault::StringTooLong;
+
+    auto filler = std::make_unique<DynamicLzwDecoder>();
+    std::vector<unsigned char> region(block + LzwStringSlack);
+    {
+      testsupport::MemoryInput input(priming, Feed::Whole);
+      filler->reset(9, input.input());
+      if (round % 3 == 0) {
+        testsupport::drain([&] { return filler->get(); });
+      } else {
+        while (filler->fill(region.data(), block) != 0) {
+        }
+      }
+    }
+    testsupport::MemoryInput fillInput(packed, round % 2 ? Feed::Whole : Feed::Unpleasant);
+    filler->reset(method, fillInput.input());
     std::string filled;
-    bool fillAbandoned = false;
-    if (round % 3 == 0)
-      decodeDynamic(priming, 9);
-    else
-      fillDynamic(priming, 9, block);
-    try {
-      filled = fillDynamic(packed, method, block);
-    } catch (const LoopPointResume&) {
-      fillAbandoned = true;
-    }
+    for (std::size_t got; (got = filler->fill(region.data(), block)) != 0;)
+      filled.append(reinterpret_cast<const char*>(region.data()), got);
+    const bool fillAbandoned = filler->fault() == DynamicLzwFault::StringTooLong;
     EXPECT_EQ(fillAbandoned, walkAbandoned) << "round " << round;
+    // Up to the damaged string both give the same bytes.
+    if (walkAbandoned) {
+      EXPECT_EQ(filled.substr(0, walked.size()), walked.substr(0, filled.size())) << "round " << round;
+    }
     if (!walkAbandoned) {
       EXPECT_TRUE(filled == walked) << "round " << round << ", blocks of " << block << ": " << filled.size() << " vs "
                                     << walked.size();
@@ -172,11 +217,13 @@ TEST(ArcDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
   }
 }
 
-TEST(ArcDynamicLzw, LoopingChainOfDamagedDataAbandons) {
+TEST(CodecDynamicLzw, LoopingChainOfDamagedDataAbandons) {
   // 259 and 258 name codes not yet assigned; they leave 258 -> 259 -> 258.
-  arctest::feed(arctest::packDynamicCodes({'A', 259, 258, 'A', 258}, 9));
-  initDynamicLzw(9, arctest::memorySource);
-  EXPECT_THROW(arctest::drain(dynamicLzwByte), LoopPointResume);
+  for (Feed feed : testsupport::BothFeeds) {
+    bool abandoned = false;
+    decodeDynamic(arctest::packDynamicCodes({'A', 259, 258, 'A', 258}, 9), 9, feed, &abandoned);
+    EXPECT_TRUE(abandoned) << testsupport::feedName(feed);
+  }
 }
 
 }  // namespace

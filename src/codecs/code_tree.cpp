@@ -1,26 +1,14 @@
 // The counting pass and the code of the squeeze encoder: a Huffman code
 // over the 257 symbols, kept to 16 bits per code by scaling the counts.
-#include "squeeze/code_tree.h"
-
 #include <algorithm>
 #include <cstring>
 
-#include "shell/console.h"
-#include "squeeze/run_scan.h"
-#include "squeeze/squeeze_encoder.h"
+#include "codecs/run_scan.h"
+#include "codecs/sq_encoder.h"
 
-std::array<TreeNode, TreeNodes> codeTree;
-std::array<std::uint8_t, SymbolCount> codeLength;
-std::array<std::uint16_t, SymbolCount> codeBits;
-int treeRoot = 0;
+namespace codecs {
 
 namespace {
-
-// The code value of the walk in assignCodes: the branches taken from the
-// root down to the node being visited.
-std::uint16_t walkCode = 0;
-// The heap of the analysis: at most one index per symbol.
-std::array<std::int16_t, SymbolCount> heapList;
 
 inline std::uint16_t wrap16(unsigned value) { return static_cast<std::uint16_t>(value); }
 
@@ -32,6 +20,8 @@ inline std::uint16_t wrap16(unsigned value) { return static_cast<std::uint16_t>(
 // overflow and at the end: adding a count in one step stops at the cap
 // just where adding 1 at a time would.
 struct SymbolCounter {
+  explicit SymbolCounter(std::array<TreeNode, TreeNodes>& tree) : codeTree(tree) {}
+  std::array<TreeNode, TreeNodes>& codeTree;
   static constexpr bool WithMarkers = false;
   static constexpr std::uint32_t FoldEvery = 1u << 30;
   static constexpr unsigned LongestRun = 255;
@@ -99,23 +89,19 @@ struct SymbolCounter {
 
 }  // namespace
 
-void countRunSymbols() {
-  if (!runEncoderAtStart()) {
-    for (int symbol = nextRunSymbol(); symbol >= 0; symbol = nextRunSymbol()) {
-      if (codeTree[symbol].weight < WeightCap) ++codeTree[symbol].weight;
+void CodeTree::count(RunEncoder& runs) {
+  if (!runs.atStart()) {
+    for (int symbol = runs.next(); symbol >= 0; symbol = runs.next()) {
+      if (nodes[symbol].weight < WeightCap) ++nodes[symbol].weight;
     }
     return;
   }
-  SymbolCounter counter;
-  runscan::scanSource(counter);
+  SymbolCounter counter(nodes);
+  runscan::scanSource(runs, counter);
   counter.fold();
 }
 
-void resetCodeTree() {
-  codeTree.fill(TreeNode{});
-}
-
-unsigned scaleWeights(unsigned ceiling) {
+unsigned CodeTree::scaleWeights(unsigned ceiling) {
   std::uint16_t divisor = 1;
   bool raised = true;
   while (raised) {
@@ -124,8 +110,8 @@ unsigned scaleWeights(unsigned ceiling) {
     std::uint16_t overflow = 0;
     std::uint16_t sum = 0;
     for (int s = 0; s < SymbolCount; ++s) {
-      if (codeTree[s].weight > wrap16(ceiling - sum)) overflow = wrap16(overflow + 1);
-      sum = wrap16(sum + codeTree[s].weight);
+      if (nodes[s].weight > wrap16(ceiling - sum)) overflow = wrap16(overflow + 1);
+      sum = wrap16(sum + nodes[s].weight);
     }
     divisor = wrap16(overflow + 1);
     // A weight below the divisor would vanish in the division; raise it so
@@ -133,25 +119,25 @@ unsigned scaleWeights(unsigned ceiling) {
     // again.
     raised = false;
     for (int s = 0; s < SymbolCount; ++s) {
-      if (codeTree[s].weight > 0 && codeTree[s].weight < divisor) {
-        codeTree[s].weight = divisor;
+      if (nodes[s].weight > 0 && nodes[s].weight < divisor) {
+        nodes[s].weight = divisor;
         raised = true;
       }
     }
   }
   if (divisor > 1) {
-    for (int s = 0; s < SymbolCount; ++s) codeTree[s].weight = wrap16(codeTree[s].weight / divisor);
+    for (int s = 0; s < SymbolCount; ++s) nodes[s].weight = wrap16(nodes[s].weight / divisor);
   }
   return divisor;
 }
 
-bool ordersAfter(int a, int b) {
-  const TreeNode& x = codeTree[a];
-  const TreeNode& y = codeTree[b];
+bool CodeTree::ordersAfter(int a, int b) const {
+  const TreeNode& x = nodes[a];
+  const TreeNode& y = nodes[b];
   return x.weight > y.weight || (x.weight == y.weight && x.depth > y.depth);
 }
 
-void siftDown(std::int16_t* list, int top, int bottom) {
+void CodeTree::siftDown(std::int16_t* list, int top, int bottom) const {
   for (;;) {
     int k = 2 * top + 1;
     if (k > bottom) return;
@@ -162,11 +148,11 @@ void siftDown(std::int16_t* list, int top, int bottom) {
   }
 }
 
-void heapify(std::int16_t* list, int n) {
+void CodeTree::heapify(std::int16_t* list, int n) const {
   for (int i = (n - 2) / 2; i >= 0; --i) siftDown(list, i, n - 1);
 }
 
-void buildCodeTree(std::int16_t* list, int n) {
+void CodeTree::build(std::int16_t* list, int n) {
   int next = FirstMergedNode;
   while (n > 1) {
     // The lighter of the two nodes taken is always the left child.
@@ -175,45 +161,40 @@ void buildCodeTree(std::int16_t* list, int n) {
     list[0] = list[n];
     siftDown(list, 0, n - 1);
     int b = list[0];
-    TreeNode& merged = codeTree[next];
+    TreeNode& merged = nodes[next];
     merged.left = static_cast<std::int16_t>(a);
     merged.right = static_cast<std::int16_t>(b);
-    merged.weight = wrap16(codeTree[a].weight + codeTree[b].weight);
-    merged.depth = wrap16(1 + std::max(codeTree[a].depth, codeTree[b].depth));
+    merged.weight = wrap16(nodes[a].weight + nodes[b].weight);
+    merged.depth = wrap16(1 + std::max(nodes[a].depth, nodes[b].depth));
     list[0] = static_cast<std::int16_t>(next);
     ++next;
     siftDown(list, 0, n - 1);
   }
-  treeRoot = list[0];
+  root = list[0];
 }
 
-bool assignCodes(int depth, int node) {
-  const TreeNode& here = codeTree[node];
+bool CodeTree::assignCodes(int depth, int node) {
+  const TreeNode& here = nodes[node];
   if (here.left == NoChild && here.right == NoChild) {
-    codeLength[node] = static_cast<std::uint8_t>(depth);
-    codeBits[node] = depth >= 16 ? walkCode : wrap16(walkCode & ((1u << depth) - 1));
+    length[node] = static_cast<std::uint8_t>(depth);
+    bits[node] = depth >= 16 ? walkCode_ : wrap16(walkCode_ & ((1u << depth) - 1));
     return depth <= MaxCodeLength;
   }
   // A bit at depth 16 or more does not exist in the 16-bit code; such a
   // walk fails at the leaf below.
   const unsigned bit = depth < 16 ? 1u << depth : 0u;
   if (here.left != NoChild) {
-    walkCode = wrap16(walkCode & ~bit);
+    walkCode_ = wrap16(walkCode_ & ~bit);
     if (!assignCodes(depth + 1, here.left)) return false;
   }
   if (here.right != NoChild) {
-    walkCode = wrap16(walkCode | bit);
+    walkCode_ = wrap16(walkCode_ | bit);
     if (!assignCodes(depth + 1, here.right)) return false;
   }
   return true;
 }
 
-std::int32_t analyseSource() {
-  resetCodeTree();
-  countRunSymbols();
-  ++codeTree[EndSymbol].weight;
-  consolePrint("\b\b\b\b\b\b\b\b\b\b\bAnalyzing...");
-
+unsigned CodeTree::makeCode() {
   unsigned ceiling = WeightCap;
   unsigned divisor = 1;
   do {
@@ -221,21 +202,32 @@ std::int32_t analyseSource() {
     ceiling /= 2;
     int n = 0;
     for (int s = 0; s < SymbolCount; ++s) {
-      if (codeTree[s].weight == 0) continue;
-      codeTree[s].depth = 0;
-      heapList[n++] = static_cast<std::int16_t>(s);
+      if (nodes[s].weight == 0) continue;
+      nodes[s].depth = 0;
+      heapList_[n++] = static_cast<std::int16_t>(s);
     }
-    heapify(heapList.data(), n);
-    buildCodeTree(heapList.data(), n);
-    codeLength.fill(0);
-  } while (!assignCodes(0, treeRoot));
+    heapify(heapList_.data(), n);
+    build(heapList_.data(), n);
+    length.fill(0);
+  } while (!assignCodes(0, root));
+  return divisor;
+}
 
+void SqEncoder::count() {
+  tree.reset();
+  tree.count(runs);
+  ++tree.nodes[EndSymbol].weight;
+}
+
+std::int32_t SqEncoder::buildCode() {
+  const unsigned divisor = tree.makeCode();
   resetPacker();
-
   std::int32_t bits = 160;
   for (int s = 0; s < SymbolCount; ++s) {
-    if (codeTree[s].weight == 0) continue;
-    bits += static_cast<std::int32_t>(codeTree[s].weight * divisor * codeLength[s] + 32);
+    if (tree.nodes[s].weight == 0) continue;
+    bits += static_cast<std::int32_t>(tree.nodes[s].weight * divisor * tree.length[s] + 32);
   }
   return bits / 8;
 }
+
+}  // namespace codecs

@@ -1,0 +1,240 @@
+// The safe form of 3Ch: a new file written beside its destination and put
+// in its place by one rename once it is complete, so that a command that
+// fails, is abandoned or is ended by a signal leaves the old file as it
+// was.
+//
+// The new file is an unnamed file of the destination's directory where the
+// file system has them (O_TMPFILE): until the commit it has no name at all,
+// so not even SIGKILL leaves anything behind. The commit links it to a
+// hidden temporary name and renames that over the destination. Elsewhere
+// the new file is made under the hidden name from the start (O_EXCL), and
+// the ending signals' handler deletes it. The hidden names hold the number
+// of the program that made them: the directory reading skips them, and
+// deletes those whose program has gone.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/host_files.h"
+#include "platform/host_paths.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::string_view TemporaryPrefix = ".vordel~";
+
+enum class Way { Unnamed, Named, InPlace };
+
+struct Pending {
+  Handle handle = NoHandle;
+  Way way = Way::Unnamed;
+  std::string destination;   // host path the file goes to
+  std::string directory;     // host path of the destination's directory
+  std::string temporary;     // the hidden name (Named: from the start)
+};
+
+// One writer at a time has an output open; the room to spare covers a
+// command that keeps one while it starts another.
+std::array<Pending, 4> pending;
+
+Pending* pendingOf(Handle handle) {
+  if (handle == NoHandle) return nullptr;
+  for (Pending& p : pending) {
+    if (p.handle == handle) return &p;
+  }
+  return nullptr;
+}
+
+unsigned temporaryCount = 0;
+
+std::string nextTemporary(const std::string& directory) {
+  std::string name = directory;
+  if (name.empty() || name.back() != '/') name += '/';
+  name += TemporaryPrefix;
+  name += std::to_string(getpid());
+  name += '.';
+  name += std::to_string(++temporaryCount);
+  return name;
+}
+
+std::string parentOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+// The old file's mode bits (and, for root, its owner) go to the new file,
+// so that replacing a file changes nothing but its contents.
+void takeOver(int fd, const struct stat& old) {
+  if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Kept by the new file's own owner: the contents still go in.
+  }
+  fchmod(fd, old.st_mode & 07777);
+}
+
+int openUnnamed(const std::string& directory) {
+  return open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
+int openNamed(const std::string& directory, std::string& temporary) {
+  for (int tries = 0; tries < 100; ++tries) {
+    temporary = nextTemporary(directory);
+    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives the unnamed file of fd the hidden name temporary.
+bool linkUnnamed(int fd, std::string& temporary, const std::string& directory) {
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  for (int tries = 0; tries < 100; ++tries) {
+    temporary = nextTemporary(directory);
+    if (linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) continue;
+    // Without /proc: the descriptor itself, which needs the privilege.
+    if (linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+Handle adopt(int fd, const std::string& hostPath) {
+  const Handle handle = host::adoptDescriptor(fd, hostPath);
+  if (handle == NoHandle) close(fd);
+  return handle;
+}
+
+}  // namespace
+
+Handle createReplacement(std::string_view path) {
+  host::ensureProcessSetup();
+  if (host::deviceOf(path) != host::Device::None) return createFile(path);
+  Pending* slot = nullptr;
+  for (Pending& p : pending) {
+    if (p.handle == NoHandle) {
+      slot = &p;
+      break;
+    }
+  }
+  if (slot == nullptr) return createFile(path);
+
+  // The resolved host path holds no link: a link inside the drive stands
+  // for its target, which is what gets replaced, and a path through a link
+  // that leaves the drive resolves to no host path at all.
+  const std::optional<host::ResolvedPath> target = host::resolvePath(path);
+  if (!target || target->escapes) return NoHandle;
+  const std::string& destination = target->hostPath;
+  struct stat old {};
+  bool replaces = false;
+  if (target->exists) {
+    if (stat(destination.c_str(), &old) != 0 || S_ISDIR(old.st_mode) || !S_ISREG(old.st_mode)) return NoHandle;
+    replaces = true;
+  } else if (!host::isCreatableName(host::lastComponent(path))) {
+    return NoHandle;
+  }
+
+  Pending made;
+  made.destination = destination;
+  made.directory = parentOf(destination);
+  int fd = openUnnamed(made.directory);
+  made.way = Way::Unnamed;
+  if (fd < 0) {
+    fd = openNamed(made.directory, made.temporary);
+    made.way = Way::Named;
+  }
+  if (fd < 0) {
+    // The directory takes no new file: a writable old file is written in
+    // place, as a plain create does, and deleted if the output fails.
+    if (!replaces || access(destination.c_str(), W_OK) != 0 || (old.st_mode & S_IWUSR) == 0) return NoHandle;
+    const Handle handle = createFile(path);
+    if (handle == NoHandle) return NoHandle;
+    made.way = Way::InPlace;
+    made.handle = handle;
+    *slot = std::move(made);
+    markPartial(handle);
+    return handle;
+  }
+  if (replaces) takeOver(fd, old);
+
+  const Handle handle = adopt(fd, made.way == Way::Named ? made.temporary : std::string());
+  if (handle == NoHandle) {
+    if (made.way == Way::Named) unlink(made.temporary.c_str());
+    return NoHandle;
+  }
+  made.handle = handle;
+  *slot = std::move(made);
+  if (slot->way == Way::Named) host::markPartialPath(handle, slot->temporary);
+  return handle;
+}
+
+bool commitReplacement(Handle handle) {
+  Pending* p = pendingOf(handle);
+  if (p == nullptr) return closeFile(handle);
+  Pending done = std::move(*p);
+  *p = Pending{};
+  bool placed = true;
+  switch (done.way) {
+    case Way::InPlace:
+      break;
+    case Way::Unnamed:
+      placed = linkUnnamed(host::descriptorOf(handle), done.temporary, done.directory);
+      if (!placed) break;
+      // Between the link and the rename a signal deletes the hidden name.
+      host::markPartialPath(handle, done.temporary);
+      [[fallthrough]];
+    case Way::Named:
+      placed = rename(done.temporary.c_str(), done.destination.c_str()) == 0;
+      if (!placed) unlink(done.temporary.c_str());
+      break;
+  }
+  host::unmarkPartialPath(handle);
+  if (!placed) {
+    // Closed as a file that never had a name: the old file stays.
+    host::setHandlePath(handle, std::string());
+    closeFile(handle);
+    return false;
+  }
+  host::setHandlePath(handle, done.destination);
+  return closeFile(handle);
+}
+
+namespace host {
+
+bool discardReplacement(Handle handle) {
+  Pending* p = pendingOf(handle);
+  if (p == nullptr) return false;
+  switch (p->way) {
+    case Way::Unnamed: break;   // it has no name: closing it is the end of it
+    case Way::Named: unlink(p->temporary.c_str()); break;
+    case Way::InPlace: unlink(p->destination.c_str()); break;
+  }
+  *p = Pending{};
+  return true;
+}
+
+bool isReplacementTemporary(std::string_view name, bool& stale) {
+  stale = false;
+  if (name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix) return false;
+  const std::string_view rest = name.substr(TemporaryPrefix.size());
+  long owner = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), owner);
+  if (error != std::errc{} || end == rest.data() || owner <= 0) return true;
+  stale = owner != getpid() && kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+  return true;
+}
+
+}  // namespace host
+
+}  // namespace dos
