@@ -100,16 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                            EXPECT_EQ(left.read("XDIR/data.txt"), arctest::textSample(5000));
                          }},
         ExtractFaultCase{"WidthByte13ReportsTheBitsThenTheCrc",
-                         [] {
-                           Member member;
-                           member.name = "WIDE.BIN";
-                           member.method = 8;
-                           member.packed = arctest::literalCodes("hello", 8);
-                           member.packed[0] = 13;
-                           member.length = 5;
-                           member.crc = arctest::crc16Bitwise("hello");
-                           return std::vector<Member>{member};
-                         },
+                         [] { return std::vector<Member>{arctest::wideMember("WIDE.BIN")}; },
                          // Nothing decoded: short of its length, the member is not
                          // copied.
                          "ZCXDIR\rZX", "(filespec)? XDIR\n",
@@ -123,19 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                          [] {
                            Member good = arctest::packedMember("GOOD.TXT", 2, "fine");
                            good.crc = arctest::crc16Bitwise("fine");
-                           Member member;
-                           member.name = "LOOP.BIN";
-                           member.method = 9;
                            // 70,000 bytes that decode, so that output has been
                            // flushed to the file, then codes not yet assigned
                            // that leave a chain looping.
-                           std::vector<int> codes;
-                           for (int i = 0; i < 70000; ++i) codes.push_back('a' + i % 26);
-                           codes.push_back(256);
-                           codes.insert(codes.end(), {'A', 259, 258, 'A', 258});
-                           member.packed = arctest::packDynamicCodes(codes, 9);
-                           member.length = 70000;
-                           return std::vector<Member>{good, member};
+                           return std::vector<Member>{good, arctest::loopingMember("LOOP.BIN", 70000, 70000)};
                          },
                          "Z CXDIR\rBCXDIR\rZX", "LOOP    .BIN     70K : C  Copy to (filespec)? XDIR\n",
                          "\a\nSorry - not enough memory\n\nTEST.ARC:   2. C:LOOP    .BIN     70K : B"

@@ -136,6 +136,30 @@ Member packedMember(std::string name, int method, std::string_view content) {
   return member;
 }
 
+Member wideMember(std::string name) {
+  Member member;
+  member.name = std::move(name);
+  member.method = 8;
+  member.packed = literalCodes("hello", 8);
+  member.packed[0] = 13;
+  member.length = 5;
+  member.crc = crc16Bitwise("hello");
+  return member;
+}
+
+Member loopingMember(std::string name, int decoding, std::uint32_t length) {
+  std::vector<int> codes;
+  for (int i = 0; i < decoding; ++i) codes.push_back('a' + i % 26);
+  codes.push_back(256);
+  codes.insert(codes.end(), {'A', 259, 258, 'A', 258});
+  Member member;
+  member.name = std::move(name);
+  member.method = 9;
+  member.packed = packDynamicCodes(codes, 9);
+  member.length = length;
+  return member;
+}
+
 std::uint16_t crc16Bitwise(std::string_view bytes) {
   std::uint16_t crc = 0;
   for (unsigned char byte : bytes) {

@@ -33,6 +33,14 @@ std::vector<Member> members(std::string_view archive);
 // test's own packers (methods 1, 2, 3, 5, 6, 7), with the right CRC.
 Member packedMember(std::string name, int method, std::string_view content);
 
+// Damaged members that the extraction tests share. A method 8 member of
+// "hello" (literal codes, the right CRC) whose width byte claims 13 bits.
+Member wideMember(std::string name);
+// A method 9 member whose first `decoding` codes decode ('a' to 'z' over
+// and over), followed by a clear code and codes not yet assigned that
+// leave a chain looping; the header claims length bytes.
+Member loopingMember(std::string name, int decoding, std::uint32_t length);
+
 std::uint16_t crc16Bitwise(std::string_view bytes);
 
 // b 0x90 n for runs of 3 or more (n at most 255); a 0x90 is 0x90 0x00.
