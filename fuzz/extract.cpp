@@ -122,9 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = "\a\nFile packed with " + std::to_string(width) + " bits, I can only handle 12\n";
   }
   if (!abandoned) {
-    FUZZ_CHECK(result == 0 || (result == 2 && full), "extractMember answered %d after %zu bytes", result,
-               written.size());
-    if (result == 0) {
+    FUZZ_CHECK(result == 0 || result == 1 || (result == 2 && full), "extractMember answered %d after %zu bytes",
+               result, written.size());
+    // 1 tells an output that stopped short of the member's length from a
+    // whole one: only a whole one may replace a file.
+    if (result == 0 || result == 1) {
+      const bool whole = static_cast<std::int64_t>(written.size()) >= entry.size;
+      FUZZ_CHECK((result == 0) == whole, "extractMember answered %d after %zu bytes of %lld", result, written.size(),
+                 static_cast<long long>(entry.size));
       FUZZ_CHECK(extractedCrc() == fuzz::crc16(written), "extractedCrc is %04X, the file's CRC %04X", extractedCrc(),
                  fuzz::crc16(written));
       if (fuzz::crc16(written) != entry.crc) expected += "\a CRC failed\n";

@@ -40,7 +40,7 @@ Decoded decode(std::string_view data, testsupport::Feed feed, bool blocks) {
   out.checksum = decoder->storedChecksum();
   const std::size_t bound = outputBound(data.size());
   if (blocks) {
-    unsigned char block[1000];
+    unsigned char block[1024];   // room runs up to 1003
     // Blocks of varying room, so that runs cross them.
     for (std::size_t room = 1;; room = room % 997 + 7) {
       const std::size_t got = decoder->read(block, room);

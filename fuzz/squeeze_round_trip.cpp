@@ -28,6 +28,9 @@ constexpr std::size_t LargestFile = 256u << 10;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string file = fuzz::repeatedFile(data, size, LargestFile);
+  // An empty file codes to a table of no nodes, which no reader takes: Q S
+  // passes such a file on as it is instead of squeezing it.
+  if (file.empty()) return 0;
   const unsigned choice = data[0];
   const std::size_t region = std::size_t{16} << (2 * ((choice >> 1) & 7) % 13);
   const testsupport::Feed feed = fuzz::feedOf(choice >> 4);
@@ -42,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   testsupport::MemoryInput input(stream, feed, 3);
   const auto decoder = std::make_unique<codecs::SqDecoder>();
-  FUZZ_CHECK(decoder->openFile(input.input()) == codecs::SqOpenFault::None, "the squeezed stream does not open");
+  const codecs::SqOpenFault opened = decoder->openFile(input.input());
+  FUZZ_CHECK(opened == codecs::SqOpenFault::None, "the squeezed stream of %zu bytes does not open (%d)", stream.size(),
+             static_cast<int>(opened));
   FUZZ_CHECK(decoder->storedChecksum() == fuzz::sum16(file), "the stored checksum is not the file's sum");
   std::string restored;
   for (unsigned byte = decoder->get(); byte <= 255 && restored.size() <= file.size(); byte = decoder->get())
