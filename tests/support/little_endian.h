@@ -20,6 +20,12 @@ inline void putLong(std::string& out, std::uint32_t value) {
   putWord(out, value >> 16);
 }
 
+// Overwrites the long at offset at, as a header's size field is patched
+// after the fact.
+inline void setLong(std::string& out, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
 // The word and the long at offset at (the caller has checked the length).
 inline unsigned getWord(std::string_view in, std::size_t at) {
   return static_cast<unsigned>(static_cast<unsigned char>(in[at])) |
