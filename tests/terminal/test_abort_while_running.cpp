@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "terminal/pty_session.h"
 
 namespace {
