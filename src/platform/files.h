@@ -69,6 +69,13 @@ Handle createFile(std::string_view path);
 // answers false, with the old file left and the new one gone, when the
 // rename fails; for a device or an output written in place it only closes.
 Handle createReplacement(std::string_view path);
+// createReplacement for a file named exactly hostName inside directory (a
+// DOS path of an existing directory): the name is a host name, not typed
+// text, so it is neither looked up among 8.3 names nor changed in case,
+// and it never means a device (con.log is a file here). An existing file
+// of exactly that name is replaced; anything else of that name (a
+// directory, a link) refuses. Fails for a name the host cannot hold.
+Handle createReplacementIn(std::string_view directory, std::string_view hostName);
 bool commitReplacement(Handle handle);
 // True when path names the same host file (device and inode) as the open
 // handle: a writer refuses to create its output over an input it reads.

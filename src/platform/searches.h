@@ -1,5 +1,6 @@
-// Directory searches (11h, 12h, 13h, 4Eh; searches.cpp) and the parsing
-// of a typed name into an FCB name (29h; searches_parse_name.cpp).
+// Directory searches (11h, 12h, 13h, 4Eh; searches.cpp), the parsing of a
+// typed name into an FCB name (29h; searches_parse_name.cpp), and the
+// look-up of entries by host name (searches_host_names.cpp).
 //
 // The directory listing of the catalogue:
 //
@@ -23,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +73,24 @@ bool fcbDelete(const char mask[11], std::uint8_t attr);
 // 4Eh: looks the path up (its last component may hold wildcards); attrMask
 // as DOS (FFF7h: every entry but volume labels).
 bool findFirstPath(std::string_view path, std::uint16_t attrMask, DirEntry& out);
+
+// The host names behind DOS names, for a copy that keeps its source's
+// name (searches_host_names.cpp). hostNameOf: the host name of the entry
+// that path names (for a link, the link's own name); empty when it names
+// none, as a device name does. findHostName: sets found to the entry of
+// directory (a DOS path) whose host name is hostName, else the first, in
+// host-name order, whose host name is hostName with case ignored, else to
+// none; 8.3 names are not looked at, so a host name that spells another
+// entry's alias finds nothing. The entry's dosName reaches it as the last
+// component of a DOS path. Answers false, found left alone, when
+// directory names no directory that can be read (a link that leaves the
+// drive included).
+struct HostEntry {
+  std::string hostName;
+  std::string dosName;
+};
+std::optional<std::string> hostNameOf(std::string_view path);
+bool findHostName(std::string_view directory, std::string_view hostName, std::optional<HostEntry>& found);
 
 // 29h with parsing control 0: parses text into drive (0 = none, 1 = A),
 // name and extension (blank padded, upper case, '*' fills its field with
