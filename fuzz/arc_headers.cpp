@@ -22,10 +22,10 @@
 #include "arc/member_list.h"
 #include "arc/zoom.h"
 #include "catalogue/paths.h"
+#include "console/options.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
 #include "shell/browser.h"
-#include "shell/options.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/options.h"
 #include "fileops/system_commands.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
 #include "platform/printer_spec.h"
-#include "shell/options.h"
 
 namespace {
 

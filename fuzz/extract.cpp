@@ -17,8 +17,8 @@
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "console/errors.h"
 #include "fuzz_support.h"
-#include "shell/errors.h"
 
 namespace {
 

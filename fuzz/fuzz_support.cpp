@@ -19,8 +19,8 @@
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
-#include "shell/options.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 

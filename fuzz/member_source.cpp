@@ -14,8 +14,8 @@
 #include "arc/member_source.h"
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
+#include "console/errors.h"
 #include "fuzz_support.h"
-#include "shell/errors.h"
 
 namespace {
 

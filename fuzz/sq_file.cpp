@@ -12,10 +12,10 @@
 // and reports a bad checksum exactly when the sum differs.
 #include <cstring>
 
+#include "console/console.h"
+#include "console/errors.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
-#include "shell/console.h"
-#include "shell/errors.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {

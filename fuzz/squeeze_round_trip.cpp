@@ -14,8 +14,8 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "console/errors.h"
 #include "fuzz_support.h"
-#include "shell/errors.h"
 #include "squeeze/squeeze_encoder.h"
 #include "squeeze/unsqueeze_decoder.h"
 

@@ -23,7 +23,7 @@
 #include <cstring>
 
 #include "arc/member_source.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace {
 
@@ -185,8 +185,7 @@ void resetSingleBytes() {
 
 [[noreturn]] void stringTooLong(Scalars& s) {
   s.ended = true;
-  reportError(ErrorAction::Abandon, 7);
-  throw LoopPointResume{};   // not reached: the abandon action resumes the loop point
+  abandon(Message::NotEnoughMemory);
 }
 
 // The table vouches for a code's chain when the code is assigned (below the
@@ -279,7 +278,7 @@ enum class Next { End, Written, Stacked };
     if (s.widthByte) {
       const unsigned bits = s.input();
       if (bits != Method8Width) {
-        reportError(ErrorAction::Warning, 21, bits > 255 ? -1 : static_cast<int>(bits), Method8Width);
+        warn(Message::PackedWithBits, bits > 255 ? -1 : static_cast<int>(bits), Method8Width);
         s.ended = true;
         return Next::End;
       }

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace {
 
@@ -89,8 +89,7 @@ bool readCode(int& code) {
 
 void push(std::uint8_t byte) {
   if (s.stackTop >= StackBytes) {
-    reportError(ErrorAction::Abandon, 7);
-    throw LoopPointResume{};   // not reached: the abandon action resumes the loop point
+    abandon(Message::NotEnoughMemory);
   }
   s.stack[static_cast<std::size_t>(s.stackTop++)] = byte;
 }

@@ -1,8 +1,8 @@
 // The member list and its listing table.
 #include "arc/member_list.h"
 
+#include "console/console.h"
 #include "shell/browser.h"
-#include "shell/console.h"
 
 int readMemberList(dos::Handle archive, MemberList& list) {
   list.count = 0;

@@ -14,12 +14,12 @@
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "catalogue/stored_names.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "shell/browser.h"
-#include "shell/console.h"
 #include "shell/dispatcher.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 
 dos::Handle archiveHandle = dos::NoHandle;
 std::uint32_t memberSize = 0;
@@ -28,14 +28,6 @@ std::uint32_t memberLength = 0;
 namespace {
 
 MemberList members;
-
-// The catalogue as the zoom found it.
-struct SavedCatalogue {
-  int entryCount;
-  int currentIndex;
-  std::int64_t taggedK1;
-  std::int64_t taggedK2;
-};
 
 // Member i becomes record i.
 void fillMemberRecords(const MemberList& list) {
@@ -80,18 +72,46 @@ void zoomLoop(std::string_view archiveName) {
   }
 }
 
-void restoreCatalogue(const SavedCatalogue& saved) {
-  moveRecords(0, ArcParkSlot, ArcMaxMembers);
-  entryCount = saved.entryCount;
-  currentIndex = saved.currentIndex;
-  taggedK1 = saved.taggedK1;
-  taggedK2 = saved.taggedK2;
-}
-
 void forgetArchive() {
   if (transfer.inputHandle == archiveHandle) transfer.inputHandle = dos::NoHandle;
   archiveHandle = dos::NoHandle;
 }
+
+// The directory's catalogue while the members take its place: its first
+// records wait in the last slots, its figures here. The end of the zoom
+// gives them back and lets the archive go. An early end (an abandoned
+// read of the headers) also leaves the zoom at once; a zoom left by Z is
+// marked ended first and keeps zoomState, which may ask for the directory
+// to be read again.
+class ParkedCatalogue {
+ public:
+  ParkedCatalogue()
+      : entryCount_(entryCount), currentIndex_(currentIndex), taggedK1_(taggedK1), taggedK2_(taggedK2) {
+    zoomState = 1;
+    moveRecords(ArcParkSlot, 0, ArcMaxMembers);
+    taggedK1 = 0;
+    taggedK2 = 0;
+  }
+  ParkedCatalogue(const ParkedCatalogue&) = delete;
+  ParkedCatalogue& operator=(const ParkedCatalogue&) = delete;
+  ~ParkedCatalogue() {
+    moveRecords(0, ArcParkSlot, ArcMaxMembers);
+    entryCount = entryCount_;
+    currentIndex = currentIndex_;
+    taggedK1 = taggedK1_;
+    taggedK2 = taggedK2_;
+    forgetArchive();
+    if (!ended_) zoomState = 0;
+  }
+  void ended() { ended_ = true; }
+
+ private:
+  int entryCount_;
+  int currentIndex_;
+  std::int64_t taggedK1_;
+  std::int64_t taggedK2_;
+  bool ended_ = false;
+};
 
 }  // namespace
 
@@ -130,7 +150,7 @@ void zoomCommand(FileEntry& entry) {
 
 void zoomArchive(std::string_view fileName) {
   if (entryCount + ArcMaxMembers > StoreSlots) {
-    reportError(ErrorAction::Warning, 6);
+    warn(Message::CantZoom);
     return;
   }
   const std::string archiveName(fileName);
@@ -138,27 +158,17 @@ void zoomArchive(std::string_view fileName) {
   dos::File archive = openForRead(archiveName);
   archiveHandle = archive.get();
 
-  const SavedCatalogue saved{entryCount, currentIndex, taggedK1, taggedK2};
-  zoomState = 1;
-  moveRecords(ArcParkSlot, 0, ArcMaxMembers);
-  taggedK1 = 0;
-  taggedK2 = 0;
-  try {
+  {
+    // Whatever ends the zoom, early or by Z, gives the directory back.
+    ParkedCatalogue parked;
     const int count = readMemberList(archive.get(), members);
     printListing(members);
     fillMemberRecords(members);
     entryCount = count;
     currentIndex = 0;
     zoomLoop(archiveName);
-  } catch (...) {
-    // Whatever ends the zoom early still gives the directory back.
-    restoreCatalogue(saved);
-    forgetArchive();
-    zoomState = 0;
-    throw;
+    parked.ended();
   }
-  restoreCatalogue(saved);
-  forgetArchive();
   archive.close();
   consolePrint("\n\n");
   if (zoomState == 2) logDirectory(currentDir);

@@ -5,8 +5,8 @@
 
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
 
 int entryCount = 0;
 int currentIndex = 0;
@@ -63,7 +63,7 @@ bool logDirectory(std::string_view text) {
     } else {
       // A letter that names no drive is refused; the rest of the text is
       // logged on the logged drive.
-      reportError(ErrorAction::Warning, 9);
+      warn(Message::InvalidDrive);
       dos::selectDrive(drive);
     }
   }
@@ -75,7 +75,7 @@ bool logDirectory(std::string_view text) {
     // A directory reached through a link that leaves the drive cannot be
     // entered: the logged one stays.
     if (!dir.empty() && dos::pathLeavesDrive(dir)) {
-      reportError(ErrorAction::Warning, 17, dir);
+      warn(Message::CantChdir, dir);
       dos::selectDrive(loggedDrive);
       return false;
     }
@@ -124,7 +124,7 @@ int readDirectory(std::string_view mask, int limit, std::int64_t& total) {
     total += sizeInK(entry.size, 2);
     more = dos::fcbFindNext(search, found);
   }
-  if (more) reportError(ErrorAction::Warning, 18, limit);
+  if (more) warn(Message::TooManyFiles, limit);
   return count;
 }
 

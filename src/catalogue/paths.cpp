@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
 
 namespace {
 
@@ -204,7 +204,7 @@ std::string shortNameOf(std::string_view path) {
 
 void* allocateOrDie(std::size_t bytes) {
   void* block = std::malloc(bytes == 0 ? 1 : bytes);
-  if (block == nullptr) reportError(ErrorAction::Fatal, 0, static_cast<long long>(bytes));
+  if (block == nullptr) fatal(Message::CantAllocate, static_cast<long long>(bytes));
   return block;
 }
 

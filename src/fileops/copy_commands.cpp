@@ -9,9 +9,9 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/errors.h"
 #include "fileops/copy_engine.h"
-#include "shell/console.h"
-#include "shell/errors.h"
 #include "shell/tagging.h"
 #include "squeeze/squeeze_encoder.h"
 #include "squeeze/unsqueeze_decoder.h"
@@ -24,7 +24,7 @@ void copyCurrent(FileEntry& entry) {
   if (isDirectory(answer)) joinPath(answer, entryName(entry));
   const bool logged = isLoggedDirectory(answer);
   if (copyEntry(entry, answer, logged) != 0) {
-    reportError(ErrorAction::Warning, 20, answer);
+    warn(Message::NotCopied, answer);
     return;
   }
   if (logged) {
@@ -38,7 +38,7 @@ void massCopy(int mode) {
   std::string answer;
   if (promptLine(answer)) return;
   const bool logged = isLoggedDirectory(answer);
-  if (!isDirectory(answer) || (logged && mode == MassCopy)) reportError(ErrorAction::Abandon, 10, answer);
+  if (!isDirectory(answer) || (logged && mode == MassCopy)) abandon(Message::CannotCopyToPath, answer);
 
   // entryCount is read on every pass: a squeeze or unsqueeze into the
   // logged directory appends its outputs to the catalogue.
@@ -60,7 +60,7 @@ void massCopy(int mode) {
     if (mode == MassCopy) {
       // Refused as a copy onto itself (the logged directory under another
       // spelling): said so, as C does, rather than passed over in silence.
-      if (copyEntry(entry, path, logged) != 0 && !entry.isDirectory()) reportError(ErrorAction::Warning, 20, path);
+      if (copyEntry(entry, path, logged) != 0 && !entry.isDirectory()) warn(Message::NotCopied, path);
     } else if (mode == MassSqueeze) {
       squeezeFile(entry, answer, logged);
     } else {

@@ -20,10 +20,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::int64_t freeBytes(int drive) { return driveFreeK(drive) * 1024; }
 [[noreturn]] void abandonDiskFull(dos::File& source, dos::File& target, int drive) {
   source.close();
   target.close();
-  reportError(ErrorAction::Abandon, 3, driveLetter(drive), driveFreeK(drive));
+  abandon(Message::InsufficientSpace, driveLetter(drive), driveFreeK(drive));
   resumeLoopPoint();
 }
 
@@ -103,7 +103,7 @@ HostCopy copyRestInHost(dos::File& source, dos::File& target, std::uint64_t posi
 
 int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
   if (entry.isDirectory()) {
-    reportError(ErrorAction::Warning, 1);
+    warn(Message::CantCopyDirectory);
     return 1;
   }
   const std::string name = entryName(entry);
@@ -135,11 +135,11 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   if (free < entry.size) {
     const std::optional<dos::DirEntry> old = existingEntry(destination);
     if (!old || free + static_cast<std::int64_t>(old->size) < entry.size) {
-      reportError(ErrorAction::Abandon, 3, driveLetter(drive), free / 1024);
+      abandon(Message::InsufficientSpace, driveLetter(drive), free / 1024);
     }
     savedAttributes = old->attributes;
     if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
-    if (!dos::deleteFile(destination)) reportError(ErrorAction::Abandon, 2, destination);
+    if (!dos::deleteFile(destination)) abandon(Message::CantErase, destination);
   }
 
   dos::File source;

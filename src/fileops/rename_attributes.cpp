@@ -12,9 +12,9 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/errors.h"
 #include "shell/tagging.h"
 
 namespace {
@@ -42,7 +42,7 @@ void renameMember(FileEntry& entry, const std::string& answer) {
   Fcb block;
   if (firstOf(PathSeparators, answer) != -1 || firstOf(Wildcards, answer) != -1 ||
       parseFcb(block, answer) != 0) {
-    reportError(ErrorAction::Warning, 12);
+    warn(Message::CannotRename);
     return;
   }
   const int own = storeCursor;
@@ -51,7 +51,7 @@ void renameMember(FileEntry& entry, const std::string& answer) {
     getRecord(i, other);
     if (i != own && sameName(other, block.name)) {
       storeCursor = own;
-      reportError(ErrorAction::Warning, 12);
+      warn(Message::CannotRename);
       return;
     }
   }
@@ -104,7 +104,7 @@ void renameEntry(FileEntry& entry) {
     return;
   }
   if (!dos::renameFile(entryName(entry), answer)) {
-    reportError(ErrorAction::Warning, 12);
+    warn(Message::CannotRename);
     return;
   }
   if (firstOf(PathSeparators, answer) != -1) {
@@ -128,7 +128,7 @@ void makeDirectory() {
   }
   const bool inLoggedDirectory = isLoggedDirectory(answer);
   if (!dos::makeDirectory(answer)) {
-    reportError(ErrorAction::Warning, 15, answer);
+    warn(Message::CantCreateDirectory, answer);
     return;
   }
   if (inLoggedDirectory) {
@@ -161,7 +161,7 @@ void setAttributes() {
     if (dos::setAttributes(entryName(entry), attributes)) {
       entry.attributes = attributes;
     } else {
-      reportError(ErrorAction::Warning, 8);
+      warn(Message::CantResetAttributes);
     }
     tagEntry(entry, TagDone);
   }

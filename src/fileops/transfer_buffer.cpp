@@ -7,7 +7,7 @@
 #include "catalogue/paths.h"
 
 #include "catalogue/record_store.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 TransferBuffer transfer;
 
@@ -69,7 +69,7 @@ void layOutStreams() {
 
 dos::File openForRead(std::string_view name) {
   dos::File file(dos::openFile(name, 0));
-  if (!file.isOpen()) reportError(ErrorAction::Abandon, 4, name);
+  if (!file.isOpen()) abandon(Message::CantOpen, name);
   return file;
 }
 
@@ -77,10 +77,10 @@ dos::File createForWrite(std::string_view name) {
   // The new file is written beside the one it replaces, which stays as it
   // is (read-only included) until commitOutput puts the new one in place.
   dos::File file(dos::createReplacement(name));
-  if (!file.isOpen()) reportError(ErrorAction::Abandon, 5, name);
+  if (!file.isOpen()) abandon(Message::CantCreate, name);
   return file;
 }
 
 void commitOutput(dos::File& file, std::string_view name) {
-  if (!dos::commitReplacement(file.release())) reportError(ErrorAction::Abandon, 5, name);
+  if (!dos::commitReplacement(file.release())) abandon(Message::CantCreate, name);
 }

@@ -15,10 +15,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/options.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 

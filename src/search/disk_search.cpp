@@ -19,13 +19,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/errors.h"
 
 namespace {
 
@@ -54,6 +55,18 @@ dos::FcbSearch search;       // shared by every level of the walk
 dos::DirEntry found;
 std::string foundPathBuffer;
 
+// Makes a directory current again when the scope ends, however it ends.
+class DirectoryGuard {
+ public:
+  explicit DirectoryGuard(std::string directory) : directory_(std::move(directory)) {}
+  DirectoryGuard(const DirectoryGuard&) = delete;
+  DirectoryGuard& operator=(const DirectoryGuard&) = delete;
+  ~DirectoryGuard() { dos::changeDirectory(directory_); }
+
+ private:
+  std::string directory_;
+};
+
 void releaseDirectoryList() {
   if (directoryList == nullptr) {
     return;
@@ -71,7 +84,7 @@ void appendDirectory(const std::string& name, int parent) {
   directoryList[directoryCount].parent = static_cast<std::int16_t>(parent);
   ++directoryCount;
   if (directoryCount >= DirectoryLimit) {
-    reportError(ErrorAction::Abandon, 19, DirectoryLimit);
+    abandon(Message::TooManyDirectories, DirectoryLimit);
   }
 }
 
@@ -250,7 +263,7 @@ void diskSearch(std::string_view answer) {
   const std::string start = startDirectory(startPath, named);
   if (start.empty()) {
     releaseDirectoryList();
-    reportError(ErrorAction::Warning, 17, directory);
+    warn(Message::CantChdir, directory);
     return;
   }
   const int drive = start[0] - 'A';
@@ -259,19 +272,16 @@ void diskSearch(std::string_view answer) {
     releaseDirectoryList();
     dos::selectDrive(loggedDrive);
     dos::changeDirectory(currentDir);
-    reportError(ErrorAction::Warning, 17, start);
+    warn(Message::CantChdir, start);
     return;
   }
 
-  try {
-    searchDirectory(0, pattern);
-  } catch (const LoopPointResume&) {
+  {
     // The searched drive keeps the start directory as its current one also
-    // when the walk was stopped deep inside the tree.
-    dos::changeDirectory(start);
-    throw;
+    // when the walk is stopped deep inside the tree.
+    const DirectoryGuard backToStart(start);
+    searchDirectory(0, pattern);
   }
-  dos::changeDirectory(start);
   dos::selectDrive(loggedDrive);
   dos::changeDirectory(currentDir);
 

@@ -8,12 +8,12 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "fileops/system_commands.h"
 #include "platform/dos.h"
-#include "shell/console.h"
 #include "shell/dispatcher.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 
 int startDrive = 0;
 std::string startDir;

@@ -7,6 +7,8 @@
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/options.h"
 #include "fileops/copy_commands.h"
 #include "fileops/delete_erase.h"
 #include "fileops/rename_attributes.h"
@@ -15,8 +17,6 @@
 #include "platform/dos.h"
 #include "search/disk_search.h"
 #include "shell/browser.h"
-#include "shell/console.h"
-#include "shell/options.h"
 #include "shell/tagging.h"
 
 namespace {

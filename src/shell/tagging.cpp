@@ -7,7 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/console.h"
+#include "console/console.h"
 #include "squeeze/run_scan.h"
 #include "squeeze/squeeze_encoder.h"
 

@@ -6,16 +6,13 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/file_entry.h"
 #include "catalogue/paths.h"
+#include "console/errors.h"
 #include "fileops/copy_engine.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
 #include "shell/tagging.h"
 
 namespace {
-
-constexpr int MessageNoSpace = 3;
-constexpr int MessageNotCopied = 20;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -29,11 +26,10 @@ char destinationDriveLetter(std::string_view destination) {
 void abandonForSpace(std::string_view destination) {
   char letter = destinationDriveLetter(destination);
   std::int64_t freeK = driveFreeK(upper(letter) - 'A');
-  reportError(ErrorAction::Abandon, MessageNoSpace, letter, static_cast<long long>(freeK));
-  throw LoopPointResume{};   // not reached: the abandon resumes the loop point
+  abandon(Message::InsufficientSpace, letter, static_cast<long long>(freeK));
 }
 
-void reportNotCopied(std::string_view path) { reportError(ErrorAction::Warning, MessageNotCopied, path); }
+void reportNotCopied(std::string_view path) { warn(Message::NotCopied, path); }
 
 bool refusedAsOwnInput(std::string_view output, dos::Handle input) {
   if (!dos::isOpenFile(input, output)) return false;
@@ -47,7 +43,7 @@ void makeRoomFor(std::string_view output, std::string_view destination, std::int
   const std::optional<dos::DirEntry> old = existingEntry(output);
   if (!old || free + static_cast<std::int64_t>(old->size) < size) abandonForSpace(destination);
   if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(output, 0);
-  if (!dos::deleteFile(output)) reportError(ErrorAction::Abandon, 2, output);
+  if (!dos::deleteFile(output)) abandon(Message::CantErase, output);
 }
 
 void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {

@@ -9,8 +9,8 @@
 // 256th equal byte goes out on its own and starts a new count.
 #include "squeeze/squeeze_encoder.h"
 
+#include "console/console.h"
 #include "fileops/transfer_buffer.h"
-#include "shell/console.h"
 #include "squeeze/run_scan.h"
 #include "squeeze/sq_format.h"
 

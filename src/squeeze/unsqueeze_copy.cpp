@@ -5,16 +5,15 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 #include "squeeze/output_guard.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
 
-constexpr int MessageChecksum = 11;
 
 unsigned trailerByte() { return readByte() & 0xFF; }
 
@@ -73,7 +72,7 @@ Outcome unsqueezeSource(dos::File& source, std::string_view destination, bool lo
   }
   if (status == 1) {
     // The output stays as written; only the message tells.
-    reportError(ErrorAction::Warning, MessageChecksum);
+    warn(Message::CrcFailed);
   } else {
     applyTrailer(output.get());
   }

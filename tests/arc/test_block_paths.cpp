@@ -10,7 +10,7 @@
 #include "arc/extract_fixture.h"
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 #include "squeeze/sq_test_support.h"
 
 namespace {

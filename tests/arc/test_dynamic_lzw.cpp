@@ -7,7 +7,7 @@
 #include "arc/arc_builder.h"
 #include "arc/lzw_dynamic.h"
 #include "arc/memory_source.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 #include <array>
 #include <random>

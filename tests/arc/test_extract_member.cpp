@@ -7,7 +7,7 @@
 #include "arc/extract_fixture.h"
 #include "arc/member_source.h"
 #include "arc/zoom.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <tuple>
 
 #include "arc/arc_builder.h"
+#include "console/errors.h"
 #include "harness/scenario.h"
 #include "reliability/damage_cases.h"
-#include "shell/errors.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "catalogue/in_process.h"
 #include "catalogue/paths.h"
+#include "console/options.h"
 #include "shell/browser.h"
-#include "shell/options.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "catalogue/paths.h"
-#include "shell/errors.h"
-#include "squeeze/code_tree.h"
+#include "console/errors.h"
 #include "sq_test_support.h"
+#include "squeeze/code_tree.h"
 
 namespace {
 

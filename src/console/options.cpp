@@ -4,7 +4,7 @@
 // exactly as written here; a patching tool finds them by their start markers
 // and changes the fields in place. The program reads them only through
 // volatile accesses, so that no default is folded into the code.
-#include "shell/options.h"
+#include "console/options.h"
 
 #include <cstddef>
 
