@@ -20,7 +20,6 @@
 
 #include <array>
 #include <charconv>
-#include <climits>
 #include <string>
 
 #include "platform/dos.h"
@@ -131,19 +130,15 @@ Handle createReplacement(std::string_view path) {
   }
   if (slot == nullptr) return createFile(path);
 
+  // The resolved host path holds no link: a link inside the drive stands
+  // for its target, which is what gets replaced, and a path through a link
+  // that leaves the drive resolves to no host path at all.
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target) return NoHandle;
-  std::string destination = target->hostPath;
+  if (!target || target->escapes) return NoHandle;
+  const std::string& destination = target->hostPath;
   struct stat old {};
   bool replaces = false;
   if (target->exists) {
-    struct stat link {};
-    // A link inside the drive is replaced at its target, not turned into a
-    // file of its own.
-    if (lstat(destination.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      char real[PATH_MAX];
-      if (realpath(destination.c_str(), real) != nullptr) destination = real;
-    }
     if (stat(destination.c_str(), &old) != 0 || S_ISDIR(old.st_mode) || !S_ISREG(old.st_mode)) return NoHandle;
     replaces = true;
   } else if (!host::isCreatableName(host::lastComponent(path))) {
