@@ -14,10 +14,10 @@
 #include <string>
 
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
+#include "bench_text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
-#include "bench_text.h"
 #include "platform/dos.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/system.h"
 #include "console/options.h"
-#include "fileops/system_commands.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
 #include "platform/printer_spec.h"

@@ -14,7 +14,7 @@
 
 #include "arc/lzw_dynamic.h"
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "console/errors.h"

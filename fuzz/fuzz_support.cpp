@@ -16,7 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "console/options.h"

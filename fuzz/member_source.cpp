@@ -12,7 +12,7 @@
 #include <string>
 
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "console/errors.h"
 #include "fuzz_support.h"

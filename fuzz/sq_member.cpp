@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "fuzz_support.h"
 #include "squeeze/unsqueeze_decoder.h"

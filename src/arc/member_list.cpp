@@ -2,7 +2,7 @@
 #include "arc/member_list.h"
 
 #include "console/console.h"
-#include "shell/browser.h"
+#include "console/date_time.h"
 
 int readMemberList(dos::Handle archive, MemberList& list) {
   list.count = 0;

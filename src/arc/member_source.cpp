@@ -7,7 +7,7 @@
 
 #include "arc/lzw_dynamic.h"
 #include "arc/lzw_static.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {

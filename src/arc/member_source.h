@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/file_entry.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"

@@ -182,3 +182,8 @@ void refreshEntry(std::string_view name) {
   storeCursor = savedCursor;
   if (i == entryCount) ++entryCount;
 }
+
+void selectLoggedDirectory() {
+  dos::selectDrive(loggedDrive);
+  dos::changeDirectory(currentDir);
+}

@@ -26,3 +26,6 @@ bool logDirectory(std::string_view text);
 int readDirectory(std::string_view mask, int limit, std::int64_t& total);
 void sortCatalogue(int count);
 void refreshEntry(std::string_view name);
+// Back on the logged drive and directory, where a loop point resumes after
+// an abandoned command.
+void selectLoggedDirectory();

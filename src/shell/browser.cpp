@@ -8,10 +8,11 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "commands/system.h"
 #include "console/console.h"
+#include "console/date_time.h"
 #include "console/errors.h"
 #include "console/options.h"
-#include "fileops/system_commands.h"
 #include "platform/dos.h"
 #include "shell/dispatcher.h"
 
@@ -24,9 +25,6 @@ constexpr const char* VersionText = "Version 1.020  08/24/87";
 constexpr const char* DefaultDrives = "C=/";
 
 std::string firstWord;   // the first drive, directory or mask to log; empty when none was given
-
-constexpr const char* MonthNames[16] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-                                        "Aug", "Sep", "Oct", "Nov", "Dec", "   ", "   ", "   "};
 
 void printUsage() {
   consolePrint(
@@ -125,20 +123,6 @@ void noFilesPass() {
 
 }  // namespace
 
-const char* formatDateTime(std::uint16_t time, std::uint16_t date) {
-  static char text[40];
-  const unsigned day = date & 0x1Fu;
-  const unsigned month = (date >> 5) & 0x0Fu;
-  const unsigned year = ((date >> 9) + 80u) % 100u;
-  const unsigned hour = time >> 11;
-  const unsigned minute = (time >> 5) & 0x3Fu;
-  unsigned clock = hour > 12 ? hour - 12 : hour;
-  if (clock == 0) clock = 12;
-  std::snprintf(text, sizeof text, "%2u %3s %02u  %2u:%02u%c", day, MonthNames[month], year, clock, minute,
-                hour >= 12 ? 'p' : 'a');
-  return text;
-}
-
 void showStatus(bool quiet) {
   if (!quiet) consolePrint("\nVORDEL 3 - %s\n", VersionText);
   Fcb block;
@@ -173,11 +157,6 @@ void startUp() {
   openStore(true);
   // A first word that is refused leaves the start directory logged.
   if (!logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord))) logDirectory(logSpec);
-}
-
-void selectLoggedDirectory() {
-  dos::selectDrive(loggedDrive);
-  dos::changeDirectory(currentDir);
 }
 
 void browseLoop() {

@@ -4,20 +4,22 @@
 
 #include <iterator>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "commands/copy.h"
+#include "commands/delete.h"
+#include "commands/find.h"
+#include "commands/rename_attributes.h"
+#include "commands/squeeze.h"
+#include "commands/system.h"
+#include "commands/tagging.h"
+#include "commands/view_print.h"
+#include "commands/zoom.h"
 #include "console/console.h"
 #include "console/options.h"
-#include "fileops/copy_commands.h"
-#include "fileops/delete_erase.h"
-#include "fileops/rename_attributes.h"
-#include "fileops/system_commands.h"
-#include "fileops/view_print.h"
 #include "platform/dos.h"
-#include "search/disk_search.h"
 #include "shell/browser.h"
-#include "shell/tagging.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ const Command CommandTable[] = {
     {'W', false, [](FileEntry&) { wildcardTag(); }},
     {'X', false, exitCommand},
     {'Y', true, [](FileEntry&) { setAttributes(); }},
-    {'Z', false, [](FileEntry& entry) { zoomCommand(entry); }},
+    {'Z', false, [](FileEntry& entry) { zoomCommand(entry, dispatchKey); }},
 };
 static_assert(std::size(CommandTable) == 26);
 

@@ -6,11 +6,11 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/file_entry.h"
 #include "catalogue/paths.h"
+#include "catalogue/tag_state.h"
 #include "console/errors.h"
 #include "fileops/copy_engine.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/tagging.h"
 
 namespace {
 

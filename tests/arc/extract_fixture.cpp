@@ -3,7 +3,7 @@
 
 #include "arc/arc_builder.h"
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 

@@ -8,7 +8,7 @@
 
 #include "arc/arc_builder.h"
 #include "arc/extract_fixture.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "console/errors.h"
 #include "squeeze/sq_test_support.h"

@@ -6,7 +6,7 @@
 #include "arc/arc_builder.h"
 #include "arc/extract_fixture.h"
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "console/errors.h"
 
 namespace {

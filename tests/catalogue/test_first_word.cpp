@@ -9,8 +9,8 @@
 
 #include "catalogue/in_process.h"
 #include "catalogue/paths.h"
+#include "commands/tagging.h"
 #include "shell/spine_text.h"
-#include "shell/tagging.h"
 
 namespace {
 

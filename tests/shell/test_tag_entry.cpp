@@ -7,7 +7,7 @@
 #include <string>
 
 #include "catalogue/in_process.h"
-#include "shell/tagging.h"
+#include "commands/tagging.h"
 
 namespace {
 

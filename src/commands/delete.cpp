@@ -5,18 +5,18 @@
 // dense and sorted without reading the directory again. A directory goes
 // with the files it holds (emptyDirectory), never with its subdirectories:
 // any subdirectory keeps it.
-#include "fileops/delete_erase.h"
+#include "commands/delete.h"
 
 #include <string>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/tag_state.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "console/options.h"
 #include "platform/dos.h"
-#include "shell/tagging.h"
 
 namespace {
 

@@ -1,18 +1,19 @@
 // C copies the current entry to a file name or directory; M copies every
-// tagged entry into one directory or drive; Q squeezes or unsqueezes every
-// tagged file into one. While zoomed, C and M extract archive members.
-#include "fileops/copy_commands.h"
+// tagged entry into one directory or drive. The same walk over the tagged
+// entries serves Q, which squeezes or unsqueezes each into one. While
+// zoomed, C and M extract archive members.
+#include "commands/copy.h"
 
 #include <string>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/tag_state.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "fileops/copy_engine.h"
-#include "shell/tagging.h"
 #include "squeeze/squeeze_encoder.h"
 #include "squeeze/unsqueeze_decoder.h"
 
@@ -73,14 +74,4 @@ void massCopy(int mode) {
     tagEntry(entry, TagDone);
   }
   if (logged) sortCatalogue(entryCount);
-}
-
-void squeezeChoice() {
-  consolePrint("  Squeeze or Unsqueeze? ");
-  int key = readKeyUpper();
-  if (key == 'S') {
-    massCopy(MassSqueeze);
-  } else if (key == 'U') {
-    massCopy(MassUnsqueeze);
-  }
 }

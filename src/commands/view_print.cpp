@@ -6,7 +6,7 @@
 // every byte is dropped, Ctrl-Z ends the text and the soft hyphen 1Fh shows
 // as '-'. Lines are counted for the page pause: a line feed, or a line that
 // has reached the page width, counts one.
-#include "fileops/view_print.h"
+#include "commands/view_print.h"
 
 #include <algorithm>
 #include <cstdint>

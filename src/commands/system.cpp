@@ -1,5 +1,5 @@
 // L, S and !: log a new drive or mask, free space, escape to the shell.
-#include "fileops/system_commands.h"
+#include "commands/system.h"
 
 #include <cctype>
 #include <optional>

@@ -12,7 +12,7 @@
 //
 // One search and one transfer area serve every level, so a level finishes
 // its listing before it descends, and each level climbs back with "..".
-#include "search/disk_search.h"
+#include "commands/find.h"
 
 #include <algorithm>
 #include <cctype>

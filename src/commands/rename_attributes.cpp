@@ -3,7 +3,7 @@
 // Each command changes the disk and then keeps the catalogue in step in
 // place, reading the directory again only when a rename may have moved the
 // file elsewhere.
-#include "fileops/rename_attributes.h"
+#include "commands/rename_attributes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,10 +12,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/tag_state.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/tagging.h"
 
 namespace {
 

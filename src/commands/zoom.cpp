@@ -1,10 +1,9 @@
 // Z: the zoom into an ARC archive. The members' headers are listed in the
 // archive table layout, then the members become the catalogue of a nested
 // browse loop while the directory's first 128 records wait in the last 128
-// slots of the RecordStore. The member list stays for the whole zoom: it
-// holds where each member's data lies, in 64 bits, which the records have
-// no room for.
-#include "arc/zoom.h"
+// slots of the RecordStore. Z on a directory logs it.
+#include "arc/zoomed_archive.h"
+#include "commands/zoom.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,19 +14,12 @@
 #include "catalogue/record_store.h"
 #include "catalogue/stored_names.h"
 #include "console/console.h"
+#include "console/date_time.h"
 #include "console/errors.h"
 #include "console/options.h"
 #include "fileops/transfer_buffer.h"
-#include "shell/browser.h"
-#include "shell/dispatcher.h"
-
-dos::Handle archiveHandle = dos::NoHandle;
-std::uint32_t memberSize = 0;
-std::uint32_t memberLength = 0;
 
 namespace {
-
-MemberList members;
 
 // Member i becomes record i.
 void fillMemberRecords(const MemberList& list) {
@@ -53,7 +45,7 @@ void showMemberLine(std::string_view archiveName, const FileEntry& entry) {
 
 // The nested browse loop, with its own loop point: an abandoned command
 // comes back here, on the logged drive and directory, still zoomed.
-void zoomLoop(std::string_view archiveName) {
+void zoomLoop(std::string_view archiveName, KeyDispatch dispatch) {
   bool resumed = false;
   for (;;) {
     try {
@@ -65,7 +57,7 @@ void zoomLoop(std::string_view archiveName) {
       FileEntry entry;
       getRecord(currentIndex, entry);
       showMemberLine(archiveName, entry);
-      if (dispatchKey(entry)) return;
+      if (dispatch(entry)) return;
     } catch (const LoopPointResume&) {
       resumed = true;
     }
@@ -115,40 +107,17 @@ class ParkedCatalogue {
 
 }  // namespace
 
-MemberList& zoomedMembers() { return members; }
-
-void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
-  // Only the final component of the stored name is used, so that an
-  // extracted member always lands inside its destination.
-  std::string_view name = storedName(header);
-  const std::size_t cut = name.find_last_of("\\/:");
-  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  dos::ParsedName parsed = dos::parseFileName(name);
-  keepNameInside(parsed.name);
-  std::memcpy(entry.name.data(), parsed.name, 8);
-  std::memcpy(entry.ext.data(), parsed.name + 8, 3);
-  entry.attributes = 0;
-  entry.size = header.length;
-  entry.time = header.time;
-  entry.date = header.date;
-  entry.tagState = 0;
-  entry.method = static_cast<std::uint8_t>(header.method);
-  entry.packedSize = header.packedSize;
-  entry.member = static_cast<std::uint32_t>(member);
-  entry.crc = header.crc;
-}
-
-void zoomCommand(FileEntry& entry) {
+void zoomCommand(FileEntry& entry, KeyDispatch dispatch) {
   if (entry.isDirectory()) {
     newLine();
     newLine();
     if (!logDirectory(entryName(entry))) return;   // refused: the logged directory stays
     resumeRestartPoint();
   }
-  if (std::memcmp(entry.ext.data(), "ARC", 3) == 0) zoomArchive(entryName(entry));
+  if (std::memcmp(entry.ext.data(), "ARC", 3) == 0) zoomArchive(entryName(entry), dispatch);
 }
 
-void zoomArchive(std::string_view fileName) {
+void zoomArchive(std::string_view fileName, KeyDispatch dispatch) {
   if (entryCount + ArcMaxMembers > StoreSlots) {
     warn(Message::CantZoom);
     return;
@@ -161,25 +130,17 @@ void zoomArchive(std::string_view fileName) {
   {
     // Whatever ends the zoom, early or by Z, gives the directory back.
     ParkedCatalogue parked;
+    MemberList& members = zoomedMembers();
     const int count = readMemberList(archive.get(), members);
     printListing(members);
     fillMemberRecords(members);
     entryCount = count;
     currentIndex = 0;
-    zoomLoop(archiveName);
+    zoomLoop(archiveName, dispatch);
     parked.ended();
   }
   archive.close();
   consolePrint("\n\n");
   if (zoomState == 2) logDirectory(currentDir);
   zoomState = 0;
-}
-
-void selectMember(const FileEntry& entry) {
-  // Records carry the places memberRecord gave them, below 128.
-  dos::seekFile(archiveHandle, 0, members.dataOffsets[entry.member % ArcMaxMembers]);
-  transfer.inputHandle = archiveHandle;
-  transfer.inputPosition = InputEmpty;
-  memberSize = entry.packedSize;
-  memberLength = static_cast<std::uint32_t>(entry.size);
 }
