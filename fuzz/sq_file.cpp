@@ -16,6 +16,7 @@
 #include "console/errors.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
+#include "squeeze/unsqueeze_copy.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
@@ -79,7 +80,7 @@ void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t
   FileEntry entry = fuzz::fileEntry("INPUT.BIN", static_cast<std::int64_t>(size));
   bool abandoned = false;
   try {
-    unsqueezeEntry(entry, "C:\\OUT", false);
+    if (Stop stop = unsqueezeEntry(entry, "C:\\OUT", false)) abandon(*stop);
   } catch (const LoopPointResume&) {
     abandoned = true;
   }

@@ -14,8 +14,19 @@
 #include "console/console.h"
 #include "console/errors.h"
 #include "fileops/copy_engine.h"
-#include "squeeze/squeeze_encoder.h"
-#include "squeeze/unsqueeze_decoder.h"
+#include "squeeze/squeeze_file.h"
+#include "squeeze/unsqueeze_copy.h"
+
+namespace {
+
+// A copy that cannot go on ends the command with its report.
+CopyResult copyOrAbandon(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
+  const CopyOutcome outcome = copyEntry(entry, destination, loggedFlag);
+  if (outcome.stop) abandon(*outcome.stop);
+  return outcome.result;
+}
+
+}  // namespace
 
 void copyCurrent(FileEntry& entry) {
   if (entry.isDirectory()) return;
@@ -24,7 +35,7 @@ void copyCurrent(FileEntry& entry) {
   if (promptLine(answer)) return;
   if (isDirectory(answer)) joinPath(answer, entryName(entry));
   const bool logged = isLoggedDirectory(answer);
-  if (copyEntry(entry, answer, logged) != 0) {
+  if (copyOrAbandon(entry, answer, logged) != CopyResult::Copied) {
     warn(Message::NotCopied, answer);
     return;
   }
@@ -61,11 +72,12 @@ void massCopy(int mode) {
     if (mode == MassCopy) {
       // Refused as a copy onto itself (the logged directory under another
       // spelling): said so, as C does, rather than passed over in silence.
-      if (copyEntry(entry, path, logged) != 0 && !entry.isDirectory()) warn(Message::NotCopied, path);
+      if (copyOrAbandon(entry, path, logged) != CopyResult::Copied && !entry.isDirectory())
+        warn(Message::NotCopied, path);
     } else if (mode == MassSqueeze) {
-      squeezeFile(entry, answer, logged);
+      if (Stop stop = squeezeFile(entry, answer, logged)) abandon(*stop);
     } else {
-      unsqueezeEntry(entry, answer, logged);
+      if (Stop stop = unsqueezeEntry(entry, answer, logged)) abandon(*stop);
     }
     newLine();
     // The coders may have added an entry with refreshEntry; the done mark

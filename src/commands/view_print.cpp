@@ -77,7 +77,7 @@ void viewFile(FileEntry& entry, bool print) {
   if (zoomState != 0) {
     openMemberSource(entry.method, source, viewWork, info);
   } else {
-    input = openForRead(entryName(entry));
+    if (Stop stop = openForRead(entryName(entry), input)) abandon(*stop);
     transfer.inputHandle = input.get();
     if (openSqueezed(viewWork, info) == 0) {
       source = nextUnsqueezedByte;

@@ -124,7 +124,8 @@ void zoomArchive(std::string_view fileName, KeyDispatch dispatch) {
   }
   const std::string archiveName(fileName);
   consolePrint("\nDirectory for %s\n", archiveName.c_str());
-  dos::File archive = openForRead(archiveName);
+  dos::File archive;
+  if (Stop stop = openForRead(archiveName, archive)) abandon(*stop);
   archiveHandle = archive.get();
 
   {

@@ -107,6 +107,8 @@ void abandon(Message message, const ErrorArg& first, const ErrorArg& second) {
   resumeLoopPoint();
 }
 
+void abandon(const Report& report) { abandon(report.message, report.first, report.second); }
+
 void fatal(Message message, const ErrorArg& first, const ErrorArg& second) {
   printMessage(message, first, second);
   dos::terminate(1);

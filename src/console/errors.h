@@ -2,6 +2,7 @@
 // and the two re-entry points of the browse loop, carried as exceptions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,18 @@ enum class Message {
 void warn(Message message, const ErrorArg& first = {}, const ErrorArg& second = {});
 [[noreturn]] void abandon(Message message, const ErrorArg& first = {}, const ErrorArg& second = {});
 [[noreturn]] void fatal(Message message, const ErrorArg& first = {}, const ErrorArg& second = {});
+
+// A message with its arguments, not yet printed. Model code does not end a
+// command: a routine that cannot go on (a full disk, a file that cannot be
+// opened or created) hands its report back, and the command abandons with
+// it. A Stop without a report means the routine went on to its end.
+struct Report {
+  Message message;
+  ErrorArg first{};
+  ErrorArg second{};
+};
+using Stop = std::optional<Report>;
+[[noreturn]] void abandon(const Report& report);
 
 // Thrown to resume the loop point of the browse loop, or of the zoom loop.
 struct LoopPointResume {};

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "arc/member_source.h"
 #include "catalogue/catalogue.h"
@@ -40,13 +41,16 @@ char driveLetter(int drive) { return static_cast<char>('A' + drive); }
 // times 1,024 does not fit 32 bits.
 std::int64_t freeBytes(int drive) { return driveFreeK(drive) * 1024; }
 
+CopyOutcome refused() { return {CopyResult::Refused, {}}; }
+
+CopyOutcome stopped(Stop stop) { return {CopyResult::Stopped, std::move(stop)}; }
+
 // The write failed or came up short: the new file is discarded, the file
-// it was to replace stays as it was, and the command is abandoned.
-[[noreturn]] void abandonDiskFull(dos::File& source, dos::File& target, int drive) {
+// it was to replace stays as it was, and the command is to be abandoned.
+CopyOutcome diskFull(dos::File& source, dos::File& target, int drive) {
   source.close();
   target.close();
-  abandon(Message::InsufficientSpace, driveLetter(drive), driveFreeK(drive));
-  resumeLoopPoint();
+  return stopped(Report{Message::InsufficientSpace, driveLetter(drive), driveFreeK(drive)});
 }
 
 // Reads the next block of the source into the whole buffer. A source that
@@ -101,10 +105,10 @@ HostCopy copyRestInHost(dos::File& source, dos::File& target, std::uint64_t posi
 
 }  // namespace
 
-int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
+CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
   if (entry.isDirectory()) {
     warn(Message::CantCopyDirectory);
-    return 1;
+    return refused();
   }
   const std::string name = entryName(entry);
   const bool zoomed = zoomState != 0;
@@ -115,13 +119,13 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   // file itself is compared, before anything is created or deleted: the
   // source, or while zoomed the open archive (extracting a member over it
   // would lose every member). The caller reports it.
-  if (loggedFlag && baseNameIs(name, destination)) return 1;
+  if (loggedFlag && baseNameIs(name, destination)) return refused();
   if (zoomed) {
-    if (dos::isOpenFile(transfer.inputHandle, destination)) return 1;
+    if (dos::isOpenFile(transfer.inputHandle, destination)) return refused();
   } else {
     std::string sourcePath = currentDir;
     joinPath(sourcePath, name);
-    if (dos::sameFile(sourcePath, destination)) return 1;
+    if (dos::sameFile(sourcePath, destination)) return refused();
   }
 
   const int drive = destinationDrive(destination);
@@ -135,42 +139,43 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   if (free < entry.size) {
     const std::optional<dos::DirEntry> old = existingEntry(destination);
     if (!old || free + static_cast<std::int64_t>(old->size) < entry.size) {
-      abandon(Message::InsufficientSpace, driveLetter(drive), free / 1024);
+      return stopped(Report{Message::InsufficientSpace, driveLetter(drive), free / 1024});
     }
     savedAttributes = old->attributes;
     if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
-    if (!dos::deleteFile(destination)) abandon(Message::CantErase, destination);
+    if (!dos::deleteFile(destination)) return stopped(Report{Message::CantErase, destination});
   }
 
   dos::File source;
   std::size_t count = 0;
   if (!zoomed) {
-    source = openForRead(name);
+    if (Stop stop = openForRead(name, source)) return stopped(std::move(stop));
     count = readBlock(source);
   }
 
   if (!savedAttributes) savedAttributes = existingAttributes(destination).value_or(entry.attributes);
 
-  dos::File target = createForWrite(destination);
+  dos::File target;
+  if (Stop stop = createForWrite(destination, target)) return stopped(std::move(stop));
   if (terminalKind == 1) dos::setFileTime(target.get(), entry.time, entry.date);
 
   if (zoomed) {
     // A member that cannot be decoded abandons the extraction (an
     // exception): closing the output on the way discards it.
     const int result = extractMember(target.get(), entry);
-    if (result == 2) abandonDiskFull(source, target, drive);
+    if (result == 2) return diskFull(source, target, drive);
     // Decoded short of its length: no new file, and the old one stays.
-    if (result == 1) return 1;
+    if (result == 1) return refused();
   } else {
     // The first block, read before the destination was created. A source
     // still open has more: the host copies it between the two files where
     // it can, else it goes through the buffer block by block.
-    if (!writeBlock(target, count)) abandonDiskFull(source, target, drive);
+    if (!writeBlock(target, count)) return diskFull(source, target, drive);
     HostCopy rest = source.isOpen() ? copyRestInHost(source, target, count) : HostCopy::Ended;
-    if (rest == HostCopy::WriteFailed) abandonDiskFull(source, target, drive);
+    if (rest == HostCopy::WriteFailed) return diskFull(source, target, drive);
     if (rest == HostCopy::Refused) {
       while ((count = readBlock(source)) != 0) {
-        if (!writeBlock(target, count)) abandonDiskFull(source, target, drive);
+        if (!writeBlock(target, count)) return diskFull(source, target, drive);
       }
     }
   }
@@ -180,7 +185,7 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   // create: a write made after it would move the time to now. Complete and
   // stamped, the new file takes the old one's place.
   dos::setFileTime(target.get(), entry.time, entry.date);
-  commitOutput(target, destination);
+  if (Stop stop = commitOutput(target, destination)) return stopped(std::move(stop));
   dos::setAttributes(destination, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
-  return 0;
+  return {CopyResult::Copied, {}};
 }

@@ -5,7 +5,18 @@
 #include <string_view>
 
 #include "catalogue/file_entry.h"
+#include "console/errors.h"
 
-// 0 copied; 1 not copied (a directory, or a copy onto itself). Other
-// failures abandon the command.
-int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag);
+// Refused: nothing written (a directory, after message 1; a copy onto
+// itself; a member decoded short of its length), which the caller reports
+// as it sees fit. Stopped: the copy cannot go on (a full disk, a file that
+// cannot be opened, created, erased or put in place); stop holds the report
+// the command abandons with, the output is discarded and a file it was to
+// replace stays as it was.
+enum class CopyResult { Copied, Refused, Stopped };
+struct CopyOutcome {
+  CopyResult result;
+  Stop stop;
+};
+
+[[nodiscard]] CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag);

@@ -67,20 +67,21 @@ void layOutStreams() {
   transfer.outputEnd = copyBufferSize;
 }
 
-dos::File openForRead(std::string_view name) {
-  dos::File file(dos::openFile(name, 0));
-  if (!file.isOpen()) abandon(Message::CantOpen, name);
-  return file;
+Stop openForRead(std::string_view name, dos::File& file) {
+  file = dos::File(dos::openFile(name, 0));
+  if (!file.isOpen()) return Report{Message::CantOpen, name};
+  return {};
 }
 
-dos::File createForWrite(std::string_view name) {
+Stop createForWrite(std::string_view name, dos::File& file) {
   // The new file is written beside the one it replaces, which stays as it
   // is (read-only included) until commitOutput puts the new one in place.
-  dos::File file(dos::createReplacement(name));
-  if (!file.isOpen()) abandon(Message::CantCreate, name);
-  return file;
+  file = dos::File(dos::createReplacement(name));
+  if (!file.isOpen()) return Report{Message::CantCreate, name};
+  return {};
 }
 
-void commitOutput(dos::File& file, std::string_view name) {
-  if (!dos::commitReplacement(file.release())) abandon(Message::CantCreate, name);
+Stop commitOutput(dos::File& file, std::string_view name) {
+  if (!dos::commitReplacement(file.release())) return Report{Message::CantCreate, name};
+  return {};
 }

@@ -23,10 +23,10 @@ char destinationDriveLetter(std::string_view destination) {
   return loggedLetter();
 }
 
-void abandonForSpace(std::string_view destination) {
+Report noSpaceOn(std::string_view destination) {
   char letter = destinationDriveLetter(destination);
   std::int64_t freeK = driveFreeK(upper(letter) - 'A');
-  abandon(Message::InsufficientSpace, letter, static_cast<long long>(freeK));
+  return {Message::InsufficientSpace, letter, static_cast<long long>(freeK)};
 }
 
 void reportNotCopied(std::string_view path) { warn(Message::NotCopied, path); }
@@ -37,19 +37,20 @@ bool refusedAsOwnInput(std::string_view output, dos::Handle input) {
   return true;
 }
 
-void makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size) {
+Stop makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size) {
   const std::int64_t free = driveFreeK(upper(destinationDriveLetter(destination)) - 'A') * 1024;
-  if (free >= size) return;
+  if (free >= size) return {};
   const std::optional<dos::DirEntry> old = existingEntry(output);
-  if (!old || free + static_cast<std::int64_t>(old->size) < size) abandonForSpace(destination);
+  if (!old || free + static_cast<std::int64_t>(old->size) < size) return noSpaceOn(destination);
   if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(output, 0);
-  if (!dos::deleteFile(output)) abandon(Message::CantErase, output);
+  if (!dos::deleteFile(output)) return Report{Message::CantErase, output};
+  return {};
 }
 
-void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
+Stop passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
   if (loggedFlag) {
     tagEntry(entry, TagUntagQuietly);
-    return;
+    return {};
   }
   // The destination as typed may still reach the logged directory under
   // another spelling (another drive letter over the same folder): the copy
@@ -58,7 +59,7 @@ void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string
   joinPath(path, name);
   if (dos::sameFile(path, name)) {
     reportNotCopied(path);
-    return;
+    return {};
   }
-  copyEntry(entry, path, false);
+  return copyEntry(entry, path, false).stop;
 }

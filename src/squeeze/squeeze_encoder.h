@@ -17,6 +17,3 @@ void writeSqHeader(std::string_view name);
 int nextPackedByte();                 // 0..255, or -1 when the stream is complete
 void resetPacker();                   // no code bits pending, current symbol 0
 int encodeBody(dos::Handle out, std::string_view name);   // 0, or 2 when a write failed
-
-// Q then S on one catalogue file.
-void squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag);

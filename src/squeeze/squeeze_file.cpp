@@ -1,6 +1,9 @@
 // Q then S on one catalogue file: the two passes of the squeeze encoder
 // over the source, the squeezed copy under its Q-name, and the date trailer.
+#include "squeeze/squeeze_file.h"
+
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
@@ -77,18 +80,25 @@ void prepareSecondPass(dos::Handle source, const FileEntry& entry) {
 
 enum class Outcome { Written, PassedOn };
 
+// What a pass over the source came to, and the report when it could not
+// go on.
+struct SourceResult {
+  Outcome outcome = Outcome::Written;
+  Stop stop;
+};
+
 // Both passes over the open source into the squeezed copy. PassedOn when
 // the file already is squeezed or would not get smaller.
-Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
+SourceResult squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
                       std::string_view destination, bool loggedFlag) {
-  if (startsSqueezed(source.get())) return Outcome::PassedOn;
+  if (startsSqueezed(source.get())) return {Outcome::PassedOn, {}};
   resetRunEncoder();
   consolePrint(" Scanning...");
   dos::seekFile(source.get(), 0, 0);
   std::int32_t predicted = analyseSource();
   if (predicted >= entry.size) {
     consolePrint("%s%-15s", BackOverStatus, "");
-    return Outcome::PassedOn;
+    return {Outcome::PassedOn, {}};
   }
 
   std::string outputName = squeezedName(name);
@@ -98,41 +108,45 @@ Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::stri
     // Replacing the source would destroy what is still to be read.
     consolePrint("%s%-15s", BackOverStatus, "");
     reportNotCopied(outPath);
-    return Outcome::Written;
+    return {};
   }
-  makeRoomFor(outPath, destination, predicted);
+  if (Stop stop = makeRoomFor(outPath, destination, predicted)) return {Outcome::Written, std::move(stop)};
   // The squeezed file is written beside any file of its name, which stays
   // as it is until the new one is complete.
-  dos::File output = createForWrite(outPath);
+  dos::File output;
+  if (Stop stop = createForWrite(outPath, output)) return {Outcome::Written, std::move(stop)};
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
   prepareSecondPass(source.get(), entry);
   if (encodeBody(output.get(), name) != 0 || !writeTrailer(output.get(), entry)) {
     source.close();
     output.close();
-    abandonForSpace(destination);
+    return {Outcome::Written, noSpaceOn(destination)};
   }
   std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
   consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
   source.close();
-  commitOutput(output, outPath);
+  if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
   if (loggedFlag) refreshEntry(outputName);
-  return Outcome::Written;
+  return {};
 }
 
 }  // namespace
 
-void squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag) {
+Stop squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag) {
   std::string name = entryName(entry);
-  Outcome outcome;
+  SourceResult result;
   {
     // The first pass reads into the whole buffer.
-    dos::File source = openForRead(name);
+    dos::File source;
+    if (Stop stop = openForRead(name, source)) return stop;
     transfer.inputHandle = source.get();
     transfer.inputCount = copyBufferSize;
     transfer.inputPosition = InputEmpty;
-    outcome = squeezeSource(source, entry, name, destination, loggedFlag);
+    result = squeezeSource(source, entry, name, destination, loggedFlag);
   }
+  if (result.stop) return result.stop;
   // Passed on once the source is closed.
-  if (outcome == Outcome::PassedOn) passOnUnchanged(entry, destination, name, loggedFlag);
+  if (result.outcome == Outcome::PassedOn) return passOnUnchanged(entry, destination, name, loggedFlag);
+  return {};
 }

@@ -10,6 +10,8 @@
 #include "console/errors.h"
 #include "sq_test_support.h"
 #include "squeeze/code_tree.h"
+#include "squeeze/squeeze_file.h"
+#include "squeeze/unsqueeze_copy.h"
 
 namespace {
 
@@ -74,11 +76,11 @@ class SqRoundTrip : public sqtest::CoderTest {
   std::string squeezeHostFile(std::string_view name, std::string_view data, std::string_view destination) {
     writeHostFile(name, data);
     FileEntry entry = entryFor(name, static_cast<std::int64_t>(data.size()));
-    return printed([&] { squeezeFile(entry, destination, false); });
+    return printed([&] { if (Stop stop = squeezeFile(entry, destination, false)) abandon(*stop); });
   }
   std::string unsqueezeHostFile(std::string_view name, std::string_view destination) {
     FileEntry entry = entryFor(name, static_cast<std::int64_t>(readHostFile(name).size()));
-    return printed([&] { unsqueezeEntry(entry, destination, false); });
+    return printed([&] { if (Stop stop = unsqueezeEntry(entry, destination, false)) abandon(*stop); });
   }
 
   static std::optional<dos::DirEntry> found(std::string_view path) {
