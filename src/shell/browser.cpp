@@ -8,7 +8,9 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "commands/session.h"
 #include "commands/system.h"
+#include "commands/zoom.h"
 #include "console/console.h"
 #include "console/date_time.h"
 #include "console/errors.h"
@@ -159,7 +161,7 @@ void startUp() {
   if (!logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord))) logDirectory(logSpec);
 }
 
-void browseLoop() {
+void browseLoop(Session& session) {
   bool resumed = false;
   for (;;) {
     try {
@@ -167,17 +169,31 @@ void browseLoop() {
         resumed = false;
         selectLoggedDirectory();
       }
-      if (entryCount <= 0) {
+      // The top of the catalogues: an archive's members while zoomed, else
+      // the logged directory.
+      if (session.zoom) {
+        if (entryCount <= 0) {
+          leaveZoom(session);
+          continue;
+        }
+      } else if (entryCount <= 0) {
         noFilesPass();
         continue;
+      } else if (currentIndex < 0 || currentIndex >= entryCount) {
+        // A command that failed half-way may have shortened the catalogue.
+        currentIndex = 0;
       }
-      // A command that failed half-way may have shortened the catalogue.
-      if (currentIndex < 0 || currentIndex >= entryCount) currentIndex = 0;
       FileEntry entry;
       getRecord(currentIndex, entry);
-      showCurrentEntry(entry);
-      if (dispatchKey(entry)) return;
+      if (session.zoom) {
+        session.zoom->showMemberLine(entry);
+      } else {
+        showCurrentEntry(entry);
+      }
+      dispatchKey(session, entry);
     } catch (const LoopPointResume&) {
+      // The loop point: an abandoned command comes back here, on the logged
+      // drive and directory, still zoomed when it was.
       resumed = true;
     }
   }
@@ -212,12 +228,12 @@ int runVordel(int argc, char** argv) {
   dos::setEndOfInputHandler(endOfInput);
 
   startUp();
+  Session session;
   for (;;) {
     try {
       showStatus(false);
       currentIndex = 0;
-      browseLoop();
-      shutDownAndExit();
+      browseLoop(session);
     } catch (const RestartPointResume&) {
       // A new directory was logged: banner, status and entry 1 again.
     } catch (const LoopPointResume&) {

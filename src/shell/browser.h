@@ -15,4 +15,8 @@ void startUp();
 [[noreturn]] void shutDownAndExit();    // shutDown, then exit status 0
 void shutDown();
 void showStatus(bool quiet);
-void browseLoop();
+struct Session;
+
+// The one browse loop, over the top of the catalogues; it ends only with
+// the program, or at the restart point.
+[[noreturn]] void browseLoop(Session& session);

@@ -11,6 +11,7 @@
 #include "commands/delete.h"
 #include "commands/find.h"
 #include "commands/rename_attributes.h"
+#include "commands/session.h"
 #include "commands/squeeze.h"
 #include "commands/system.h"
 #include "commands/tagging.h"
@@ -64,42 +65,43 @@ void jump() {
   currentIndex = jumpTarget(currentIndex, entryCount, answer);
 }
 
-void exitCommand(FileEntry&) { shutDownAndExit(); }
+void exitCommand(Session&, FileEntry&) { shutDownAndExit(); }
 
 struct Command {
   int key;
   bool refusedWhileZoomed;
-  void (*run)(FileEntry& entry);
+  void (*run)(Session& session, FileEntry& entry);
 };
 
 // The 26 command keys. Z is routed by dispatchKey itself while zoomed.
+// Every command is handed the session; most need only the catalogue.
 const Command CommandTable[] = {
-    {EnterKey, false, [](FileEntry&) { nextEntry(); }},
-    {' ', false, [](FileEntry&) { nextEntry(); }},
-    {'!', false, [](FileEntry&) { if (!concurrentDos) shellEscape(); }},
-    {'.', false, [](FileEntry&) { makeDirectory(); }},
-    {'?', false, [](FileEntry&) { showHelp(); }},
-    {'A', false, [](FileEntry&) { retag(); }},
-    {'B', false, [](FileEntry&) { previousEntry(); }},
-    {'C', false, [](FileEntry& entry) { copyCurrent(entry); }},
-    {'D', true, [](FileEntry& entry) { deleteEntry(entry, true, currentIndex); fixCurrentIndex(); }},
-    {'E', true, [](FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
-    {'F', false, [](FileEntry&) { findFile(); }},
-    {'I', false, [](FileEntry&) { toggleTimestamps(); }},
-    {'J', false, [](FileEntry&) { jump(); }},
-    {'L', true, [](FileEntry&) { logPrompt(); }},
-    {'M', false, [](FileEntry&) { massCopy(MassCopy); }},
-    {'P', false, [](FileEntry& entry) { viewFile(entry, true); }},
-    {'Q', true, [](FileEntry&) { squeezeChoice(); }},
-    {'R', false, [](FileEntry& entry) { renameEntry(entry); fixCurrentIndex(); }},
-    {'S', false, [](FileEntry&) { showFreeSpace(); }},
-    {'T', false, [](FileEntry& entry) { tagEntry(entry, TagTag); nextEntry(); }},
-    {'U', false, [](FileEntry& entry) { tagEntry(entry, TagUntag); nextEntry(); }},
-    {'V', false, [](FileEntry& entry) { viewFile(entry, false); }},
-    {'W', false, [](FileEntry&) { wildcardTag(); }},
+    {EnterKey, false, [](Session&, FileEntry&) { nextEntry(); }},
+    {' ', false, [](Session&, FileEntry&) { nextEntry(); }},
+    {'!', false, [](Session&, FileEntry&) { if (!concurrentDos) shellEscape(); }},
+    {'.', false, [](Session&, FileEntry&) { makeDirectory(); }},
+    {'?', false, [](Session&, FileEntry&) { showHelp(); }},
+    {'A', false, [](Session&, FileEntry&) { retag(); }},
+    {'B', false, [](Session&, FileEntry&) { previousEntry(); }},
+    {'C', false, [](Session&, FileEntry& entry) { copyCurrent(entry); }},
+    {'D', true, [](Session&, FileEntry& entry) { deleteEntry(entry, true, currentIndex); fixCurrentIndex(); }},
+    {'E', true, [](Session&, FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
+    {'F', false, [](Session&, FileEntry&) { findFile(); }},
+    {'I', false, [](Session&, FileEntry&) { toggleTimestamps(); }},
+    {'J', false, [](Session&, FileEntry&) { jump(); }},
+    {'L', true, [](Session&, FileEntry&) { logPrompt(); }},
+    {'M', false, [](Session&, FileEntry&) { massCopy(MassCopy); }},
+    {'P', false, [](Session&, FileEntry& entry) { viewFile(entry, true); }},
+    {'Q', true, [](Session&, FileEntry&) { squeezeChoice(); }},
+    {'R', false, [](Session&, FileEntry& entry) { renameEntry(entry); fixCurrentIndex(); }},
+    {'S', false, [](Session&, FileEntry&) { showFreeSpace(); }},
+    {'T', false, [](Session&, FileEntry& entry) { tagEntry(entry, TagTag); nextEntry(); }},
+    {'U', false, [](Session&, FileEntry& entry) { tagEntry(entry, TagUntag); nextEntry(); }},
+    {'V', false, [](Session&, FileEntry& entry) { viewFile(entry, false); }},
+    {'W', false, [](Session&, FileEntry&) { wildcardTag(); }},
     {'X', false, exitCommand},
-    {'Y', true, [](FileEntry&) { setAttributes(); }},
-    {'Z', false, [](FileEntry& entry) { zoomCommand(entry, dispatchKey); }},
+    {'Y', true, [](Session&, FileEntry&) { setAttributes(); }},
+    {'Z', false, [](Session& session, FileEntry& entry) { zoomCommand(session, entry); }},
 };
 static_assert(std::size(CommandTable) == 26);
 
@@ -171,14 +173,16 @@ void showHelp() {
   newLine();
 }
 
-bool dispatchKey(FileEntry& entry) {
+void dispatchKey(Session& session, FileEntry& entry) {
   const int key = readKeyUpper();
   if (timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
   const bool zoomed = zoomState != 0;
   if (zoomed && (key == 'C' || key == 'P' || key == 'M' || key == 'V')) selectMember(entry);
   const Command* command = findCommand(key);
-  if (command == nullptr || (zoomed && command->refusedWhileZoomed)) return false;
-  if (zoomed && key == 'Z') return true;
-  command->run(entry);
-  return false;
+  if (command == nullptr || (zoomed && command->refusedWhileZoomed)) return;
+  if (zoomed && key == 'Z') {
+    leaveZoom(session);
+    return;
+  }
+  command->run(session, entry);
 }
