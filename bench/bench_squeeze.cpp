@@ -16,7 +16,7 @@
 #include "catalogue/record_store.h"
 #include "console/errors.h"
 #include "platform/dos.h"
-#include "squeeze/squeeze_encoder.h"
+#include "squeeze/squeeze_file.h"
 #include "squeeze/squeeze_file.h"
 #include "squeeze/unsqueeze_copy.h"
 #include "squeeze/unsqueeze_decoder.h"

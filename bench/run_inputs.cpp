@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "arc/crc16.h"
+#include "codecs/crc16.h"
 #include "run_contestants.h"
 #include "run_files.h"
 
@@ -140,7 +140,7 @@ std::string wrapSqueezed(const std::string& sq, const std::string& original, std
     end -= 8;
   const std::string data = sq.substr(nameEnd + 1, end - (nameEnd + 1));
   const std::uint16_t crc =
-      crc16Update(0, reinterpret_cast<const unsigned char*>(original.data()), original.size());
+      codecs::crc16Update(0, reinterpret_cast<const unsigned char*>(original.data()), original.size());
   std::string archive;
   archive += '\x1A';
   archive += '\x04';

@@ -10,15 +10,16 @@
 // printed exactly when it differs from the header's, and error 21 exactly
 // for a method 8 member whose width byte is not 12.
 #include <algorithm>
+#include <memory>
 #include <string>
 
-#include "arc/lzw_dynamic.h"
 #include "arc/member_source.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
-#include "console/errors.h"
+#include "codecs/lzw_dynamic.h"
 #include "fuzz_support.h"
+#include "console/errors.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ struct Drained {
   bool abandoned = false;
 };
 
-Drained drain(ByteSource source) {
+template <class Next>
+Drained drain(Next source) {
   Drained out;
   try {
     for (unsigned byte = source(); byte <= 255 && out.bytes.size() < DrainCap; byte = source())
@@ -65,25 +67,21 @@ std::string expandByBlockRule(const std::string& raw) {
 
 // What the byte-wise path gives for the member.
 Drained byteWise(const FileEntry& entry) {
-  fuzz::settleUnsqueezer();
   selectMember(entry);
   if (entry.method == 8) {
     transfer.inputCount = copyBufferSize / 2;
-    initDynamicLzw(8, memberBytes);
-    Drained raw = drain(dynamicLzwByte);
+    TransferInput packed(&memberSize);
+    const auto decoder = std::make_unique<codecs::DynamicLzwDecoder>();
+    decoder->reset(8, packed.input());
+    Drained raw = drain([&] { return decoder->get(); });
+    raw.abandoned = decoder->fault() == codecs::DynamicLzwFault::StringTooLong;
     raw.bytes = expandByBlockRule(raw.bytes);
     return raw;
   }
   transfer.inputCount = 2048;
-  ByteSource source = nullptr;
-  static SqWorkArea work;
-  SqueezedInfo info;
-  try {
-    openMemberSource(entry.method, source, work, info);
-  } catch (const LoopPointResume&) {
-    return Drained{"", true};
-  }
-  return drain(source);
+  const auto reader = std::make_unique<MemberReader>();
+  reader->open(entry.method);
+  return drain([&] { return reader->next(); });
 }
 
 }  // namespace
@@ -106,7 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   archiveHandle = archive.handle();
   const FileEntry entry = fuzz::memberEntry(input);
 
-  fuzz::settleUnsqueezer();
   selectMember(entry);
   int result = -1;
   bool abandoned = false;
@@ -125,9 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = "\a\nFile packed with " + std::to_string(width) + " bits, I can only handle 12\n";
   }
   if (!abandoned) {
-    FUZZ_CHECK(result == 0 || (result == 2 && full), "extractMember answered %d after %zu bytes", result,
-               written.size());
-    if (result == 0) {
+    FUZZ_CHECK(result == 0 || result == 1 || (result == 2 && full), "extractMember answered %d after %zu bytes",
+               result, written.size());
+    // 1 tells an output that stopped short of the member's length from a
+    // whole one: only a whole one may replace a file.
+    if (result == 0 || result == 1) {
+      const bool whole = static_cast<std::int64_t>(written.size()) >= entry.size;
+      FUZZ_CHECK((result == 0) == whole, "extractMember answered %d after %zu bytes of %lld", result, written.size(),
+                 static_cast<long long>(entry.size));
       FUZZ_CHECK(extractedCrc() == fuzz::crc16(written), "extractedCrc is %04X, the file's CRC %04X", extractedCrc(),
                  fuzz::crc16(written));
       if (fuzz::crc16(written) != entry.crc) expected += "\a CRC failed\n";

@@ -19,10 +19,8 @@
 #include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
-#include "console/options.h"
 #include "fileops/transfer_buffer.h"
-#include "squeeze/sq_format.h"
-#include "squeeze/unsqueeze_decoder.h"
+#include "console/options.h"
 
 namespace fuzz {
 
@@ -47,17 +45,6 @@ std::string temporaryBase() {
 
 }  // namespace
 
-void fail(const char* format, ...) {
-  std::fprintf(stderr, "\n== fuzz check failed: ");
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fprintf(stderr, "\n");
-  std::fflush(stderr);
-  abort();
-}
-
 std::string shown(std::string_view text) {
   std::string out;
   for (unsigned char ch : text) {
@@ -70,32 +57,6 @@ std::string shown(std::string_view text) {
     }
   }
   return out;
-}
-
-namespace {
-
-std::string settleBytes;
-std::size_t settlePosition = 0;
-unsigned settleSource() {
-  return settlePosition < settleBytes.size() ? static_cast<unsigned char>(settleBytes[settlePosition++]) : EndMark;
-}
-
-}  // namespace
-
-void settleUnsqueezer() {
-  // A stream of one 0 byte: the decoder's last byte becomes 0.
-  settleBytes = std::string("\x76\xFF\0\0\0\x01\0\xFF\xFF\xFF\xFE\x02\0", 13);
-  settlePosition = 0;
-  const int savedZoom = zoomState;
-  zoomState = 0;
-  setSqueezedInput(settleSource);
-  SqWorkArea work;
-  SqueezedInfo info;
-  if (openSqueezed(work, info) != 0) fail("the settling stream does not open");
-  while (nextUnsqueezedByte() <= 255) {
-  }
-  zoomState = savedZoom;
-  setSqueezedInput(readByte);
 }
 
 void setUp() {
@@ -138,7 +99,6 @@ void resetTransfer() {
   logSpec = "C:*.*";
   dos::selectDrive(2);
   dos::changeDirectory("C:\\");
-  setSqueezedInput(readByte);
   archiveHandle = dos::NoHandle;
   memberSize = 0;
   memberLength = 0;
@@ -336,17 +296,6 @@ FileEntry fileEntry(std::string_view name, std::int64_t size) {
   return entry;
 }
 
-bool parseMemberInput(const std::uint8_t* data, std::size_t size, MemberInput& out) {
-  if (size < MemberInputHeader) return false;
-  const int selector = data[0] % 11;
-  out.method = selector == 10 ? 0x85 : selector;
-  out.length = get32(data + 1);
-  out.crc = get16(data + 5);
-  out.packed = data + MemberInputHeader;
-  out.packedSize = size - MemberInputHeader;
-  return true;
-}
-
 FileEntry memberEntry(const MemberInput& input) {
   FileEntry entry = fileEntry("MEMBER.BIN", input.length);
   entry.attributes = 0;
@@ -356,31 +305,6 @@ FileEntry memberEntry(const MemberInput& input) {
   zoomedMembers().dataOffsets[0] = 0;
   entry.crc = input.crc;
   return entry;
-}
-
-std::uint16_t crc16(std::string_view bytes) {
-  unsigned crc = 0;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
-  }
-  return static_cast<std::uint16_t>(crc);
-}
-
-std::uint16_t sum16(std::string_view bytes) {
-  unsigned sum = 0;
-  for (unsigned char byte : bytes) sum += byte;
-  return static_cast<std::uint16_t>(sum);
-}
-
-std::string repeatedFile(const std::uint8_t* data, std::size_t size, std::size_t largest) {
-  if (size == 0) return {};
-  if ((data[0] & 1) == 0 || size < 3) return std::string(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::size_t repeats = get16(data + 1) + 1u;
-  const std::string piece(reinterpret_cast<const char*>(data + 3), size - 3);
-  std::string file;
-  for (std::size_t i = 0; i < repeats && !piece.empty() && file.size() + piece.size() <= largest; ++i) file += piece;
-  return file;
 }
 
 }  // namespace fuzz

@@ -1,4 +1,5 @@
-// What every fuzz target shares: a temporary drive C: of its own, the copy
+// What the fuzz targets above the codecs share (the codec targets use
+// codec_support.h alone, which this includes): a temporary drive C: of its own, the copy
 // buffer of the transfer streams, files of that drive kept open for the
 // whole run and rewritten for each input, standard output captured (the
 // commands print their messages there), and checks that end the run as a
@@ -10,7 +11,7 @@
 //       input.write(data, size);
 //       fuzz::resetTransfer();
 //       ...
-//       FUZZ_CHECK(result <= 3, "openSqueezed answered %d", result);
+//       FUZZ_CHECK(result == 0, "extractMember answered %d", result);
 //       return 0;
 //     }
 #pragma once
@@ -23,17 +24,10 @@
 #include <vector>
 
 #include "catalogue/file_entry.h"
+#include "codec_support.h"
 #include "platform/dos.h"
 
 namespace fuzz {
-
-// Prints the message on standard error and aborts.
-[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-#define FUZZ_CHECK(condition, ...)               \
-  do {                                           \
-    if (!(condition)) ::fuzz::fail(__VA_ARGS__); \
-  } while (0)
 
 // Once per process: C: is a fresh temporary folder (removed at exit), the
 // printer is a file in it, the TransferBuffer has a full copy buffer,
@@ -42,11 +36,6 @@ void setUp();
 // The text as the console shows it: a byte with bit 7 set as its low bits
 // in reverse video.
 std::string shown(std::string_view text);
-
-// The unsqueeze decoder keeps the last byte it delivered from one stream to
-// the next (a run code before any byte repeats it). This decodes a stream
-// of one 00h byte, so that each input decodes the same whatever ran before.
-void settleUnsqueezer();
 
 // The host folder of C:.
 const std::string& root();
@@ -127,49 +116,13 @@ bool below(const std::string& path, const std::string& root);
 // The host's canonical form of an existing path (links followed), or "".
 std::string canonical(const std::string& path);
 
-// CRC-16/ARC computed bit by bit, and the 16-bit sum of the SQ format: the
-// checks the targets compare the program's figures with.
-std::uint16_t crc16(std::string_view bytes);
-std::uint16_t sum16(std::string_view bytes);
-
 // A catalogue record of a plain file: NAME.EXT split into 8 + 3, archive
 // bit set, dated 17 May 1991 13:45:10.
 FileEntry fileEntry(std::string_view name, std::int64_t size);
 inline constexpr std::uint16_t EntryDate = (11 << 9) | (5 << 5) | 17;
 inline constexpr std::uint16_t EntryTime = (13 << 11) | (45 << 5) | 5;
 
-// The input of the member targets: a method selector, the header's
-// unpacked length and CRC, then the packed data.
-//
-//   offset  size  field
-//   0       1     method: the byte modulo 11; 10 stands for 0x85 (unknown)
-//   1       4     unpacked length
-//   5       2     CRC-16
-//   7       ...   packed data
-struct MemberInput {
-  int method = 0;
-  std::uint32_t length = 0;
-  std::uint16_t crc = 0;
-  const std::uint8_t* packed = nullptr;
-  std::size_t packedSize = 0;
-};
-inline constexpr std::size_t MemberInputHeader = 7;
-// False when the input is too short to hold the fields.
-bool parseMemberInput(const std::uint8_t* data, std::size_t size, MemberInput& out);
 // The member record for it, data at offset 0 of the archive file.
 FileEntry memberEntry(const MemberInput& input);
-
-// Little-endian fields of fuzz input.
-inline std::uint32_t get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-// The file of the squeeze targets: when bit 0 of the first byte is clear,
-// the rest of the input as it stands; when set, the next two bytes
-// (little-endian) plus one are a repeat count, and the file is the rest
-// repeated that many times while it stays within largest bytes.
-std::string repeatedFile(const std::uint8_t* data, std::size_t size, std::size_t largest);
 
 }  // namespace fuzz

@@ -45,12 +45,15 @@ def main():
     sqs = [(n, d) for n, d in fixtures("tqt", "bqn", "sq") if d[:2] == b"\x76\xff"]
     for name, data in sqs:
         add("sq_file", name, data)
+        add("sq_copy", name, data)
         add("sq_member", name, sq_body(data))
         add("squeeze_round_trip", name, b"\0" + data[2:])
+        add("squeeze_commands", name, b"\0" + data[2:])
         add("squeeze_paths", name, b"\0" + data[2:])
     for name, data in arcs:
         add("arc_headers", name, data)
         add("squeeze_round_trip", name, b"\0" + data)
+        add("squeeze_commands", name, b"\0" + data)
         add("squeeze_paths", name, b"\0" + data)
         for member, method, packed, crc, length in members(data):
             seed = bytes([method]) + struct.pack("<IH", length, crc) + packed
@@ -64,6 +67,8 @@ def main():
         add("run_length", f"edge-{i}", data)
     add("sq_file", "magic-only", b"\x76\xff")
     add("sq_file", "one-byte", b"\x76")
+    add("sq_copy", "magic-only", b"\x76\xff")
+    add("sq_copy", "one-byte", b"\x76")
     add("arc_headers", "end-only", b"\x1a\x00")
     add("arc_headers", "unknown-method", b"\x1a\x85" + b"X.TXT".ljust(13, b"\0") + struct.pack("<IHHHI", 0, 0, 0, 0, 0) + b"\x1a\x00")
     # A file whose code needs more than 16 bits once scaled: Fibonacci counts.
@@ -72,8 +77,10 @@ def main():
         fib += bytes([0x40 + symbol, 0x20]) * min(a, 400)
         a, b = b, a + b
     add("squeeze_round_trip", "fibonacci", b"\x01\x03\x00" + fib)
+    add("squeeze_commands", "fibonacci", b"\x01\x03\x00" + fib)
     add("squeeze_paths", "fibonacci", b"\x01\x03\x00" + fib)
     add("squeeze_round_trip", "long-runs", b"\x01\xff\x03" + b"\x90ab\x00\x00\x00\x00\xff")
+    add("squeeze_commands", "long-runs", b"\x01\xff\x03" + b"\x90ab\x00\x00\x00\x00\xff")
     add("squeeze_paths", "long-runs", b"\x01\xff\x03" + b"\x90ab\x00\x00\x00\x00\xff")
     # The same text through other refill counts and output regions.
     for first in (0x02, 0x1C, 0x47, 0x8A, 0xB6, 0xFD):

@@ -1,27 +1,15 @@
-// runLengthStage over any bytes, compared with the run coding as the
-// archive format defines it: b 90h n is n bytes b in all (n = 1 adds none),
-// 90h 00h is a literal 90h that becomes the byte a later run repeats, a
-// run at the very start repeats 00h, and a marker without its count ends
-// the data. The stage reads nothing after it has answered the end.
+// The RunLengthDecoder over any bytes, whole and through the unpleasant
+// input, compared with the run coding as the archive format defines it:
+// b 90h n is n bytes b in all (n = 1 adds none), 90h 00h is a literal 90h
+// that becomes the byte a later run repeats, a run at the very start
+// repeats 00h, and a marker without its count ends the data. The stage
+// asks for no more input after its input has ended.
 #include <string>
 
-#include "arc/member_source.h"
-#include "fuzz_support.h"
+#include "codec_support.h"
+#include "codecs/run_length.h"
 
 namespace {
-
-const std::uint8_t* feedData = nullptr;
-std::size_t feedSize = 0;
-std::size_t feedPosition = 0;
-std::size_t readsAfterEnd = 0;
-
-unsigned feed() {
-  if (feedPosition >= feedSize) {
-    ++readsAfterEnd;
-    return EndMark;
-  }
-  return feedData[feedPosition++];
-}
 
 std::string expand(const std::uint8_t* data, std::size_t size) {
   std::string out;
@@ -46,19 +34,21 @@ std::string expand(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  feedData = data;
-  feedSize = size;
-  feedPosition = 0;
-  readsAfterEnd = 0;
-  setRunLengthInput(feed);
-  std::string out;
-  const std::size_t bound = 128 * size;
-  for (unsigned byte = runLengthStage(); byte <= 255; byte = runLengthStage()) {
-    out.push_back(static_cast<char>(byte));
-    FUZZ_CHECK(out.size() <= bound, "more than %zu bytes from %zu", bound, size);
-  }
-  FUZZ_CHECK(readsAfterEnd <= 1, "the stage read %zu times after the end", readsAfterEnd);
   const std::string expected = expand(data, size);
-  FUZZ_CHECK(out == expected, "%zu bytes from %zu, expected %zu", out.size(), size, expected.size());
+  const std::size_t bound = 128 * size;
+  for (testsupport::Feed feed : testsupport::BothFeeds) {
+    testsupport::MemoryInput input(std::string_view(reinterpret_cast<const char*>(data), size), feed,
+                                   static_cast<unsigned>(size));
+    codecs::RunLengthDecoder runs;
+    runs.reset(input.input());
+    std::string out;
+    for (unsigned byte = runs.get(); byte <= 255; byte = runs.get()) {
+      out.push_back(static_cast<char>(byte));
+      FUZZ_CHECK(out.size() <= bound, "more than %zu bytes from %zu", bound, size);
+    }
+    FUZZ_CHECK(input.endsAnswered() <= 1, "the stage asked %zu times after the end", input.endsAnswered());
+    FUZZ_CHECK(out == expected, "%zu bytes from %zu, expected %zu (%s input)", out.size(), size, expected.size(),
+               testsupport::feedName(feed));
+  }
   return 0;
 }

@@ -1,23 +1,19 @@
-// The SQ reader in file mode on any bytes: openSqueezed with its header
-// checks, the decoder drained into a file by decodeToFile, and the
-// unsqueezing copy (Q U) of the same bytes into a folder of its own.
+// The SQ decoder in file mode on any bytes, in memory: the header checks,
+// then the stream drained byte by byte and in blocks, whole and through
+// the unpleasant input.
 //
-// Checked: openSqueezed answers 1 exactly when the first word is not the
-// magic (a missing byte reads as FFh); an accepted header leaves a
-// NUL-terminated name whose output name holds no path; decodeToFile's
-// verdict agrees with the sum of the bytes it wrote, and the output stays
-// within what the input can encode (at most 127 bytes a bit); the
-// unsqueezing copy writes one file, inside its destination, with the same
-// bytes as decodeToFile (or the input unchanged when it is not squeezed),
-// and reports a bad checksum exactly when the sum differs.
+// Checked: the decoder answers NotSqueezed exactly when the first word is
+// not the magic (a missing byte reads as FFh); an accepted header leaves a
+// name of at most 13 characters; the stream stays within what the input
+// can encode (at most 127 bytes a bit); the byte-wise and the block forms
+// give the same bytes and take the same input, and so do the whole and
+// the unpleasant input.
 #include <cstring>
+#include <memory>
+#include <string>
 
-#include "console/console.h"
-#include "console/errors.h"
-#include "fuzz_support.h"
-#include "platform/host_paths.h"
-#include "squeeze/unsqueeze_copy.h"
-#include "squeeze/unsqueeze_decoder.h"
+#include "codec_support.h"
+#include "codecs/unsqueeze.h"
 
 namespace {
 
@@ -26,107 +22,61 @@ namespace {
 std::size_t outputBound(std::size_t inputSize) { return 1016 * (inputSize + 1) + 255; }
 
 struct Decoded {
-  int result = -1;
-  std::string storedName;
+  codecs::SqOpenFault result = codecs::SqOpenFault::None;
+  std::string name;
   std::uint16_t checksum = 0;
   std::string bytes;
+  std::size_t taken = 0;
 };
 
-Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const std::uint8_t* data, std::size_t size) {
+Decoded decode(std::string_view data, testsupport::Feed feed, bool blocks) {
   Decoded out;
-  fuzz::resetTransfer();
-  fuzz::settleUnsqueezer();
-  layOutStreams();
-  transfer.inputHandle = input.handle();
-  static SqWorkArea work;
-  std::memset(&work, 0xA5, sizeof work);
-  SqueezedInfo info;
-  out.result = openSqueezed(work, info);
-  FUZZ_CHECK(out.result >= 0 && out.result <= 3, "openSqueezed answered %d", out.result);
-
-  const unsigned low = size > 0 ? data[0] : 0xFF;
-  const unsigned high = size > 1 ? data[1] : 0xFF;
-  const bool magic = (low | (high << 8)) == 0xFF76;
-  FUZZ_CHECK((out.result == 1) == !magic, "openSqueezed answered %d with the first word %02X %02X", out.result, low, high);
-  if (out.result != 0) return out;
-
-  FUZZ_CHECK(info.storedName == work.name, "the stored name is not the work area's");
-  FUZZ_CHECK(std::memchr(work.name, 0, sizeof work.name) != nullptr, "the stored name has no NUL in its 14 bytes");
-  out.storedName = info.storedName;
-  out.checksum = info.storedChecksum;
-  const std::string fileName = storedFileName(info.storedName);
-  FUZZ_CHECK(fileName.find_first_of("\\/:*?") == std::string::npos && fileName != "." && fileName != "..",
-             "storedFileName answered \"%s\"", fileName.c_str());
-  for (const char c : fileName)
-    FUZZ_CHECK(c >= 0x20 && c < 0x7F, "storedFileName answered a name holding the byte %02X",
-               static_cast<unsigned>(static_cast<unsigned char>(c)));
-
-  output.clear();
-  const int status = decodeToFile(output.handle(), info.storedChecksum);
-  out.bytes = output.read();
-  FUZZ_CHECK(status == 0 || status == 1, "decodeToFile answered %d after %zu bytes", status, out.bytes.size());
-  FUZZ_CHECK((status == 0) == (fuzz::sum16(out.bytes) == info.storedChecksum),
-             "decodeToFile answered %d, the sum of its %zu bytes is %04X, the header's %04X", status, out.bytes.size(),
-             fuzz::sum16(out.bytes), info.storedChecksum);
-  FUZZ_CHECK(out.bytes.size() <= outputBound(size), "%zu bytes decoded from %zu", out.bytes.size(), size);
+  testsupport::MemoryInput input(data, feed, static_cast<unsigned>(data.size()));
+  const auto decoder = std::make_unique<codecs::SqDecoder>();
+  out.result = decoder->openFile(input.input());
+  if (out.result != codecs::SqOpenFault::None) return out;
+  FUZZ_CHECK(std::strlen(decoder->storedName()) < codecs::SqNameArea, "the stored name is longer than 13");
+  out.name = decoder->storedName();
+  out.checksum = decoder->storedChecksum();
+  const std::size_t bound = outputBound(data.size());
+  if (blocks) {
+    unsigned char block[1024];   // room runs up to 1003
+    // Blocks of varying room, so that runs cross them.
+    for (std::size_t room = 1;; room = room % 997 + 7) {
+      const std::size_t got = decoder->read(block, room);
+      out.bytes.append(reinterpret_cast<const char*>(block), got);
+      FUZZ_CHECK(out.bytes.size() <= bound, "more than %zu bytes decoded from %zu", bound, data.size());
+      if (got < room) break;
+    }
+  } else {
+    for (unsigned byte = decoder->get(); byte <= 255; byte = decoder->get()) {
+      out.bytes.push_back(static_cast<char>(byte));
+      FUZZ_CHECK(out.bytes.size() <= bound, "more than %zu bytes decoded from %zu", bound, data.size());
+    }
+  }
+  out.taken = input.taken();
   return out;
-}
-
-void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t size) {
-  fuzz::resetTransfer();
-  fuzz::settleUnsqueezer();
-  fuzz::emptyFolder("OUT");
-  fuzz::takeConsole();
-  FileEntry entry = fuzz::fileEntry("INPUT.BIN", static_cast<std::int64_t>(size));
-  bool abandoned = false;
-  try {
-    if (Stop stop = unsqueezeEntry(entry, "C:\\OUT", false)) abandon(*stop);
-  } catch (const LoopPointResume&) {
-    abandoned = true;
-  }
-  const std::string console = fuzz::takeConsole();
-
-  // Nothing lands outside the destination, and nothing but one file in it.
-  for (const std::string& name : fuzz::folderNames("")) {
-    FUZZ_CHECK(name == "INPUT.BIN" || name == "OUTPUT.BIN" || name == "OUT" || name == "printer.out",
-               "the unsqueezing copy made \"%s\" in the drive's root", name.c_str());
-  }
-  const std::vector<std::string> made = fuzz::folderNames("OUT");
-  FUZZ_CHECK(made.size() <= 1, "the unsqueezing copy made %zu entries", made.size());
-  if (made.empty()) return;
-  const std::string written = fuzz::readHostFile(fuzz::hostPath("OUT/" + made[0]));
-
-  if (decoded.result != 0 || storedFileName(decoded.storedName.c_str()).empty()) {
-    // Not squeezed: passed on unchanged under its own name.
-    FUZZ_CHECK(!abandoned, "passing on an unsqueezed file was abandoned");
-    FUZZ_CHECK(made[0] == "input.bin", "an unsqueezed file was passed on as \"%s\"", made[0].c_str());
-    FUZZ_CHECK(written == std::string(reinterpret_cast<const char*>(data), size), "the file passed on differs");
-    return;
-  }
-  const std::string name = storedFileName(decoded.storedName.c_str());
-  if (abandoned || dos::host::deviceOf(name) != dos::host::Device::None) return;
-  FUZZ_CHECK(written == decoded.bytes, "Q U wrote %zu bytes, decodeToFile %zu", written.size(), decoded.bytes.size());
-  const bool sumDiffers = fuzz::sum16(written) != decoded.checksum;
-  // The stored name is shown with its control bytes as '^' and a letter.
-  const std::string expected =
-      fuzz::shown("(" + nameForScreen(storedNameTail(decoded.storedName.c_str())) + ")") +
-      (sumDiffers ? "\a CRC failed\n" : "");
-  FUZZ_CHECK(console == expected, "Q U printed \"%s\", expected \"%s\"", console.c_str(), expected.c_str());
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::setUp();
-  fuzz::makeFolder("OUT");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::DriveFile input("INPUT.BIN");
-  static fuzz::DriveFile output("OUTPUT.BIN");
-  input.write(data, size);
-  const Decoded decoded = decodeDirectly(input, output, data, size);
-  unsqueezeCopy(decoded, data, size);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const Decoded whole = decode(bytes, testsupport::Feed::Whole, false);
+  const unsigned low = size > 0 ? data[0] : 0xFF;
+  const unsigned high = size > 1 ? data[1] : 0xFF;
+  const bool magic = (low | (high << 8)) == codecs::SqMagic;
+  FUZZ_CHECK((whole.result == codecs::SqOpenFault::NotSqueezed) == !magic,
+             "the decoder answered %d with the first word %02X %02X", static_cast<int>(whole.result), low, high);
+  for (const auto& [feed, blocks] : {std::pair{testsupport::Feed::Whole, true}, std::pair{testsupport::Feed::Unpleasant, false},
+                                     std::pair{testsupport::Feed::Unpleasant, true}}) {
+    const Decoded other = decode(bytes, feed, blocks);
+    FUZZ_CHECK(other.result == whole.result && other.name == whole.name && other.checksum == whole.checksum,
+               "the header reads otherwise (%s input, %s)", testsupport::feedName(feed), blocks ? "blocks" : "bytes");
+    FUZZ_CHECK(other.bytes == whole.bytes, "%zu bytes decoded, %zu whole byte by byte (%s input, %s)", other.bytes.size(),
+               whole.bytes.size(), testsupport::feedName(feed), blocks ? "blocks" : "bytes");
+    FUZZ_CHECK(other.taken == whole.taken, "%zu bytes taken, %zu whole byte by byte (%s input, %s)", other.taken,
+               whole.taken, testsupport::feedName(feed), blocks ? "blocks" : "bytes");
+  }
   return 0;
 }

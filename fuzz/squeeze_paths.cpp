@@ -16,8 +16,7 @@
 #include "catalogue/record_store.h"
 #include "fileops/transfer_buffer.h"
 #include "fuzz_support.h"
-#include "squeeze/code_tree.h"
-#include "squeeze/squeeze_encoder.h"
+#include "support/squeeze_stages.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ void startInput(const std::string& file, std::uint32_t refill, const fuzz::Drive
 }
 
 struct Counted {
-  std::array<std::uint16_t, SymbolCount> weights{};
+  std::array<std::uint16_t, codecs::SymbolCount> weights{};
   std::uint16_t checksum = 0;
   std::uint32_t position = 0;
   std::uint32_t count = 0;
@@ -54,11 +53,11 @@ struct Counted {
 
 Counted takeCount() {
   Counted out;
-  for (int s = 0; s < SymbolCount; ++s) out.weights[static_cast<std::size_t>(s)] = codeTree[static_cast<std::size_t>(s)].weight;
-  out.checksum = runChecksum();
+  for (int s = 0; s < codecs::SymbolCount; ++s) out.weights[static_cast<std::size_t>(s)] = stages::tree().nodes[static_cast<std::size_t>(s)].weight;
+  out.checksum = stages::runs().checksum();
   out.position = transfer.inputPosition;
   out.count = transfer.inputCount;
-  out.after = nextRunSymbol();
+  out.after = stages::nextRunSymbol();
   return out;
 }
 
@@ -80,18 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Counting.
   startInput(file, refill, input);
-  resetRunEncoder();
-  resetCodeTree();
-  for (int s = nextRunSymbol(); s >= 0; s = nextRunSymbol()) {
-    if (codeTree[static_cast<std::size_t>(s)].weight < WeightCap) ++codeTree[static_cast<std::size_t>(s)].weight;
+  stages::resetRunEncoder();
+  stages::tree().reset();
+  for (int s = stages::nextRunSymbol(); s >= 0; s = stages::nextRunSymbol()) {
+    if (stages::tree().nodes[static_cast<std::size_t>(s)].weight < codecs::WeightCap) ++stages::tree().nodes[static_cast<std::size_t>(s)].weight;
   }
   const Counted want = takeCount();
   startInput(file, refill, input);
-  resetRunEncoder();
-  resetCodeTree();
-  countRunSymbols();
+  stages::resetRunEncoder();
+  stages::tree().reset();
+  stages::countRunSymbols();
   const Counted got = takeCount();
-  for (int s = 0; s < SymbolCount; ++s) {
+  for (int s = 0; s < codecs::SymbolCount; ++s) {
     const std::size_t i = static_cast<std::size_t>(s);
     FUZZ_CHECK(got.weights[i] == want.weights[i], "symbol %d counted %u times, one by one %u", s, got.weights[i],
                want.weights[i]);
@@ -105,27 +104,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The code of the counts, then the stream both ways.
   startInput(file, refill, input);
-  resetRunEncoder();
-  analyseSource();
+  stages::resetRunEncoder();
+  stages::analyseSource();
   const std::uint32_t half = copyBufferSize / 2;
 
   startInput(file, refill, input);
   transfer.outputStart = transfer.outputPosition = half;
   transfer.outputEnd = copyBufferSize;
-  resetPacker();
-  writeSqHeader("T.TXT");
-  resetRunEncoder();
+  stages::encoder().resetPacker();
+  stages::writeSqHeader("T.TXT");
+  stages::resetRunEncoder();
   std::string wantStream(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
-  for (int b = nextPackedByte(); b >= 0; b = nextPackedByte()) wantStream.push_back(static_cast<char>(b));
+  for (int b = stages::nextPackedByte(); b >= 0; b = stages::nextPackedByte()) wantStream.push_back(static_cast<char>(b));
 
   startInput(file, refill, input);
   const std::uint32_t region = regionChoice == 0 ? copyBufferSize - half : regionChoice;
   transfer.outputStart = transfer.outputPosition = half;
   transfer.outputEnd = half + region;
-  resetPacker();
+  stages::encoder().resetPacker();
   body.clear();
   transfer.outputHandle = body.handle();
-  FUZZ_CHECK(encodeBody(body.handle(), "T.TXT") == 0, "encodeBody failed");
+  FUZZ_CHECK(stages::encodeBody(body.handle(), "T.TXT") == 0, "encodeBody failed");
   const std::string gotStream = body.read();
   FUZZ_CHECK(gotStream == wantStream, "encodeBody wrote %zu bytes, nextPackedByte %zu (region %u, refill %u)",
              gotStream.size(), wantStream.size(), region, refill);

@@ -10,13 +10,15 @@
 // block.
 #include <array>
 #include <cstring>
+#include <memory>
 
-#include "arc/crc16.h"
-#include "arc/lzw_dynamic.h"
 #include "arc/member_source.h"
+#include "codecs/crc16.h"
 #include "console/errors.h"
 
 namespace {
+
+using codecs::LzwStringSlack;
 
 constexpr unsigned char RunMarker = 0x90;
 constexpr int CameShort = 1;
@@ -36,7 +38,7 @@ struct Output {
 // Folds the region into the CRC and writes it; false when the write failed.
 bool flush(Output& out) {
   transfer.outputPosition = out.position;
-  crc = crc16Update(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
+  crc = codecs::crc16Update(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
   writtenBytes += out.position - transfer.outputStart;
   const bool written = flushOutput();
   out.position = transfer.outputStart;
@@ -75,8 +77,8 @@ bool repeat(Output& out, unsigned char byte, std::size_t count) {
   return true;
 }
 
-bool byteLoop(Output& out, ByteSource source) {
-  for (unsigned byte = source(); byte <= 255; byte = source()) {
+bool byteLoop(Output& out, MemberReader& reader) {
+  for (unsigned byte = reader.next(); byte <= 255; byte = reader.next()) {
     out.base[out.position++] = static_cast<unsigned char>(byte);
     if (out.position == out.end && !flush(out)) return false;
   }
@@ -94,6 +96,7 @@ constexpr std::size_t HistoryKept = 64 * 1024;
 std::array<unsigned char, HistoryBytes + LzwStringSlack> history;
 
 struct HistoryArea {
+  MemberReader& reader;
   std::size_t used = 0;   // bytes of this member in the area
   // The next block of at most most bytes, decoded into the area; its size
   // is in decoded.
@@ -103,7 +106,7 @@ struct HistoryArea {
       used = HistoryKept;
     }
     const std::size_t start = used;
-    decoded = dynamicLzwFillAt(history.data(), start, most);
+    decoded = reader.lzwFillAt(history.data(), start, most);
     used += decoded;
     return history.data() + start;
   }
@@ -111,8 +114,8 @@ struct HistoryArea {
 
 // Method 9: each block of decoded strings, as much as the output region has
 // room for, is copied into it; the region is flushed as it fills.
-bool squashedBlocks(Output& out) {
-  HistoryArea area;
+bool squashedBlocks(Output& out, MemberReader& reader) {
+  HistoryArea area{reader};
   for (;;) {
     std::size_t decoded;
     const unsigned char* block = area.nextBlock(out.end - out.position, decoded);
@@ -125,10 +128,10 @@ bool squashedBlocks(Output& out) {
 
 // Method 4: the unsqueezed bytes straight into the output region, a region
 // full at a time.
-bool squeezedBlocks(Output& out) {
+bool squeezedBlocks(Output& out, MemberReader& reader) {
   for (;;) {
     const std::size_t room = out.end - out.position;
-    const std::size_t got = squeezedMemberFill(out.base + out.position, room);
+    const std::size_t got = reader.squeezedFill(out.base + out.position, room);
     out.position += static_cast<std::uint32_t>(got);
     if (got != room) return true;   // the member has ended
     if (!flush(out)) return false;
@@ -136,10 +139,11 @@ bool squeezedBlocks(Output& out) {
 }
 
 // Method 8: the strings are decoded into the history area, and their run
-// codes expanded from there into the output region. Unlike runLengthStage,
-// the literal 0x90 0 leaves the last byte alone, so a run code right after
-// it repeats the byte written before the 0x90. A 0x90 at the end of one
-// string takes its count from the next string, as in one joined stream.
+// codes expanded from there into the output region. Unlike the byte-wise
+// RunLengthDecoder, the literal 0x90 0 leaves the last byte alone, so a run
+// code right after it repeats the byte written before the 0x90. A 0x90 at
+// the end of one string takes its count from the next string, as in one
+// joined stream.
 struct RunExpansion {
   unsigned char last = 0;
   bool markerPending = false;
@@ -174,9 +178,9 @@ bool expandRuns(Output& out, RunExpansion& run, const unsigned char* bytes, cons
   return true;
 }
 
-bool crunchedBlocks(Output& out) {
+bool crunchedBlocks(Output& out, MemberReader& reader) {
   constexpr std::size_t Staged = 65536;   // decoded before their runs are expanded
-  HistoryArea area;
+  HistoryArea area{reader};
   RunExpansion run;
   for (;;) {
     std::size_t decoded;
@@ -198,21 +202,20 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry) {
   transfer.outputPosition = transfer.outputStart;
   transfer.outputHandle = outputFile;
 
-  ByteSource source = nullptr;
-  static SqWorkArea work;
-  SqueezedInfo info;
-  openMemberSource(entry.method, source, work, info);
+  // The decoders' tables are large: they live for this extraction only.
+  const auto reader = std::make_unique<MemberReader>();
+  reader->open(entry.method);
 
   Output out{transfer.data, transfer.outputStart, transfer.outputEnd};
   bool written;
   if (entry.method == 9)
-    written = squashedBlocks(out);
+    written = squashedBlocks(out, *reader);
   else if (entry.method == 8)
-    written = crunchedBlocks(out);
+    written = crunchedBlocks(out, *reader);
   else if (entry.method == 4)
-    written = squeezedBlocks(out);
+    written = squeezedBlocks(out, *reader);
   else
-    written = byteLoop(out, source);
+    written = byteLoop(out, *reader);
   if (!written || !flush(out)) return WriteFailed;
 
   if (crc != entry.crc) warn(Message::CrcFailed);

@@ -1,135 +1,120 @@
-// The byte source of each archive method, and the run-length stage that
-// methods 3, 6, 7 and 8 put on top of their decoders.
+// The decoders of each archive method over the member's packed bytes, and
+// the run-length stage that methods 3, 6, 7 and 8 put on top of theirs.
 #include "arc/member_source.h"
 
-#include <array>
-#include <cstdint>
+#include "console/errors.h"
 
-#include "arc/lzw_dynamic.h"
-#include "arc/lzw_static.h"
-#include "arc/zoomed_archive.h"
-#include "squeeze/unsqueeze_decoder.h"
+void MemberReader::open(int method) {
+  method_ = method >= 1 && method <= ArcHighestMethod ? method : 0;
+  reported_ = false;
+  packed_.reset();
+  packed_.emplace(&memberSize);
+  codecs::ByteInput& packed = packed_->input();
+  decoded_.setWindow(nullptr, 0);
+  switch (method_) {
+    case 3:   // packed
+      runs_.reset(packed);
+      break;
+    case 4:   // squeezed: while zoomed the data begins with the node count and table
+      squeezedLeft_ = squeezed_.openMember(packed) == codecs::SqOpenFault::None ? memberLength : 0;
+      break;
+    case 5:   // crunched, old hash
+      staticLzw_.reset(method_, packed);
+      break;
+    case 6:   // packed and crunched, old hash
+    case 7:   // packed and crunched, new hash
+      staticLzw_.reset(method_, packed);
+      runs_.reset(decoded_);
+      break;
+    case 8:   // packed and crunched, 9 to 12 bits
+      dynamicLzw_.reset(method_, packed);
+      runs_.reset(decoded_);
+      break;
+    case 9:   // squashed, 9 to 13 bits
+      dynamicLzw_.reset(method_, packed);
+      break;
+    default:  // 1, 2 stored; 0 never a member
+      break;
+  }
+}
 
-namespace {
+bool MemberReader::refillDecoded(void* context, codecs::ByteInput& input) {
+  auto& self = *static_cast<MemberReader*>(context);
+  const std::size_t got = self.method_ == 8 ? self.dynamicLzw_.read(self.staged_.data(), self.staged_.size())
+                                            : self.staticLzw_.read(self.staged_.data(), self.staged_.size());
+  input.setWindow(self.staged_.data(), got);
+  return got != 0;
+}
 
-constexpr unsigned RunMarker = 0x90;
-
-enum class RunMode { Normal, Repeating };
-
-struct RunState {
-  RunMode mode = RunMode::Normal;
-  std::uint8_t last = 0;     // repeated by a run code at the very start
-  unsigned owed = 0;
-  ByteSource input = memberBytes;
-};
-RunState run;
-
-unsigned noBytes() { return EndMark; }
-
-// A squeezed member ends once it has delivered its unpacked length: its bit
-// stream usually stops short of a complete end code.
-std::uint32_t squeezedLeft = 0;
-unsigned squeezedMemberByte() {
-  if (squeezedLeft == 0) return EndMark;
-  const unsigned byte = nextUnsqueezedByte();
+unsigned MemberReader::next() {
+  unsigned byte = EndMark;
+  switch (method_) {
+    case 1:
+    case 2:
+      byte = packed_->input().get();
+      break;
+    case 3:
+    case 6:
+    case 7:
+    case 8:
+      byte = runs_.get();
+      break;
+    case 4:
+      if (squeezedLeft_ == 0) break;
+      byte = squeezed_.get();
+      if (byte > 255) {
+        squeezedLeft_ = 0;
+        break;
+      }
+      --squeezedLeft_;
+      break;
+    case 5:
+      byte = staticLzw_.get();
+      break;
+    case 9:
+      byte = dynamicLzw_.get();
+      break;
+    default:
+      break;
+  }
   if (byte > 255) {
-    squeezedLeft = 0;
+    reportFault();
     return EndMark;
   }
-  --squeezedLeft;
   return byte;
 }
 
-// How each method is read: its source and what it resets first.
-struct MethodStages {
-  ByteSource source;
-  void (*open)(int method, SqWorkArea& work, SqueezedInfo& info);
-};
-
-void openNothing(int, SqWorkArea&, SqueezedInfo&) {}
-void openPacked(int, SqWorkArea&, SqueezedInfo&) { setRunLengthInput(memberBytes); }
-void openSqueezedMember(int, SqWorkArea& work, SqueezedInfo& info) {
-  // While zoomed the decoder reads no file header: the data begins with the
-  // node count and the node table.
-  setSqueezedCountedInput(memberSize);
-  squeezedLeft = openSqueezed(work, info) == 0 ? memberLength : 0;
-}
-void openStaticLzw(int method, SqWorkArea&, SqueezedInfo&) { initStaticLzw(method, memberBytes); }
-void openStaticLzwRuns(int method, SqWorkArea&, SqueezedInfo&) {
-  initStaticLzw(method, memberBytes);
-  setRunLengthInput(staticLzwByte);
-}
-void openCrunched(int method, SqWorkArea&, SqueezedInfo&) {
-  initDynamicLzw(method, memberBytes);
-  setRunLengthInput(dynamicLzwByte);
-}
-void openSquashed(int method, SqWorkArea&, SqueezedInfo&) { initDynamicLzw(method, memberBytes); }
-
-constexpr std::array<MethodStages, 10> Methods = {{
-    {noBytes, openNothing},                  // 0: never a member
-    {memberBytes, openNothing},              // 1: stored (old form)
-    {memberBytes, openNothing},              // 2: stored
-    {runLengthStage, openPacked},            // 3: packed
-    {squeezedMemberByte, openSqueezedMember},   // 4: squeezed
-    {staticLzwByte, openStaticLzw},          // 5: crunched, old hash
-    {runLengthStage, openStaticLzwRuns},     // 6: packed and crunched, old hash
-    {runLengthStage, openStaticLzwRuns},     // 7: packed and crunched, new hash
-    {runLengthStage, openCrunched},          // 8: packed and crunched, 9 to 12 bits
-    {dynamicLzwByte, openSquashed},          // 9: squashed, 9 to 13 bits
-}};
-
-}  // namespace
-
-void openMemberSource(int method, ByteSource& source, SqWorkArea& work, SqueezedInfo& info) {
-  const MethodStages& stages = method >= 1 && method < static_cast<int>(Methods.size())
-                                   ? Methods[static_cast<std::size_t>(method)]
-                                   : Methods[0];
-  stages.open(method, work, info);
-  source = stages.source;
-}
-
-unsigned memberBytes() { return nextMemberByte(); }
-
-std::size_t squeezedMemberFill(unsigned char* out, std::size_t room) {
-  if (room > squeezedLeft) room = squeezedLeft;
+std::size_t MemberReader::squeezedFill(unsigned char* out, std::size_t room) {
+  if (room > squeezedLeft_) room = squeezedLeft_;
   if (room == 0) return 0;
-  const std::size_t got = unsqueezeBlock(out, room);
-  squeezedLeft = got < room ? 0 : squeezedLeft - static_cast<std::uint32_t>(got);
+  const std::size_t got = squeezed_.read(out, room);
+  squeezedLeft_ = got < room ? 0 : squeezedLeft_ - static_cast<std::uint32_t>(got);
   return got;
 }
 
-void setRunLengthInput(ByteSource input) {
-  run.input = input;
-  run.mode = RunMode::Normal;
-  run.last = 0;
-  run.owed = 0;
+std::size_t MemberReader::lzwFillAt(unsigned char* area, std::size_t offset, std::size_t room) {
+  const std::size_t got = dynamicLzw_.fillAt(area, offset, room);
+  // A damaged string abandons at once, before the block is used.
+  if (got < room) reportFault();
+  return got;
 }
 
-// A byte b followed by 0x90 n stands for n copies of b in all; 0x90 0 is a
-// literal 0x90, which then becomes the byte a later run repeats.
-unsigned runLengthStage() {
-  if (run.mode == RunMode::Repeating) {
-    if (--run.owed == 0) run.mode = RunMode::Normal;
-    return run.last;
-  }
-  for (;;) {
-    const unsigned byte = run.input();
-    if (byte > 255) return EndMark;
-    if (byte != RunMarker) {
-      run.last = static_cast<std::uint8_t>(byte);
-      return byte;
+void MemberReader::reportFault() {
+  if (reported_) return;
+  reported_ = true;
+  if (method_ == 5 || method_ == 6 || method_ == 7) {
+    if (staticLzw_.fault() == codecs::StaticLzwFault::StringTooLong)
+      abandon(Message::NotEnoughMemory);
+  } else if (method_ == 8 || method_ == 9) {
+    switch (dynamicLzw_.fault()) {
+      case codecs::DynamicLzwFault::StringTooLong:
+        abandon(Message::NotEnoughMemory);
+        break;
+      case codecs::DynamicLzwFault::WidthByte:
+        warn(Message::PackedWithBits, dynamicLzw_.widthFound(), codecs::DynamicLzwDecoder::Method8Width);
+        break;
+      case codecs::DynamicLzwFault::None:
+        break;
     }
-    const unsigned count = run.input();
-    if (count > 255) return EndMark;
-    if (count == 0) {
-      run.last = RunMarker;
-      return RunMarker;
-    }
-    if (count == 1) continue;   // the copy before the marker was all
-    if (count > 2) {
-      run.owed = count - 2;
-      run.mode = RunMode::Repeating;
-    }
-    return run.last;
   }
 }

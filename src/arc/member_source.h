@@ -1,41 +1,69 @@
-// The byte sources of archive members, by method, and member extraction.
+// The decoders of an archive member, by method, and member extraction.
 //
 // Protocol:
 //   - selectMember (zoom.h) positions the archive, makes it the input handle
 //     of the TransferBuffer and sets memberSize and memberLength;
-//   - openMemberSource picks the method's ByteSource and resets its stages;
-//   - the caller reads the ByteSource until it answers above 255.
-// extractMember does all of this but the first step itself, and takes
-// methods 4, 8 and 9 through the block path (whole strings and runs, no call
-// per byte).
+//   - a MemberReader, owned by the stream operation, opens the member by
+//     its method: the packed bytes, counted down in memberSize, go through
+//     the method's decoders;
+//   - the caller reads it byte by byte until next answers above 255, or
+//     extractMember takes methods 4, 8 and 9 through the block forms
+//     (whole strings and runs, no call per byte).
+// A member that cannot be decoded is reported where its bytes end: a
+// string longer than any table allows abandons (error 7) with the output
+// partly written (the caller owns the output and deletes it); a method 8
+// member without its width byte gives warning 21 and no bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "arc/zoomed_archive.h"
 #include "catalogue/file_entry.h"
+#include "codecs/lzw_dynamic.h"
+#include "codecs/lzw_static.h"
+#include "codecs/run_length.h"
+#include "codecs/unsqueeze.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "squeeze/sq_format.h"
 
-void openMemberSource(int method, ByteSource& source, SqWorkArea& work, SqueezedInfo& info);
-// The member's packed bytes: readByte, counted down in memberSize.
-unsigned memberBytes();
-// The same, inline for the decoders' inner loops: the common path of
-// readByte without its call.
-inline unsigned nextMemberByte() {
-  if (memberSize == 0) return EndMark;
-  --memberSize;
-  if (transfer.inputPosition < transfer.inputCount) return transfer.data[transfer.inputPosition++];
-  return readByte();
-}
-// The block form of a squeezed member's source: its next bytes, up to room
-// of them, into out; fewer only at the end of the member.
-std::size_t squeezedMemberFill(unsigned char* out, std::size_t room);
-// Expands 0x90 run codes over the input that setRunLengthInput chose.
-unsigned runLengthStage();
-void setRunLengthInput(ByteSource input);   // also resets the stage to normal mode
+class MemberReader {
+ public:
+  MemberReader() = default;
+  MemberReader(const MemberReader&) = delete;
+  MemberReader& operator=(const MemberReader&) = delete;
+
+  // Opens the selected member by its method (0 or above 9: no bytes).
+  void open(int method);
+  // The next byte of the member, or EndMark.
+  unsigned next();
+  // The block form of a squeezed member (method 4): its next bytes, up to
+  // room of them, into out; fewer only at the end of the member.
+  std::size_t squeezedFill(unsigned char* out, std::size_t room);
+  // The block form of methods 8 and 9 (DynamicLzwDecoder::fillAt).
+  std::size_t lzwFillAt(unsigned char* area, std::size_t offset, std::size_t room);
+
+ private:
+  static bool refillDecoded(void* context, codecs::ByteInput& input);
+  void reportFault();
+
+  int method_ = 0;
+  std::optional<TransferInput> packed_;
+  codecs::RunLengthDecoder runs_;
+  codecs::SqDecoder squeezed_;
+  codecs::StaticLzwDecoder staticLzw_;
+  codecs::DynamicLzwDecoder dynamicLzw_;
+  // A squeezed member ends once it has delivered its unpacked length: its
+  // bit stream usually stops short of a complete end code.
+  std::uint32_t squeezedLeft_ = 0;
+  // What the LZW decoders hand the run-length stage, a stretch at a time.
+  codecs::ByteInput decoded_{refillDecoded, this};
+  std::array<unsigned char, 4096> staged_{};
+  bool reported_ = false;
+};
+
 // 0 done (a CRC mismatch is reported here), 1 when the output stopped short
 // of the member's length, 2 when a write failed. Error 7 (a damaged string)
 // abandons through LoopPointResume with the output partly written; the

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "arc/member_source.h"
 #include "catalogue/catalogue.h"
@@ -19,6 +21,7 @@
 #include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
+#include "codecs/unsqueeze.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 
@@ -51,9 +54,6 @@ class PrinterSession {
   bool open_ = false;
 };
 
-// The view's working copy of the decoder's header and node table.
-SqWorkArea viewWork;
-
 }  // namespace
 
 void viewFile(FileEntry& entry, bool print) {
@@ -71,19 +71,30 @@ void viewFile(FileEntry& entry, bool print) {
   transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
   transfer.inputPosition = InputEmpty;
 
-  ByteSource source = readByte;
-  SqueezedInfo info;
+  // What the text is read through: the member's decoders while zoomed, the
+  // unsqueeze decoder for a squeezed file, else readByte. The decoders'
+  // tables are large: they live for this command only.
+  enum class Source { Plain, Member, Squeezed };
+  Source from = Source::Plain;
+  std::unique_ptr<MemberReader> member;
+  std::unique_ptr<codecs::SqDecoder> squeezed;
+  std::optional<TransferInput> squeezedInput;
   dos::File input;
   if (zoomState != 0) {
-    openMemberSource(entry.method, source, viewWork, info);
+    member = std::make_unique<MemberReader>();
+    member->open(entry.method);
+    from = Source::Member;
   } else {
     if (Stop stop = openForRead(entryName(entry), input)) abandon(*stop);
     transfer.inputHandle = input.get();
-    if (openSqueezed(viewWork, info) == 0) {
-      source = nextUnsqueezedByte;
-      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(info.storedName).c_str());
+    squeezed = std::make_unique<codecs::SqDecoder>();
+    squeezedInput.emplace();
+    if (squeezed->openFile(squeezedInput->input()) == codecs::SqOpenFault::None) {
+      from = Source::Squeezed;
+      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(squeezed->storedName()).c_str());
       lines = 1;
     } else {
+      squeezedInput.reset();
       // Not squeezed: show the file from its first byte. The header check
       // may have consumed bytes, or found the file empty, so the reader
       // starts over at the beginning of the file.
@@ -110,6 +121,11 @@ void viewFile(FileEntry& entry, bool print) {
     } else if (delivered) {
       delivered = dos::printerOut(out);
     }
+  };
+  auto source = [&]() -> unsigned {
+    if (from == Source::Member) return member->next();
+    if (from == Source::Squeezed) return squeezed->get();
+    return readByte();
   };
   for (;;) {
     unsigned next = source();

@@ -50,6 +50,65 @@ unsigned refillInput() {
   return transfer.data[0];
 }
 
+TransferInput::TransferInput(std::uint32_t* left) : input_(refill, this), left_(left) { takeWindow(); }
+
+// The bytes at hand in the region, no more than left allows, become the
+// window; they count as taken from left until putBack returns the rest.
+void TransferInput::takeWindow() {
+  if (transfer.inputPosition >= transfer.inputCount) return;
+  std::uint32_t count = transfer.inputCount - transfer.inputPosition;
+  if (left_ != nullptr) {
+    if (*left_ < count) count = *left_;
+    *left_ -= count;
+  }
+  if (count == 0) return;
+  input_.setWindow(transfer.data + transfer.inputPosition, count);
+  windowEnd_ = transfer.inputPosition + count;
+}
+
+bool TransferInput::refill(void* context, codecs::ByteInput& input) {
+  auto& self = *static_cast<TransferInput*>(context);
+  // The window is used up: the region goes on after it.
+  if (self.windowEnd_ != InputEmpty) transfer.inputPosition = self.windowEnd_;
+  self.windowEnd_ = InputEmpty;
+  if (self.left_ != nullptr && *self.left_ == 0) return false;
+  if (transfer.inputPosition >= transfer.inputCount) {
+    // readByte's refill; the window starts at the byte it answered.
+    if (refillInput() > 255) return false;
+    transfer.inputPosition = 0;
+  }
+  self.takeWindow();
+  return input.available() != 0;
+}
+
+void TransferInput::putBack() {
+  if (windowEnd_ == InputEmpty) return;
+  const auto rest = static_cast<std::uint32_t>(input_.available());
+  transfer.inputPosition = windowEnd_ - rest;
+  if (left_ != nullptr) *left_ += rest;
+  windowEnd_ = InputEmpty;
+  input_.setWindow(nullptr, 0);
+}
+
+namespace {
+
+bool writeOutput(void*, const unsigned char* bytes, std::size_t count) {
+  long written = dos::writeFile(transfer.outputHandle, bytes, count);
+  return written == static_cast<long>(count);
+}
+
+}  // namespace
+
+codecs::ByteOutput transferOutput() {
+  codecs::ByteOutput output(transfer.data + transfer.outputStart, transfer.data + transfer.outputEnd, writeOutput, nullptr);
+  output.setPosition(transfer.data + transfer.outputPosition);
+  return output;
+}
+
+void keepOutputPosition(const codecs::ByteOutput& output) {
+  transfer.outputPosition = static_cast<std::uint32_t>(output.position() - transfer.data);
+}
+
 bool flushOutput() {
   std::uint32_t count = transfer.outputPosition - transfer.outputStart;
   transfer.outputPosition = transfer.outputStart;

@@ -6,7 +6,8 @@
 //   - lay the buffer out (input region from offset 0, inputCount bytes per
 //     refill; output region [outputStart, outputEnd));
 //   - set inputPosition = InputEmpty so that the first readByte refills;
-//   - consumers call a ByteSource until it answers above 255;
+//   - consumers call readByte until it answers above 255, or read the
+//     region through a TransferInput (a codec's ByteInput);
 //   - producers store at outputPosition and call flushOutput when the region
 //     is full and once at the end.
 #pragma once
@@ -16,13 +17,14 @@
 #include <string_view>
 
 #include "catalogue/file_entry.h"
+#include "codecs/byte_input.h"
+#include "codecs/byte_output.h"
 #include "console/errors.h"
 #include "platform/dos.h"
 
-// A routine that answers the next byte 0..255, or EndMark; any answer above
-// 255 ends the stream.
-using ByteSource = unsigned (*)();
-inline constexpr unsigned EndMark = 0xFFFF;
+// What readByte answers at the end: any answer above 255 ends the stream
+// (the codecs' EndOfInput).
+inline constexpr unsigned EndMark = codecs::EndOfInput;
 inline constexpr std::uint32_t InputEmpty = 65535;
 
 struct TransferBuffer {
@@ -49,6 +51,38 @@ inline unsigned readByte() {
 // Writes [outputStart, outputPosition) to outputHandle and resets the
 // position. False on an error or a short write (disk full).
 bool flushOutput();
+// The input handle and region as a codec's ByteInput, bounded by *left
+// bytes when left is given (an archive member bounded by its packed size),
+// which it counts down. Its windows are the region's bytes at hand, its
+// refills those of readByte. Once the codec is done, the bytes it has not
+// taken are put back (at the latest when this object goes), so that
+// readByte goes on with the first of them.
+class TransferInput {
+ public:
+  explicit TransferInput(std::uint32_t* left = nullptr);
+  ~TransferInput() { putBack(); }
+  TransferInput(const TransferInput&) = delete;
+  TransferInput& operator=(const TransferInput&) = delete;
+
+  codecs::ByteInput& input() { return input_; }
+  void putBack();
+
+ private:
+  static bool refill(void* context, codecs::ByteInput& input);
+  void takeWindow();
+
+  codecs::ByteInput input_;
+  std::uint32_t* left_;
+  std::uint32_t windowEnd_ = InputEmpty;   // where the window ends in the region; InputEmpty for none
+};
+
+// The output region [outputStart, outputEnd) as a codec's ByteOutput, from
+// outputPosition on; a flush writes to outputHandle. outputPosition is left
+// as it was: the owner puts the ByteOutput's position back with
+// keepOutputPosition.
+codecs::ByteOutput transferOutput();
+void keepOutputPosition(const codecs::ByteOutput& output);
+
 // Lays the buffer out for a stream: input [0, size/2), output [size/2, size).
 void layOutStreams();
 // Opens for reading into file; the report of error 4 when it cannot.

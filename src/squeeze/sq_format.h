@@ -18,21 +18,15 @@
 
 #include <cstdint>
 
-inline constexpr std::uint16_t SqMagic = 0xFF76;
-inline constexpr std::uint16_t SqTrailerMarker = 0xFF77;
-inline constexpr int RepeatMarker = 0x90;
-inline constexpr int EndSymbol = 256;
-inline constexpr int SymbolCount = 257;
-inline constexpr int MaxNodes = 257;     // node table entries a reader accepts
-inline constexpr int MaxCodeLength = 16;
-inline constexpr int SqTrailerSize = 8;  // marker, date, time, check word
+#include "codecs/sq_symbols.h"
 
-// The caller's work area of the decoder: the stored name and the node table.
-struct SqWorkArea {
-  char name[14];
-  std::int16_t nodes[MaxNodes][2];   // left, right, as stored
-};
-struct SqueezedInfo {
-  const char* storedName = nullptr;
-  std::uint16_t storedChecksum = 0;
-};
+// The codec's facts under the names the squeeze commands use.
+using codecs::EndSymbol;
+using codecs::MaxCodeLength;
+using codecs::MaxNodes;
+using codecs::RepeatMarker;
+using codecs::SqMagic;
+using codecs::SymbolCount;
+
+inline constexpr std::uint16_t SqTrailerMarker = 0xFF77;
+inline constexpr int SqTrailerSize = 8;  // marker, date, time, check word

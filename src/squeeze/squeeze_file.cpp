@@ -2,17 +2,18 @@
 // over the source, the squeezed copy under its Q-name, and the date trailer.
 #include "squeeze/squeeze_file.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
-#include "console/console.h"
+#include "codecs/sq_encoder.h"
 #include "fileops/transfer_buffer.h"
+#include "console/console.h"
 #include "squeeze/output_guard.h"
 #include "squeeze/sq_format.h"
-#include "squeeze/squeeze_encoder.h"
 
 namespace {
 
@@ -92,10 +93,18 @@ struct SourceResult {
 SourceResult squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
                       std::string_view destination, bool loggedFlag) {
   if (startsSqueezed(source.get())) return {Outcome::PassedOn, {}};
-  resetRunEncoder();
+  // The encoder's tables live for this file only.
+  const auto encoder = std::make_unique<codecs::SqEncoder>();
   consolePrint(" Scanning...");
   dos::seekFile(source.get(), 0, 0);
-  std::int32_t predicted = analyseSource();
+  std::int32_t predicted;
+  {
+    TransferInput firstPass;
+    encoder->runs.reset(firstPass.input());
+    encoder->count();
+  }
+  consolePrint("\b\b\b\b\b\b\b\b\b\b\bAnalyzing...");
+  predicted = encoder->buildCode();
   if (predicted >= entry.size) {
     consolePrint("%s%-15s", BackOverStatus, "");
     return {Outcome::PassedOn, {}};
@@ -118,7 +127,15 @@ SourceResult squeezeSource(dos::File& source, const FileEntry& entry, const std:
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
   prepareSecondPass(source.get(), entry);
-  if (encodeBody(output.get(), name) != 0 || !writeTrailer(output.get(), entry)) {
+  bool encoded;
+  {
+    TransferInput secondPass;
+    transfer.outputHandle = output.get();
+    codecs::ByteOutput out = transferOutput();
+    encoded = encoder->encodeBody(secondPass.input(), out, name);
+    keepOutputPosition(out);
+  }
+  if (!encoded || !writeTrailer(output.get(), entry)) {
     source.close();
     output.close();
     return {Outcome::Written, noSpaceOn(destination)};

@@ -3,16 +3,18 @@
 // its trailer.
 #include "squeeze/unsqueeze_copy.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
+#include "fileops/transfer_buffer.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "console/options.h"
-#include "fileops/transfer_buffer.h"
 #include "squeeze/output_guard.h"
+#include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
@@ -58,15 +60,16 @@ struct SourceResult {
 // Decodes the open source into a file named after its stored name. PassedOn
 // when the file is not squeezed or its header names no usable file.
 SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag) {
-  SqWorkArea work;
-  SqueezedInfo info;
-  if (openSqueezed(work, info) != 0) return {Outcome::PassedOn, {}};
-  const std::string hostName = storedFileName(info.storedName);
+  // The decoder's tables are large: they live for this file only.
+  const auto decoder = std::make_unique<codecs::SqDecoder>();
+  TransferInput input;
+  if (decoder->openFile(input.input()) != codecs::SqOpenFault::None) return {Outcome::PassedOn, {}};
+  const std::string hostName = storedFileName(decoder->storedName());
   if (hostName.empty()) return {Outcome::PassedOn, {}};
 
   std::string outPath(destination);
   joinPath(outPath, hostName);
-  consolePrint("(%s)", nameForScreen(storedNameTail(info.storedName)).c_str());
+  consolePrint("(%s)", nameForScreen(storedNameTail(decoder->storedName())).c_str());
   // Creating the output over the source would destroy what is still to
   // be read.
   if (refusedAsOwnInput(outPath, source.get())) return {};
@@ -75,7 +78,9 @@ SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bo
   // its name, which stays as it was when the disk fills.
   dos::File output;
   if (Stop stop = createForWrite(outPath, output)) return {Outcome::Written, std::move(stop)};
-  int status = decodeToFile(output.get(), info.storedChecksum);
+  int status = decodeToFile(*decoder, output.get(), decoder->storedChecksum());
+  // The trailer is read from where the decoder stopped.
+  input.putBack();
   if (status == 2) {
     source.close();
     output.close();

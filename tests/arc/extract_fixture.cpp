@@ -1,6 +1,8 @@
 // In-process extraction fixture (see extract_fixture.h).
 #include "arc/extract_fixture.h"
 
+#include <memory>
+
 #include "arc/arc_builder.h"
 #include "arc/member_source.h"
 #include "arc/zoomed_archive.h"
@@ -70,12 +72,11 @@ std::string ExtractTest::view(const FileEntry& member) {
   selectMember(member);
   transfer.inputCount = 2048;
   transfer.inputPosition = InputEmpty;
-  ByteSource source = nullptr;
-  SqWorkArea work;
-  SqueezedInfo info;
-  openMemberSource(member.method, source, work, info);
+  auto reader = std::make_unique<MemberReader>();
+  reader->open(member.method);
   std::string bytes;
-  for (unsigned byte = source(); byte <= 255 && bytes.size() < (1u << 26); byte = source()) bytes += static_cast<char>(byte);
+  for (unsigned byte = reader->next(); byte <= 255 && bytes.size() < (1u << 26); byte = reader->next())
+    bytes += static_cast<char>(byte);
   return bytes;
 }
 

@@ -22,8 +22,9 @@ constexpr int EndSymbol = 256;
 
 class BlockPaths : public arctest::ExtractTest {
  protected:
-  // A stream of one 0 byte read to its end: the byte a run repeats before
-  // any byte of the next stream is then 0, for both paths alike.
+  // A stream of one 0 byte read to its end before each path: nothing a
+  // decoder read before reaches the next stream, whose first run repeats
+  // 0 on both paths alike.
   static void settleUnsqueezer() {
     const sqtest::Comb comb({0, EndSymbol});
     zoomState = 0;

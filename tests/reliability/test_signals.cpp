@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "arc/arc_builder.h"
-#include "arc/crc16.h"
+#include "codecs/crc16.h"
 #include "harness/scenario.h"
 #include "reliability/outcome_checks.h"
 
@@ -59,7 +59,7 @@ void bigStoredArchive(const std::string& hostPath) {
   std::string zeros(1 << 20, '\0');
   std::uint16_t crc = 0;
   for (off_t done = 0; done < BigSize; done += static_cast<off_t>(zeros.size())) {
-    crc = crc16Update(crc, reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size());
+    crc = codecs::crc16Update(crc, reinterpret_cast<const unsigned char*>(zeros.data()), zeros.size());
   }
   arctest::Member member;
   member.name = "ZEROS.DAT";

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,12 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "fileops/transfer_buffer.h"
-#include "squeeze/squeeze_encoder.h"
+#include "squeeze/sq_format.h"
+#include "codecs/sq_encoder.h"
 #include "squeeze/unsqueeze_decoder.h"
+#include "support/memory_squeeze.h"
+#include "support/squeeze_stages.h"
+#include "support/unpleasant_input.h"
 
 namespace sqtest {
 
@@ -117,6 +123,8 @@ inline Chain chainOfDepth(int depth) {
   return chain;
 }
 
+using namespace stages;
+
 // The copy buffer of the tests, as large as the program's.
 inline std::array<unsigned char, 65520>& testBuffer() {
   static std::array<unsigned char, 65520> buffer;
@@ -128,6 +136,7 @@ inline std::array<unsigned char, 65520>& testBuffer() {
 class CoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    sourceInput().reset();
     savedTransfer_ = transfer;
     savedSize_ = copyBufferSize;
     savedZoom_ = zoomState;
@@ -141,12 +150,12 @@ class CoderTest : public ::testing::Test {
     dos::configureDrives("C=" + root_);
   }
   void TearDown() override {
+    sourceInput().reset();
     input_.close();
     std::filesystem::remove_all(root_);
     transfer = savedTransfer_;
     copyBufferSize = savedSize_;
     zoomState = savedZoom_;
-    setSqueezedInput(readByte);
   }
 
   // readByte answers these bytes, then the end (the handle reads nothing).
@@ -205,6 +214,13 @@ class CoderTest : public ::testing::Test {
     std::vector<int> out;
     for (int s = nextRunSymbol(); s >= 0; s = nextRunSymbol()) out.push_back(s);
     EXPECT_EQ(nextRunSymbol(), -1) << "the end repeats";
+    // The same symbols through the unpleasant input.
+    testsupport::MemoryInput unpleasant(data, testsupport::Feed::Unpleasant);
+    codecs::RunEncoder runs;
+    runs.reset(unpleasant.input());
+    std::vector<int> other;
+    for (int s = runs.next(); s >= 0; s = runs.next()) other.push_back(s);
+    EXPECT_EQ(other, out) << "through the unpleasant input";
     return out;
   }
 
@@ -226,6 +242,14 @@ class CoderTest : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     std::int32_t predicted = analyseSource();
     ::testing::internal::GetCapturedStdout();
+    // The same counts and code through the unpleasant input, by an encoder
+    // of its own.
+    const auto other = std::make_unique<codecs::SqEncoder>();
+    testsupport::MemoryInput unpleasant(data, testsupport::Feed::Unpleasant);
+    other->runs.reset(unpleasant.input());
+    other->count();
+    EXPECT_EQ(other->buildCode(), predicted) << "through the unpleasant input";
+    EXPECT_EQ(other->tree.length, tree().length) << "through the unpleasant input";
     return predicted;
   }
 
@@ -241,6 +265,11 @@ class CoderTest : public ::testing::Test {
     resetRunEncoder();
     std::string out(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
     for (int b = nextPackedByte(); b >= 0; b = nextPackedByte()) out.push_back(static_cast<char>(b));
+    // The same stream from both passes through the unpleasant input, by an
+    // encoder of its own (the tests that change the file between the
+    // passes call analyse and input themselves).
+    EXPECT_TRUE(testsupport::squeezeInMemory(data, testsupport::Feed::Unpleasant, 7, name, false) == out)
+        << "through the unpleasant input";
     return out;
   }
 
@@ -252,41 +281,50 @@ class CoderTest : public ::testing::Test {
   int savedZoom_ = 0;
 };
 
-// A ByteSource over a string, for the decoder.
-struct Feed {
-  static inline std::string data;
-  static inline std::size_t position = 0;
-  static unsigned next() {
-    if (position >= data.size()) return EndMark;
-    return static_cast<unsigned char>(data[position++]);
-  }
-  static void start(std::string_view bytes) {
-    data.assign(bytes);
-    position = 0;
-    setSqueezedInput(next);
-  }
+// An SQ decoder over bytes in memory, whole or through the unpleasant
+// input. The open results are those of SqOpenFault: 0 ready, 1 not
+// squeezed, 2 node count above 257, 3 count 0 or input ended in the name
+// or table.
+struct MemoryDecoder {
+  explicit MemoryDecoder(std::string_view bytes, testsupport::Feed feed = testsupport::Feed::Whole)
+      : input(bytes, feed) {}
+  int openFile() { return static_cast<int>(decoder->openFile(input.input())); }
+  int openMember() { return static_cast<int>(decoder->openMember(input.input())); }
+  unsigned next() { return decoder->get(); }
+  std::string rest(std::size_t limit = 1 << 20) { return testsupport::drain([this] { return next(); }, limit); }
+  // The input bytes the decoder has taken.
+  std::size_t position() const { return input.taken(); }
+
+  testsupport::MemoryInput input;
+  std::unique_ptr<codecs::SqDecoder> decoder = std::make_unique<codecs::SqDecoder>();
 };
 
-// Decodes an SQ stream given in memory: the result of openSqueezed, and the
-// bytes delivered until the end mark.
+// Decodes an SQ stream given in memory: the result of openFile, and the
+// bytes delivered until the end mark; the same whole and through the
+// unpleasant input.
 struct Decoded {
   int result = -1;
   std::string name;
   std::uint16_t checksum = 0;
   std::string bytes;
 };
-inline Decoded decode(std::string_view sq, std::size_t limit = 1 << 20) {
+inline Decoded decode(std::string_view sq, testsupport::Feed feed, std::size_t limit) {
   Decoded out;
-  Feed::start(sq);
-  static SqWorkArea work;
-  SqueezedInfo info;
-  out.result = openSqueezed(work, info);
+  MemoryDecoder decoder(sq, feed);
+  out.result = decoder.openFile();
   if (out.result != 0) return out;
-  if (info.storedName != nullptr) out.name = info.storedName;
-  out.checksum = info.storedChecksum;
-  for (unsigned b = nextUnsqueezedByte(); b <= 255 && out.bytes.size() < limit; b = nextUnsqueezedByte())
-    out.bytes.push_back(static_cast<char>(b));
+  out.name = decoder.decoder->storedName();
+  out.checksum = decoder.decoder->storedChecksum();
+  out.bytes = decoder.rest(limit);
   return out;
+}
+inline Decoded decode(std::string_view sq, std::size_t limit = 1 << 20) {
+  const Decoded whole = decode(sq, testsupport::Feed::Whole, limit);
+  const Decoded unpleasant = decode(sq, testsupport::Feed::Unpleasant, limit);
+  EXPECT_EQ(unpleasant.result, whole.result) << "whole and unpleasant inputs differ";
+  EXPECT_EQ(unpleasant.name, whole.name) << "whole and unpleasant inputs differ";
+  EXPECT_TRUE(unpleasant.bytes == whole.bytes) << "whole and unpleasant inputs differ";
+  return whole;
 }
 
 // A hand-made code, independent of the encoder: a comb over the symbols in

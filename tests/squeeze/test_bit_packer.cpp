@@ -2,7 +2,7 @@
 // out by hand from the rules, the node order of the table, codes that
 // cross byte boundaries, and where the stream stops.
 #include "sq_test_support.h"
-#include "squeeze/code_tree.h"
+#include "codecs/sq_encoder.h"
 
 namespace {
 
@@ -38,14 +38,14 @@ TEST_F(SqPacker, SmallInputGivesTheBytesWorkedOutByHand) {
 TEST_F(SqPacker, SixteenBitCodeAtAByteBoundary) {
   std::string data = sqtest::chainOfDepth(16).data();
   std::string sq = squeeze(data, "S");
-  ASSERT_EQ(codeLength[sqtest::ChainFoot], 16);
+  ASSERT_EQ(sqtest::tree().length[sqtest::ChainFoot], 16);
   ASSERT_EQ(static_cast<unsigned char>(data[0]), sqtest::ChainFoot);
-  std::size_t stream = 4 + 2 + 2 + 4 * static_cast<std::size_t>(treeRoot - 256);
+  std::size_t stream = 4 + 2 + 2 + 4 * static_cast<std::size_t>(sqtest::tree().root - 256);
   ASSERT_GT(sq.size(), stream + 3);
   EXPECT_EQ(hex(sq.substr(stream, 2)), "FF FF");
   int second = static_cast<unsigned char>(data[1]);
-  EXPECT_EQ(static_cast<unsigned char>(sq[stream + 2]) & ((1u << codeLength[second]) - 1) & 0xFF,
-            codeBits[second] & ((1u << codeLength[second]) - 1) & 0xFF)
+  EXPECT_EQ(static_cast<unsigned char>(sq[stream + 2]) & ((1u << sqtest::tree().length[second]) - 1) & 0xFF,
+            sqtest::tree().bits[second] & ((1u << sqtest::tree().length[second]) - 1) & 0xFF)
       << "the next code starts at bit 0 of the third byte";
   sqtest::Decoded back = sqtest::decode(sq);
   ASSERT_EQ(back.result, 0);
@@ -63,9 +63,9 @@ TEST_F(SqPacker, StreamEndsWithTheEndCodeInTheLastByte) {
   for (const std::string& data : inputs) {
     std::vector<int> symbols = runSymbols(data);
     std::string sq = squeeze(data, "N");
-    long bits = codeLength[EndSymbol];
-    for (int s : symbols) bits += codeLength[s];
-    std::size_t stream = 4 + 2 + 2 + 4 * static_cast<std::size_t>(treeRoot - 256);
+    long bits = sqtest::tree().length[EndSymbol];
+    for (int s : symbols) bits += sqtest::tree().length[s];
+    std::size_t stream = 4 + 2 + 2 + 4 * static_cast<std::size_t>(sqtest::tree().root - 256);
     ASSERT_EQ(sq.size() - stream, static_cast<std::size_t>((bits + 7) / 8)) << hex(data);
     if (bits % 8 == 0) {
       sawWholeBytes = true;

@@ -6,7 +6,7 @@
 // from one byte to half the buffer.
 #include <random>
 
-#include "squeeze/code_tree.h"
+#include "codecs/sq_encoder.h"
 #include "sq_test_support.h"
 
 namespace {
@@ -109,15 +109,15 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
   template <typename Count>
   Counted counted(std::string_view data, std::uint32_t refill, Count count) {
     source(data, refill);
-    resetRunEncoder();
-    resetCodeTree();
+    sqtest::resetRunEncoder();
+    sqtest::tree().reset();
     count();
     Counted out;
-    for (int s = 0; s < SymbolCount; ++s) out.weights[static_cast<std::size_t>(s)] = codeTree[s].weight;
-    out.checksum = runChecksum();
+    for (int s = 0; s < SymbolCount; ++s) out.weights[static_cast<std::size_t>(s)] = sqtest::tree().nodes[s].weight;
+    out.checksum = sqtest::runs().checksum();
     out.position = transfer.inputPosition;
     out.count = transfer.inputCount;
-    out.after = nextRunSymbol();
+    out.after = sqtest::nextRunSymbol();
     return out;
   }
 
@@ -127,11 +127,11 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
     std::uint32_t half = copyBufferSize / 2;
     transfer.outputStart = transfer.outputPosition = half;
     transfer.outputEnd = copyBufferSize;
-    resetPacker();
-    writeSqHeader("T.TXT");
-    resetRunEncoder();
+    sqtest::encoder().resetPacker();
+    sqtest::writeSqHeader("T.TXT");
+    sqtest::resetRunEncoder();
     std::string out(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
-    for (int b = nextPackedByte(); b >= 0; b = nextPackedByte()) out.push_back(static_cast<char>(b));
+    for (int b = sqtest::nextPackedByte(); b >= 0; b = sqtest::nextPackedByte()) out.push_back(static_cast<char>(b));
     return out;
   }
 
@@ -141,12 +141,12 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
     std::uint32_t half = copyBufferSize / 2;
     transfer.outputStart = transfer.outputPosition = half;
     transfer.outputEnd = half + region;
-    resetPacker();
+    sqtest::encoder().resetPacker();
     int result;
     {
       dos::File out(dos::createFile("C:\\BODY.SQ"));
       EXPECT_TRUE(out.isOpen());
-      result = encodeBody(out.get(), "T.TXT");
+      result = sqtest::encodeBody(out.get(), "T.TXT");
     }
     EXPECT_EQ(result, 0);
     return readHostFile("BODY.SQ");
@@ -166,11 +166,11 @@ TEST_P(SqBulkScan, CountsAsTheRunStageDoes) {
   for (std::uint32_t refill : refills(c.data.size())) {
     SCOPED_TRACE("refill " + std::to_string(refill));
     Counted want = counted(c.data, refill, [] {
-      for (int s = nextRunSymbol(); s >= 0; s = nextRunSymbol()) {
-        if (codeTree[s].weight < WeightCap) ++codeTree[s].weight;
+      for (int s = sqtest::nextRunSymbol(); s >= 0; s = sqtest::nextRunSymbol()) {
+        if (sqtest::tree().nodes[s].weight < codecs::WeightCap) ++sqtest::tree().nodes[s].weight;
       }
     });
-    Counted got = counted(c.data, refill, [] { countRunSymbols(); });
+    Counted got = counted(c.data, refill, [] { sqtest::countRunSymbols(); });
     EXPECT_EQ(countedText(got.weights), countedText(want.weights));
     EXPECT_EQ(got.checksum, want.checksum);
     EXPECT_EQ(got.checksum, sqtest::sum16(c.data));
@@ -219,18 +219,18 @@ TEST_F(SqBulkScanEdges, CountingGoesOnFromAStartedStage) {
   for (int sent = 1; sent <= 6; ++sent) {
     auto from = [&](auto count) {
       memoryInput(data);
-      resetRunEncoder();
-      resetCodeTree();
-      for (int i = 0; i < sent; ++i) nextRunSymbol();
+      sqtest::resetRunEncoder();
+      sqtest::tree().reset();
+      for (int i = 0; i < sent; ++i) sqtest::nextRunSymbol();
       count();
       std::array<std::uint16_t, SymbolCount> weights{};
-      for (int s = 0; s < SymbolCount; ++s) weights[static_cast<std::size_t>(s)] = codeTree[s].weight;
-      return countedText(weights) + " sum " + std::to_string(runChecksum());
+      for (int s = 0; s < SymbolCount; ++s) weights[static_cast<std::size_t>(s)] = sqtest::tree().nodes[s].weight;
+      return countedText(weights) + " sum " + std::to_string(sqtest::runs().checksum());
     };
     std::string want = from([] {
-      for (int s = nextRunSymbol(); s >= 0; s = nextRunSymbol()) ++codeTree[s].weight;
+      for (int s = sqtest::nextRunSymbol(); s >= 0; s = sqtest::nextRunSymbol()) ++sqtest::tree().nodes[s].weight;
     });
-    EXPECT_EQ(from([] { countRunSymbols(); }), want) << sent << " symbols sent first";
+    EXPECT_EQ(from([] { sqtest::countRunSymbols(); }), want) << sent << " symbols sent first";
   }
 }
 

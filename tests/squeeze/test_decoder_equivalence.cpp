@@ -13,7 +13,6 @@
 
 namespace {
 
-using sqtest::Feed;
 
 // The reference: pairs of bytes into a 16-bit buffer, fetched only when a
 // bit is needed and none is left; 0xFF for a missing second byte; a child
@@ -205,9 +204,10 @@ Stream randomStream(std::mt19937& random, int round) {
 
 class SqDecoderEquivalence : public sqtest::CoderTest {
  protected:
-  // Decodes a stream of one 'A', so that the byte a run at the start of
-  // the next stream repeats is known.
-  static std::uint8_t prime() {
+  // Decodes a stream of one 'A' with the decoder given; a stream opened
+  // after it starts over with the last byte 0, which a run at its start
+  // repeats.
+  static std::uint8_t prime(codecs::SqDecoder& decoder) {
     std::string stream;
     putWord(stream, SqMagic);
     putWord(stream, 'A');
@@ -216,43 +216,34 @@ class SqDecoderEquivalence : public sqtest::CoderTest {
     putWord(stream, static_cast<std::uint16_t>(-('A' + 1)));
     putWord(stream, static_cast<std::uint16_t>(-(EndSymbol + 1)));
     stream += sqtest::bytes({0x02, 0x00});
-    Feed::start(stream);
-    static SqWorkArea work;
-    SqueezedInfo info;
-    EXPECT_EQ(openSqueezed(work, info), 0);
-    EXPECT_EQ(nextUnsqueezedByte(), static_cast<unsigned>('A'));
-    EXPECT_EQ(nextUnsqueezedByte(), EndMark);
-    return 'A';
-  }
-  void TearDown() override {
-    zoomState = 0;
-    sqtest::CoderTest::TearDown();
+    testsupport::MemoryInput input(stream, testsupport::Feed::Whole);
+    EXPECT_EQ(decoder.openFile(input.input()), codecs::SqOpenFault::None);
+    EXPECT_EQ(decoder.get(), static_cast<unsigned>('A'));
+    EXPECT_EQ(decoder.get(), codecs::EndOfInput);
+    return 0;
   }
 };
 
 TEST_F(SqDecoderEquivalence, ByteSourceMatchesTheBitWalkAcrossEndCodes) {
   std::mt19937 random(20261222);
-  static SqWorkArea work;
-  std::uint8_t last = prime();
+  auto decoder = std::make_unique<codecs::SqDecoder>();
   for (int round = 0; round < 400; ++round) {
     Stream stream = randomStream(random, round);
-    zoomState = stream.member ? 1 : 0;
+    const std::uint8_t last = prime(*decoder);
     ReferenceDecoder reference(stream.bytes, stream.member, last);
-    Feed::start(stream.bytes);
-    SqueezedInfo info;
-    int opened = openSqueezed(work, info);
+    testsupport::MemoryInput input(stream.bytes, round % 2 ? testsupport::Feed::Unpleasant : testsupport::Feed::Whole);
+    const int opened = static_cast<int>(stream.member ? decoder->openMember(input.input()) : decoder->openFile(input.input()));
     ASSERT_EQ(opened, reference.open()) << "round " << round;
-    ASSERT_EQ(Feed::position, reference.consumed()) << "round " << round;
+    ASSERT_EQ(input.taken(), reference.consumed()) << "round " << round;
     if (opened != 0) continue;
     // Three end marks: the decoder goes on after an end code as before.
     for (int ends = 0; ends < 3; ++ends) {
       std::string want;
       std::string got;
       for (unsigned b = reference.nextByte(); b <= 255; b = reference.nextByte()) want.push_back(static_cast<char>(b));
-      for (unsigned b = nextUnsqueezedByte(); b <= 255; b = nextUnsqueezedByte()) got.push_back(static_cast<char>(b));
+      for (unsigned b = decoder->get(); b <= 255; b = decoder->get()) got.push_back(static_cast<char>(b));
       ASSERT_TRUE(got == want) << difference(got, want) << ", round " << round << " end " << ends;
-      last = reference.last();
-      ASSERT_EQ(Feed::position, reference.consumed()) << "round " << round << " end " << ends;
+      ASSERT_EQ(input.taken(), reference.consumed()) << "round " << round << " end " << ends;
     }
   }
 }
@@ -262,15 +253,14 @@ TEST_F(SqDecoderEquivalence, ByteSourceMatchesTheBitWalkAcrossEndCodes) {
 // cross its flushes.
 TEST_F(SqDecoderEquivalence, FileDecodeMatchesTheBitWalk) {
   std::mt19937 random(1722);
-  static SqWorkArea work;
-  std::uint8_t last = prime();
+  auto decoder = std::make_unique<codecs::SqDecoder>();
   for (int round = 0; round < 200; ++round) {
     Stream stream = randomStream(random, round);
     if (stream.member) continue;
+    const std::uint8_t last = prime(*decoder);
     ReferenceDecoder reference(stream.bytes, false, last);
-    Feed::start(stream.bytes);
-    SqueezedInfo info;
-    int opened = openSqueezed(work, info);
+    testsupport::MemoryInput input(stream.bytes, round % 4 < 2 ? testsupport::Feed::Unpleasant : testsupport::Feed::Whole);
+    const int opened = static_cast<int>(decoder->openFile(input.input()));
     ASSERT_EQ(opened, reference.open()) << "round " << round;
     if (opened != 0) continue;
     std::string want;
@@ -279,7 +269,6 @@ TEST_F(SqDecoderEquivalence, FileDecodeMatchesTheBitWalk) {
       want.push_back(static_cast<char>(b));
       sum = static_cast<std::uint16_t>(sum + b);
     }
-    last = reference.last();
     layOutStreams();
     if (round % 2) transfer.outputEnd = transfer.outputStart + 1 + static_cast<std::uint32_t>(random() % 9);
     std::uint16_t expected = round % 3 == 0 ? static_cast<std::uint16_t>(sum + 1) : sum;
@@ -287,13 +276,13 @@ TEST_F(SqDecoderEquivalence, FileDecodeMatchesTheBitWalk) {
     {
       dos::File out(dos::createFile("C:\\OUT.DAT"));
       ASSERT_TRUE(out.isOpen());
-      result = decodeToFile(out.get(), expected);
+      result = decodeToFile(*decoder, out.get(), expected);
     }
     EXPECT_EQ(result, expected == sum ? 0 : 1) << "round " << round;
     std::ifstream file(hostPath("OUT.DAT"), std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(got == want) << difference(got, want) << ", round " << round;
-    ASSERT_EQ(Feed::position, reference.consumed()) << "round " << round;
+    ASSERT_EQ(input.taken(), reference.consumed()) << "round " << round;
   }
 }
 
@@ -330,7 +319,7 @@ TEST_F(SqEncoderBulkPath, WritesWhatThePackerHandsOut) {
       {
         dos::File out(dos::createFile("C:\\BODY.SQ"));
         ASSERT_TRUE(out.isOpen());
-        result = encodeBody(out.get(), "T.TXT");
+        result = sqtest::encodeBody(out.get(), "T.TXT");
       }
       ASSERT_EQ(result, 0) << label;
       std::ifstream file(hostPath("BODY.SQ"), std::ios::binary);

@@ -22,7 +22,7 @@ class SqRunEncoder : public sqtest::CoderTest, public ::testing::WithParamInterf
 TEST_P(SqRunEncoder, SendsTheRunCodedSymbols) {
   const RunCase& c = GetParam();
   EXPECT_EQ(runSymbols(c.input), c.symbols) << c.label;
-  EXPECT_EQ(runChecksum(), sqtest::sum16(c.input)) << "every byte read is summed";
+  EXPECT_EQ(sqtest::runs().checksum(), sqtest::sum16(c.input)) << "every byte read is summed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,9 +51,9 @@ using SqRunChecksum = sqtest::CoderTest;
 
 TEST_F(SqRunChecksum, WrapsAt16Bits) {
   runSymbols(std::string(300, '\xFF'));
-  EXPECT_EQ(runChecksum(), 76500 % 65536);
-  resetRunEncoder();
-  EXPECT_EQ(runChecksum(), 0) << "a reset starts the sum again";
+  EXPECT_EQ(sqtest::runs().checksum(), 76500 % 65536);
+  sqtest::resetRunEncoder();
+  EXPECT_EQ(sqtest::runs().checksum(), 0) << "a reset starts the sum again";
 }
 
 }  // namespace

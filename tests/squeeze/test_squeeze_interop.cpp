@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <random>
 
-#include "arc/crc16.h"
+#include "codecs/crc16.h"
 #include "sq_test_support.h"
 
 namespace {
@@ -42,7 +42,7 @@ void putLong(std::string& out, std::uint32_t value) {
 }
 
 std::uint16_t crcOf(std::string_view data) {
-  return crc16Update(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  return codecs::crc16Update(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
 // One member of the squeezed method (4): the 29-byte header, the data,

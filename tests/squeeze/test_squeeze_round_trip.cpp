@@ -7,9 +7,9 @@
 #include <random>
 
 #include "catalogue/paths.h"
+#include "codecs/sq_encoder.h"
 #include "console/errors.h"
 #include "sq_test_support.h"
-#include "squeeze/code_tree.h"
 #include "squeeze/squeeze_file.h"
 #include "squeeze/unsqueeze_copy.h"
 
@@ -159,7 +159,7 @@ TEST_F(SqRoundTrip, EverySqueezedFileUnsqueezesToItsSource) {
     sqtest::Comb::word(trailer, (0xFF77 + SourceDate + SourceTime) & 0xFFFF);
     EXPECT_TRUE(sq == body + trailer) << "the file differs from the in-memory passes";
     EXPECT_EQ(static_cast<unsigned char>(sq[2]) | (static_cast<unsigned char>(sq[3]) << 8), sqtest::sum16(sample.data));
-    std::size_t stream = body.size() - (4 + 7 + 2 + 4 * static_cast<std::size_t>(treeRoot - 256));
+    std::size_t stream = body.size() - (4 + 7 + 2 + 4 * static_cast<std::size_t>(sqtest::tree().root - 256));
     (stream % 2 ? oddStream : evenStream) = true;
 
     std::filesystem::rename(hostPath("SQ/IN.TQT"), hostPath("IN.TQT"));

@@ -72,13 +72,11 @@ TEST_F(SqDecoder, ReportsTheStoredNameAndChecksum) {
   // Without the NUL the count follows the 13 characters directly.
   got = decode(fileHeader(0, "ABCDEFGHIJKLM") + comb.table() + stream);
   EXPECT_EQ(got.result, 3);
-  SqWorkArea work;
-  SqueezedInfo info;
   std::string noNul = fileHeader(0, "ABCDEFGHIJKLM");
   noNul.pop_back();
-  sqtest::Feed::start(noNul + comb.table() + stream);
-  ASSERT_EQ(openSqueezed(work, info), 0);
-  EXPECT_STREQ(info.storedName, "ABCDEFGHIJKLM");
+  sqtest::MemoryDecoder cut(noNul + comb.table() + stream, testsupport::Feed::Unpleasant);
+  ASSERT_EQ(cut.openFile(), 0);
+  EXPECT_STREQ(cut.decoder->storedName(), "ABCDEFGHIJKLM");
 }
 
 struct RunCase {
@@ -158,43 +156,43 @@ TEST_F(SqDecoder, StopsAtTheEndCodeOrTheEndOfTheInput) {
   EXPECT_EQ(decode(fileHeader(0, "L") + loop + std::string(100, 'x')).bytes, "");
 }
 
-// While zoomed into an archive the data starts at the node count: no
-// magic, checksum or name, and the reported name is left alone.
+// An archive member's data starts at the node count: no magic, checksum
+// or name, and the reported name stays empty.
 TEST_F(SqDecoder, MemberDataHasNoFileHeader) {
-  zoomState = 1;
   Comb comb({'m', 0x90, 0x04, EndSymbol});
   std::string data = comb.table() + pack(comb.bits({'m', 0x90, 0x04, EndSymbol}));
-  SqWorkArea work;
-  SqueezedInfo info;
-  sqtest::Feed::start(data);
-  ASSERT_EQ(openSqueezed(work, info), 0);
-  EXPECT_EQ(info.storedName, nullptr);
-  std::string got;
-  for (unsigned b = nextUnsqueezedByte(); b <= 255; b = nextUnsqueezedByte()) got.push_back(static_cast<char>(b));
-  EXPECT_EQ(got, "mmmm");
+  for (testsupport::Feed feed : testsupport::BothFeeds) {
+    sqtest::MemoryDecoder member(data, feed);
+    ASSERT_EQ(member.openMember(), 0);
+    EXPECT_STREQ(member.decoder->storedName(), "");
+    EXPECT_EQ(member.rest(), "mmmm");
 
-  sqtest::Feed::start(bytes({0x76, 0xFF}) + data);
-  EXPECT_EQ(openSqueezed(work, info), 2) << "the magic is read as the count FF76";
-  sqtest::Feed::start(bytes({0, 0}));
-  EXPECT_EQ(openSqueezed(work, info), 3);
+    sqtest::MemoryDecoder magic(bytes({0x76, 0xFF}) + data, feed);
+    EXPECT_EQ(magic.openMember(), 2) << "the magic is read as the count FF76";
+    sqtest::MemoryDecoder empty(bytes({0, 0}), feed);
+    EXPECT_EQ(empty.openMember(), 3);
+  }
 }
 
-// The decoder reads through readByte by default, refill by refill; the
-// input set for one stream does not stay for the next.
-TEST_F(SqDecoder, ReadsThroughTheByteReaderByDefault) {
+// The decoder reads a file through the TransferBuffer, refill by refill,
+// and leaves readByte at the first byte it did not take (the trailer).
+// One decoder object opens stream after stream: a stream that did not open
+// leaves nothing behind for the next.
+TEST_F(SqDecoder, ReadsThroughTheTransferBuffer) {
   Comb comb({'q', 0x90, 0x07, 'r', EndSymbol});
   std::string sq = fileHeader(0x2A, "F.TXT") + comb.table() + pack(comb.bits({'q', 0x90, 0x07, 'r', 'q', EndSymbol}));
+  auto decoder = std::make_unique<codecs::SqDecoder>();
   for (std::uint32_t refill : {1u, 2u, 3u, 4096u}) {
-    sqtest::Feed::start("not the input");
-    SqWorkArea work;
-    SqueezedInfo info;
-    ASSERT_EQ(openSqueezed(work, info), 1) << "the feed is taken";
-    fileInput(sq, refill);
-    ASSERT_EQ(openSqueezed(work, info), 0) << "then readByte again, refill " << refill;
-    EXPECT_STREQ(info.storedName, "F.TXT");
-    std::string got;
-    for (unsigned b = nextUnsqueezedByte(); b <= 255; b = nextUnsqueezedByte()) got.push_back(static_cast<char>(b));
-    EXPECT_EQ(got, "qqqqqqqrq") << "refill " << refill;
+    testsupport::MemoryInput other("not the input", testsupport::Feed::Unpleasant);
+    ASSERT_EQ(decoder->openFile(other.input()), codecs::SqOpenFault::NotSqueezed);
+    fileInput(sq + "\x77\xFF", refill);
+    TransferInput input;
+    ASSERT_EQ(decoder->openFile(input.input()), codecs::SqOpenFault::None) << "refill " << refill;
+    EXPECT_STREQ(decoder->storedName(), "F.TXT");
+    EXPECT_EQ(testsupport::drain([&] { return decoder->get(); }), "qqqqqqqrq") << "refill " << refill;
+    input.putBack();
+    // The stream is of even length: the trailer's marker is next.
+    EXPECT_EQ(readByte(), 0x77u) << "refill " << refill;
   }
 }
 

@@ -1,0 +1,259 @@
+// The second pass of the squeeze encoder: the file header with the node
+// table, then the codes of the run-coded symbols packed into bytes, least
+// significant bit first, ending with the code of EndSymbol.
+#include <bit>
+#include <cstring>
+
+#include "codecs/run_scan.h"
+#include "codecs/sq_encoder.h"
+
+namespace codecs {
+
+namespace {
+
+// The header's bytes into the output region; a flush that fails is
+// remembered. Only a copy buffer too small to hold the header in its
+// output region ever flushes there.
+struct HeaderWriter {
+  ByteOutput& out;
+  bool flushFailed = false;
+  void putByte(unsigned value) {
+    if (out.room() == 0 && !out.flush()) flushFailed = true;
+    out.put(static_cast<unsigned char>(value));
+  }
+  void putWord(unsigned value) {
+    putByte(value & 0xFF);
+    putByte((value >> 8) & 0xFF);
+  }
+};
+
+// A child of a merged node as the table stores it: a leaf becomes
+// -(symbol + 1); a merged node becomes its entry, counted down from the
+// root, which is entry 0.
+std::int16_t storedChild(int root, int child) {
+  if (child < FirstMergedNode) return static_cast<std::int16_t>(-(child + 1));
+  return static_cast<std::int16_t>(root - child);
+}
+
+}  // namespace
+
+// The header goes into the output region unflushed; a region smaller than
+// the largest header (a short copy buffer) is flushed as it fills instead of
+// being overrun.
+bool SqEncoder::writeHeader(ByteOutput& out, std::string_view name) {
+  HeaderWriter header{out};
+  auto putOutputByte = [&header](unsigned value) { header.putByte(value); };
+  auto putOutputWord = [&header](unsigned value) { header.putWord(value); };
+  const int treeRoot = tree.root;
+  putOutputWord(SqMagic);
+  putOutputWord(runs.checksum());
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  for (char c : name) {
+    if (c == '\0') break;
+    putOutputByte(static_cast<unsigned char>(c));
+  }
+  putOutputByte(0);
+  int nodeCount = treeRoot >= FirstMergedNode ? treeRoot - (FirstMergedNode - 1) : 0;
+  putOutputWord(static_cast<unsigned>(nodeCount));
+  for (int i = 0; i < nodeCount; ++i) {
+    const TreeNode& node = tree.nodes[static_cast<std::size_t>(treeRoot - i)];
+    putOutputWord(static_cast<std::uint16_t>(storedChild(treeRoot, node.left)));
+    putOutputWord(static_cast<std::uint16_t>(storedChild(treeRoot, node.right)));
+  }
+  return !header.flushFailed;
+}
+
+int SqEncoder::nextPackedByte() {
+  Packer& packer = packer_;
+  unsigned result = 0;
+  int need = 8;
+  while (packer.pendingCount < need) {
+    if (packer.pendingCount > 0) {
+      result |= static_cast<unsigned>(packer.pending) << (8 - need);
+      need -= packer.pendingCount;
+      packer.pendingCount = 0;
+    }
+    if (packer.symbol == EndSymbol) {
+      // The end code is complete: its last byte keeps 0 in the bits above.
+      packer.pendingCount = 0;
+      return need == 8 ? -1 : static_cast<int>(result & 0xFF);
+    }
+    int symbol = runs.next();
+    packer.symbol = symbol < 0 ? EndSymbol : symbol;
+    packer.pending = tree.bits[static_cast<std::size_t>(packer.symbol)];
+    packer.pendingCount = tree.length[static_cast<std::size_t>(packer.symbol)];
+  }
+  result |= static_cast<unsigned>(packer.pending & ((1u << need) - 1)) << (8 - need);
+  packer.pending = static_cast<std::uint16_t>(packer.pending >> need);
+  packer.pendingCount -= need;
+  return static_cast<int>(result & 0xFF);
+}
+
+namespace {
+
+// The codes of the second pass straight into the output region. A table
+// entry holds a symbol's code bits (only its own: a symbol the first pass
+// never saw has length 0 and sends nothing) with the length above them.
+// The codes gather in a 64-bit accumulator, lowest bit first, and leave it
+// as whole bytes; with 8 bytes of room left in the region the accumulator
+// is stored as one word and the position moves over the whole bytes in it.
+// The region is flushed only when it is full and another byte is to go in,
+// as storing a byte at a time would.
+struct CodeWriter {
+  static constexpr bool WithMarkers = true;
+  static constexpr unsigned LongestRun = 255;
+
+  explicit CodeWriter(ByteOutput& output)
+      : out(output), data(output.start()), position(static_cast<std::uint32_t>(output.position() - output.start())),
+        end(static_cast<std::uint32_t>(output.end() - output.start())) {}
+
+  ByteOutput& out;
+  std::uint32_t code[SymbolCount];
+  unsigned char* data;       // the region's start; positions count from it
+  std::uint32_t position = 0;
+  std::uint32_t end = 0;
+  std::uint64_t bits = 0;
+  unsigned count = 0;        // bits in the accumulator, below 56 between codes
+
+  static std::uint32_t entry(const CodeTree& tree, int symbol) {
+    const unsigned length = tree.length[static_cast<std::size_t>(symbol)];
+    return (tree.bits[static_cast<std::size_t>(symbol)] & ((1u << length) - 1)) | (length << 16);
+  }
+
+  // The accumulator stored as one word at data + at; the position moves
+  // over the whole bytes in it.
+  static void storeWordAt(unsigned char* data, std::uint32_t& at, std::uint64_t& accumulator, unsigned& bitCount) {
+    std::uint64_t word = accumulator;
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(data + at, &word, sizeof word);
+    at += bitCount >> 3;
+    accumulator >>= bitCount & ~7u;
+    bitCount &= 7;
+  }
+  void storeWord() { storeWordAt(data, position, bits, count); }
+
+  // Every whole byte out of the accumulator.
+  bool drain() {
+    if (position + 8 <= end) {
+      storeWord();
+      return true;
+    }
+    while (count >= 8) {
+      if (position >= end && !flush()) return false;
+      data[position++] = static_cast<unsigned char>(bits);
+      bits >>= 8;
+      count -= 8;
+    }
+    return true;
+  }
+
+  bool flush() {
+    out.setPosition(data + position);
+    if (!out.flush()) return false;
+    position = static_cast<std::uint32_t>(out.position() - data);
+    return true;
+  }
+
+  bool put(std::uint32_t codeEntry) {
+    bits |= static_cast<std::uint64_t>(codeEntry & 0xFFFF) << count;
+    count += codeEntry >> 16;
+    return count < 40 || drain();
+  }
+
+  bool plain(const unsigned char* at, std::uint32_t n) {
+    if (count >= 8 && !drain()) return false;
+    for (;;) {
+      // Three codes of at most 16 bits each on top of at most 7 fit.
+      std::uint64_t b = bits;
+      unsigned c = count;
+      std::uint32_t p = position;
+      const std::uint32_t room = end >= 8 ? end - 8 : 0;
+      while (n >= 3 && p <= room) {
+        const std::uint32_t e0 = code[at[0]];
+        const std::uint32_t e1 = code[at[1]];
+        const std::uint32_t e2 = code[at[2]];
+        at += 3;
+        n -= 3;
+        b |= static_cast<std::uint64_t>(e0 & 0xFFFF) << c;
+        c += e0 >> 16;
+        b |= static_cast<std::uint64_t>(e1 & 0xFFFF) << c;
+        c += e1 >> 16;
+        b |= static_cast<std::uint64_t>(e2 & 0xFFFF) << c;
+        c += e2 >> 16;
+        storeWordAt(data, p, b, c);
+      }
+      bits = b;
+      count = c;
+      position = p;
+      if (n == 0) return true;
+      // Near the end of the region, or fewer than three bytes left.
+      const std::uint32_t slow = n < 3 ? n : 3;
+      for (std::uint32_t k = 0; k < slow; ++k) {
+        if (!put(code[*at++])) return false;
+      }
+      n -= slow;
+      if (n == 0) return true;
+      if (count >= 8 && !drain()) return false;
+    }
+  }
+
+  bool run(unsigned byte, std::uint64_t n) {
+    if (byte == RepeatMarker) {
+      // Each 0x90 is a group of its own: 0x90 0x00.
+      for (; n > 0; --n) {
+        if (!put(code[RepeatMarker]) || !put(code[0])) return false;
+      }
+      return true;
+    }
+    // Groups of 255, then the rest: b, b b, or b 0x90 k.
+    for (; n >= LongestRun; n -= LongestRun) {
+      if (!put(code[byte]) || !put(code[RepeatMarker]) || !put(code[LongestRun])) return false;
+    }
+    if (n == 0) return true;
+    if (!put(code[byte])) return false;
+    if (n == 1) return true;
+    if (n == 2) return put(code[byte]);
+    return put(code[RepeatMarker]) && put(code[n]);
+  }
+
+  // The end code, then what finishPending sends.
+  bool finish() { return put(code[EndSymbol]) && finishPending(); }
+
+  // The whole bytes left, then the last part byte with 0 in the bits above.
+  bool finishPending() {
+    if (!drain()) return false;
+    while (count > 0) {
+      if (position >= end && !flush()) return false;
+      data[position++] = static_cast<unsigned char>(bits);
+      bits >>= 8;
+      count = count >= 8 ? count - 8 : 0;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+// The bit stream straight into the output region, as nextPackedByte would
+// hand it out a byte at a time, flushing each time the region is full.
+bool SqEncoder::encodeBody(ByteInput& source, ByteOutput& out, std::string_view name) {
+  if (!writeHeader(out, name)) return false;
+  runs.reset(source);
+  CodeWriter writer(out);
+  for (int s = 0; s < SymbolCount; ++s) writer.code[s] = CodeWriter::entry(tree, s);
+  // The code bits still pending from nextPackedByte go first. A stream
+  // already complete (the end code sent) gives no more bytes.
+  Packer& packer = packer_;
+  writer.bits = packer.pending & ((1u << packer.pendingCount) - 1);
+  writer.count = static_cast<unsigned>(packer.pendingCount);
+  const bool written = packer.symbol == EndSymbol ? writer.finishPending()
+                                                  : runscan::scanSource(runs, writer) && writer.finish();
+  packer.symbol = EndSymbol;
+  packer.pending = 0;
+  packer.pendingCount = 0;
+  if (!written) return false;
+  out.setPosition(writer.data + writer.position);
+  return out.flush();
+}
+
+}  // namespace codecs

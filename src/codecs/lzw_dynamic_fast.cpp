@@ -1,0 +1,151 @@
+// The block form of the dynamic LZW decoder: whole strings written
+// straight into the caller's region, over the state of lzw_dynamic.cpp.
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/lzw_dynamic.h"
+#include "codecs/lzw_dynamic_steps.h"
+
+namespace codecs {
+
+using namespace lzwsteps;
+
+namespace {
+
+// The common run of codes in a block, with the decoder's counters in
+// locals: codes each naming a vouched-for entry whose string fits with room
+// to spare, with the test for a new group made where readCode makes it. It
+// stops before the first code that is anything else (a clear code, the
+// string being defined, an entry not vouched for, a string that does not
+// fit), leaving that code unread for decodeNext, or at the end of the
+// input. The effect of each code it takes is the one decodeNext gives it.
+[[gnu::always_inline]] inline std::size_t commonStrings(Scalars& s, std::uint8_t* out, std::size_t written,
+                                                         std::size_t room, std::int64_t base) {
+  if (s.ended || s.firstCall) return written;
+  Tables& d = *s.tables;
+  int codesLeft = s.codesLeft;
+  int bitPosition = s.bitPosition;
+  int nextFree = s.nextFree;
+  int previous = s.previous;
+  std::int64_t previousAt = s.previousAt;
+  std::uint8_t firstByte = s.firstByte;
+  int width = s.width;
+  std::uint32_t mask = (1u << width) - 1;
+  const int tableLimit = s.tableLimit;
+  const std::int64_t windowStart = s.windowStart;
+  std::uint8_t* const window = s.window;
+  const std::uint8_t* const group = d.group.data();
+  // Where the previous string lies, when it ends right where this run
+  // begins (else -1, which changes only the way a string is written, never
+  // its bytes). Each string of the run then ends where the next begins, so
+  // an entry added here lies where the previous string does.
+  const int previousLength = vouchedLength(s, previous);
+  if (previousAt < windowStart || previousAt + previousLength != base + static_cast<std::int64_t>(written))
+    previousAt = -1;
+  auto keep = [&] {
+    s.codesLeft = codesLeft;
+    s.bitPosition = bitPosition;
+    s.nextFree = nextFree;
+    s.previous = static_cast<std::uint16_t>(previous);
+    s.previousAt = previousAt;
+    s.firstByte = firstByte;
+  };
+  for (;;) {
+    if (codesLeft == 0) {
+      // The test for a new group, as readCode makes it.
+      keep();
+      if (!testGroup(s)) {
+        s.ended = true;
+        return written;
+      }
+      codesLeft = s.codesLeft;
+      bitPosition = s.bitPosition;
+      width = s.width;
+      mask = (1u << width) - 1;
+    }
+    const std::uint32_t bits = groupBits(group, bitPosition);
+    const int code = static_cast<int>((bits >> (bitPosition & 7)) & mask);
+    if (code >= nextFree || code == ClearCode) break;
+    const auto entry = static_cast<std::size_t>(code);
+    const int length = d.length[entry];
+    if (length == 0 || static_cast<std::size_t>(length) + LzwStringSlack > room - written) break;
+    bitPosition += width;
+    --codesLeft;
+    std::uint8_t* const at = out + written;
+    const std::int64_t position = base + static_cast<std::int64_t>(written);
+    if (length == 1) {
+      at[0] = d.suffix[entry];
+    } else {
+      const std::int64_t earlier = d.position[entry];
+      if (earlier >= windowStart)
+        copyEarlier(at, window + (earlier - windowStart), length);
+      else
+        writeString(d, code, length, at);
+      d.position[entry] = position;
+    }
+    const std::uint8_t first = at[0];
+    if (nextFree < tableLimit) {
+      // addEntry for a string written at position: the previous string and
+      // the first byte of this one.
+      const auto added = static_cast<std::size_t>(nextFree);
+      const auto before = static_cast<std::size_t>(previous);
+      const int known = previous < nextFree ? d.length[before] : 0;
+      d.prefix[added] = static_cast<std::uint16_t>(previous);
+      d.suffix[added] = first;
+      d.length[added] = static_cast<std::uint16_t>(known == 0 ? 0 : known + 1);
+      d.position[added] = known != 0 ? previousAt : -1;
+      d.links[added] = {d.prefix[before], static_cast<std::uint16_t>(d.suffix[before] | (first << 8))};
+      ++nextFree;
+    }
+    firstByte = first;
+    previous = code;
+    previousAt = position;
+    written += static_cast<std::size_t>(length);
+  }
+  keep();
+  return written;
+}
+
+}  // namespace
+
+std::size_t DynamicLzwDecoder::fillAt(unsigned char* area, std::size_t offset, std::size_t room) {
+  unsigned char* const out = area + offset;
+  Tables& d = tables_;
+  std::size_t written = std::min(d.bytesLeft, room);
+  if (written != 0) {
+    std::memcpy(out, d.bytePosition, written);
+    d.bytePosition += written;
+    d.bytesLeft -= written;
+  }
+  Scalars s = state_;   // in registers while the region fills
+  // The window is the area up to out, which holds the bytes handed out just
+  // before; what was handed out before the area is out of reach. The
+  // previous string counts as written when it ends right at out.
+  s.window = area;
+  s.windowStart = filledTotal_ - static_cast<std::int64_t>(offset);
+  if (offset == 0 || s.previousAt < s.windowStart) s.previousAt = -1;
+  while (written < room) {
+    written = commonStrings(s, out, written, room, filledTotal_);
+    if (written == room) break;
+    std::size_t length;
+    const std::int64_t at = filledTotal_ + static_cast<std::int64_t>(written);
+    const Next next = decodeNext(s, out + written, room - written, at, length);
+    if (next == Next::End) break;
+    if (next == Next::Written) {
+      written += length;
+      continue;
+    }
+    const std::size_t part = std::min(length, room - written);
+    std::memcpy(out + written, d.bytePosition, part);
+    written += part;
+    d.bytePosition += part;
+    d.bytesLeft = length - part;
+    // A string from the stack that is whole in the block counts as written.
+    if (part == length) s.previousAt = at;
+  }
+  filledTotal_ += static_cast<std::int64_t>(written);
+  state_ = s;
+  return written;
+}
+
+}  // namespace codecs

@@ -1,0 +1,143 @@
+// The bulk driver of the run-length stage, the fast path of both passes of
+// the squeeze encoder (code_tree.cpp, bit_packer.cpp): they scan the input
+// window a stretch at a time instead of asking for one symbol per call.
+// The symbols, the checksum and every refill of the input are those of
+// RunEncoder::next.
+//
+// The source splits into groups, each starting with a byte b:
+//   - b is 0x90: the group is that byte alone (symbols 0x90 0x00);
+//   - otherwise the group is b and the equal bytes after it, at most 255
+//     in all (k bytes: b; b b; or b 0x90 k).
+// The scanner hands its sink two kinds of piece, in source order:
+//   plain(p, n)  n bytes that are one symbol each: no three equal bytes
+//                start in them, and (when the sink asks for markers) no
+//                0x90 stands in them;
+//   run(b, n)    n equal bytes b from the start of a group to the first
+//                byte that differs (or the end); the sink cuts them into
+//                groups itself.
+// A run that reaches the end of the input window is held until a refill
+// shows where it stops; so are the last two bytes of a window, whose
+// group may go on in the next one.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "codecs/sq_encoder.h"
+#include "codecs/sq_symbols.h"
+
+namespace codecs::runscan {
+
+inline std::uint64_t load64(const unsigned char* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
+}
+
+inline constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+inline constexpr std::uint64_t Markers8 = 0x9090909090909090ULL;
+
+// 0x80 in each byte of value that is 0, and 0 in every other byte.
+inline std::uint64_t zeroBytes(std::uint64_t value) { return ~(((value & Low7) + Low7) | value | Low7); }
+
+// The first position j in [i, limit) where three equal bytes start, or
+// (WithMarkers) where 0x90 stands; limit when there is none. The bytes up
+// to data[limit + 1] are read.
+template <bool WithMarkers>
+std::uint32_t findGroupStart(const unsigned char* data, std::uint32_t i, std::uint32_t limit) {
+  while (i + 8 <= limit) {
+    const std::uint64_t w0 = load64(data + i);
+    const std::uint64_t w1 = load64(data + i + 1);
+    const std::uint64_t w2 = load64(data + i + 2);
+    std::uint64_t found = zeroBytes((w0 ^ w1) | (w1 ^ w2));
+    if constexpr (WithMarkers) found |= zeroBytes(w0 ^ Markers8);
+    if (found != 0) return i + static_cast<std::uint32_t>(std::countr_zero(found) >> 3);
+    i += 8;
+  }
+  for (; i < limit; ++i) {
+    if (WithMarkers && data[i] == RepeatMarker) return i;
+    if (data[i] == data[i + 1] && data[i] == data[i + 2]) return i;
+  }
+  return limit;
+}
+
+// The 16-bit sum of count bytes added to sum. A 32-bit total keeps the low
+// 16 bits right whatever its length.
+inline std::uint16_t addBytes(std::uint16_t sum, const unsigned char* at, std::uint32_t count) {
+  std::uint32_t total = 0;
+  for (std::uint32_t k = 0; k < count; ++k) total += at[k];
+  return static_cast<std::uint16_t>(sum + total);
+}
+
+// Runs the run-length stage from its start state to the end of the source,
+// handing the pieces to sink. The sink has a constant WithMarkers and the
+// members plain and run, which answer false to stop the scan at once (a
+// write failed). Answers false when the sink stopped it.
+template <class Sink>
+bool scanSource(RunEncoder& runs, Sink& sink) {
+  ByteInput& input = runs.input();
+  std::uint16_t checksum = runs.checksum();
+  bool holding = false;        // a run is held back
+  unsigned heldByte = 0;
+  std::uint64_t heldCount = 0;
+  for (;;) {
+    if (input.available() == 0) {
+      if (!input.refill()) break;
+      continue;
+    }
+    const unsigned char* const data = input.data();
+    const auto count = static_cast<std::uint32_t>(input.available());
+    std::uint32_t i = 0;
+    auto stop = [&](std::uint32_t at) {
+      input.advance(at);
+      runs.end(addBytes(checksum, data, at));
+      return false;
+    };
+
+    if (holding) {
+      while (i < count && data[i] == heldByte) ++i;
+      heldCount += i;
+      if (i < count) {
+        holding = false;
+        if (!sink.run(heldByte, heldCount)) return stop(i);
+      }
+    }
+    while (i + 3 <= count) {
+      const std::uint32_t j = findGroupStart<Sink::WithMarkers>(data, i, count - 2);
+      if (j > i && !sink.plain(data + i, j - i)) return stop(j);
+      i = j;
+      if (j == count - 2) break;
+      const unsigned byte = data[j];
+      std::uint32_t e = j + 1;
+      while (e < count && data[e] == byte) ++e;
+      if (e == count) {
+        holding = true;
+        heldByte = byte;
+        heldCount = e - j;
+        i = count;
+        break;
+      }
+      if (!sink.run(byte, e - j)) return stop(e);
+      i = e;
+    }
+    // The last bytes of the window start groups that may go on past it.
+    for (; i < count; ++i) {
+      if (holding && data[i] == heldByte) {
+        ++heldCount;
+        continue;
+      }
+      if (holding && !sink.run(heldByte, heldCount)) return stop(i);
+      holding = true;
+      heldByte = data[i];
+      heldCount = 1;
+    }
+    checksum = addBytes(checksum, data, count);
+    input.advance(count);
+  }
+  runs.end(checksum);
+  return !holding || sink.run(heldByte, heldCount);
+}
+
+}  // namespace codecs::runscan

@@ -1,0 +1,102 @@
+// ZIP method 6 (imploded): round trips through the project's encoder in
+// all four combinations of window and tables, the code assignment of the
+// Shannon-Fano tables, a stream written out by hand, and damage.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "codec_support.h"
+#include "codecs/implode_decoder.h"
+#include "codecs/implode_encoder.h"
+#include "round_trip.h"
+
+namespace {
+
+using codec_test::Bytes;
+using codecs::ImplodeDecoder;
+using codecs::ImplodeFault;
+
+TEST(Implode, RoundTripsInEveryWindowAndTableCombination) {
+  const struct {
+    const char* name;
+    codecs::ImplodeOptions options;
+  } cases[] = {
+      {"4 KB, two tables", {false, false, false, true}},
+      {"8 KB, three tables", {true, true, false, true}},
+      {"4 KB, three tables, uneven lengths", {false, true, true, true}},
+      {"8 KB, two tables, uneven lengths", {true, false, true, true}},
+      {"literals only", {false, true, false, false}},
+  };
+  auto encoder = std::make_unique<codecs::ImplodeEncoder>();
+  for (const auto& c : cases) {
+    codec_test::expectRoundTrips<ImplodeDecoder>(
+        c.name,
+        [&](const Bytes& bytes) {
+          Bytes packed;
+          encoder->encode(bytes, packed, c.options);
+          return packed;
+        },
+        [&](ImplodeDecoder& d, codecs::ByteInput& input, std::uint64_t length) {
+          d.reset(input, length, c.options.bigWindow, c.options.literalTable);
+        });
+  }
+}
+
+// Lengths 1, 2, 3, 3: the longest codes are all zeros, the shortest all
+// ones, and within a length the higher value has the lower code.
+TEST(Implode, ShannonFanoCodesRunFromTheLongestUp) {
+  codecs::PrefixCode<4, 8, codecs::BitOrder::LsbFirst> code;
+  const std::uint8_t lengths[] = {1, 2, 3, 3};
+  ASSERT_TRUE(code.buildImplode(lengths, 4));
+  std::map<int, std::pair<std::uint32_t, int>> codes;
+  code.forEachCode([&](int symbol, std::uint32_t value, int length) { codes[symbol] = {value, length}; });
+  const std::map<int, std::pair<std::uint32_t, int>> expected{{0, {0b1, 1}}, {1, {0b01, 2}}, {2, {0b001, 3}}, {3, {0b000, 3}}};
+  EXPECT_EQ(codes, expected);
+  // Over-full: three codes of one bit.
+  const std::uint8_t overFull[] = {1, 1, 1, 3};
+  EXPECT_FALSE(code.buildImplode(overFull, 4));
+}
+
+// Two tables of 64 six-bit codes (value v has code 63 - v): a literal A,
+// then a match of distance 1 and length 2 + 3, which repeats it.
+const Bytes HandMade{0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0x03, 0xF5, 0xF5, 0xF5, 0xF5, 0x83, 0x00, 0xFF, 0x03};
+
+auto decodeImplode(const Bytes& packed, std::uint64_t length) {
+  auto decoder = std::make_unique<ImplodeDecoder>();
+  return codec_test::decodeWith(*decoder, packed, [&](ImplodeDecoder& d, codecs::ByteInput& input) {
+    d.reset(input, length, false, false);
+  });
+}
+
+TEST(Implode, HandMadeStreamDecodes) {
+  const auto result = decodeImplode(HandMade, 6);
+  EXPECT_EQ(result.fault, ImplodeFault::None);
+  EXPECT_EQ(std::string(result.bytes.begin(), result.bytes.end()), "AAAAAA");
+  // The match may be cut at the stated length.
+  EXPECT_EQ(decodeImplode(HandMade, 4).bytes.size(), 4u);
+}
+
+TEST(Implode, DamageIsAnsweredWithItsFault) {
+  Bytes shortTable = HandMade;
+  shortTable[0] = 0x02;  // three runs of 16: 48 values, not 64
+  Bytes longTable = HandMade;
+  longTable[1] = 0xF0;   // lengths of 1 bit for 16 values: over-full
+  const struct {
+    const char* name;
+    Bytes packed;
+    std::uint64_t length;
+    ImplodeFault fault;
+  } cases[] = {
+      {"table that does not add up", shortTable, 6, ImplodeFault::BadTable},
+      {"over-full table", longTable, 6, ImplodeFault::BadTable},
+      {"tables cut short", Bytes(HandMade.begin(), HandMade.begin() + 7), 6, ImplodeFault::InputEnded},
+      {"longer than the data", HandMade, 40, ImplodeFault::InputEnded},
+  };
+  for (const auto& c : cases) {
+    const auto result = decodeImplode(c.packed, c.length);
+    EXPECT_EQ(result.fault, c.fault) << c.name;
+    EXPECT_FALSE(result.done) << c.name;
+  }
+}
+
+}  // namespace
