@@ -20,8 +20,8 @@ compiler=${FUZZ_CXX:-clang++-14}
 if (($# > 0)); then
   targets=("$@")
 else
-  read -r -a targets <<<"$(sed -n '/^set(VORDEL_\(CODEC_\)\{0,1\}FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt | tr -d '()' |
-    sed 's/set\s*VORDEL_\(CODEC_\)\{0,1\}FUZZ_TARGETS//' | tr '\n' ' ')"
+  read -r -a targets <<<"$(sed -n '/^set(VORDEL_FUZZ_\(CODEC_\)\{0,1\}TARGETS/,/)/p' fuzz/CMakeLists.txt | tr -d '()' |
+    sed 's/set\s*VORDEL_FUZZ_\(CODEC_\)\{0,1\}TARGETS//' | tr '\n' ' ')"
 fi
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER="$compiler" -DVORDEL_FUZZ=ON -DVORDEL_TESTS=OFF \

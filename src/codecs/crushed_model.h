@@ -1,0 +1,124 @@
+// CrushedModel: the table, ages, coding mode and code width of a crushed
+// member (ARC method 10), as the decoder and the test encoder both keep
+// them, step for step.
+//
+// Symbols 0 to 255 are bytes, 256 ends the member, 257 to 8191 are table
+// entries. Once the table is full, a new entry replaces the first entry of
+// the lowest age found by a scan that ages the entries it passes, so that
+// strings in use (refreshed to age 4 whenever they are sent) stay.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "codecs/lzw_string.h"
+
+namespace codecs {
+
+class CrushedModel {
+ public:
+  static constexpr int TableSize = 8192;
+  static constexpr int EndCode = 256;
+  static constexpr int FirstEntry = 257;
+  static constexpr int MaxWidth = 13;
+  static constexpr std::uint16_t NoParent = LzwNoPredecessor;
+  static constexpr int HistorySize = 500;
+  // Direct coding pays once three strings in four of the last 500 symbols.
+  static constexpr int DirectThreshold = 375;
+  static constexpr std::uint8_t FreshAge = 4;
+  static constexpr std::uint8_t NewAge = 2;
+
+  void reset() {
+    for (int i = 0; i < 256; ++i) {
+      parent_[i] = NoParent;
+      last_[i] = static_cast<std::uint8_t>(i);
+    }
+    parent_[EndCode] = NoParent;
+    last_[EndCode] = 0;
+    age_.fill(0);
+    for (int i = 0; i <= EndCode; ++i) age_[i] = FreshAge;
+    history_.fill(0);
+    strings_ = 0;
+    historyAt_ = 0;
+    nextFree_ = FirstEntry;
+    width_ = 1;
+    direct_ = false;
+    limit_ = widthLimit();
+    scan_ = FirstEntry;
+  }
+
+  int nextFree() const { return nextFree_; }
+  int width() const { return width_; }
+  bool direct() const { return direct_; }
+  std::uint16_t predecessor(int entry) const { return parent_[entry]; }
+  std::uint8_t suffix(int entry) const { return last_[entry]; }
+  void setAge(int entry, std::uint8_t age) { age_[entry] = age; }
+
+  // The history of the last 500 symbols, and the mode it asks for. A switch
+  // moves the width limit, never the width.
+  void noteSymbol(bool string) {
+    strings_ -= history_[historyAt_];
+    history_[historyAt_] = string ? 1 : 0;
+    strings_ += history_[historyAt_];
+    historyAt_ = historyAt_ + 1 == HistorySize ? 0 : historyAt_ + 1;
+    const bool wanted = strings_ >= DirectThreshold;
+    if (wanted != direct_) {
+      direct_ = wanted;
+      limit_ = widthLimit();
+    }
+  }
+
+  // Where the next entry goes: the next free one, or once the table is full
+  // the entry the ageing scan picks.
+  int placeForEntry() {
+    if (nextFree_ < TableSize) return nextFree_++;
+    const int start = scan_;
+    int at = scan_;
+    int lowest = FreshAge + 1;
+    int chosen = at;
+    do {
+      at = at == TableSize - 1 ? FirstEntry : at + 1;
+      if (age_[at] < lowest) {
+        lowest = age_[at];
+        chosen = at;
+      }
+      if (age_[at] > 0) --age_[at];
+    } while (age_[at] != 0 && at != start);
+    scan_ = at;
+    return chosen;
+  }
+  void store(int entry, std::uint16_t parent, std::uint8_t byte) {
+    parent_[entry] = parent;
+    last_[entry] = byte;
+    age_[entry] = NewAge;
+  }
+
+  // At most one step of width after each symbol.
+  void updateWidth() {
+    if (nextFree_ - FirstEntry >= limit_ && width_ < MaxWidth) {
+      ++width_;
+      limit_ = widthLimit();
+    }
+  }
+
+ private:
+  int widthLimit() const {
+    const int span = 1 << width_;
+    if (!direct_) return span;
+    return span > 256 ? span - 256 : 0;
+  }
+
+  std::array<std::uint16_t, TableSize> parent_{};
+  std::array<std::uint8_t, TableSize> last_{};
+  std::array<std::uint8_t, TableSize> age_{};
+  std::array<std::uint8_t, HistorySize> history_{};
+  int strings_ = 0;
+  int historyAt_ = 0;
+  int nextFree_ = FirstEntry;
+  int width_ = 1;
+  int limit_ = 2;
+  bool direct_ = false;
+  int scan_ = FirstEntry;
+};
+
+}  // namespace codecs

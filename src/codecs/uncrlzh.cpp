@@ -1,0 +1,112 @@
+// The CrLZH decoder: symbols and matches into the window and the caller's
+// area together, the sum at the end.
+#include "codecs/uncrlzh.h"
+
+#include "codecs/crlzh_codes.h"
+
+namespace codecs {
+
+void CrLzhDecoder::reset(ByteInput& input, int generation, bool checksummed, std::uint64_t limit) {
+  tree_.reset();
+  bits_.reset(input);
+  // The window starts as spaces, so positions before the start read them.
+  window_.reset(' ');
+  sum_.reset();
+  lowBits_ = generation == 1 ? 6 : 5;
+  checksummed_ = checksummed;
+  left_ = limit;
+  ended_ = false;
+  finished_ = false;
+  reachedLimit_ = false;
+  fault_ = CrLzhFault::None;
+  if (generation != 1 && generation != 2) fail(CrLzhFault::UnknownAlgorithm);
+}
+
+bool CrLzhDecoder::fail(CrLzhFault fault) {
+  fault_ = fault;
+  finished_ = true;
+  return false;
+}
+
+// Every path through the tree ends at a leaf, so only the input can fail.
+int CrLzhDecoder::symbol() {
+  int node = tree_.child(CrLzhTree::Root);
+  while (node < CrLzhTree::Nodes) {
+    // As many steps as there are bits in hand, with no test per bit.
+    bits_.need(32);
+    const int most = bits_.count() < 32 ? bits_.count() : 32;
+    if (most == 0) return -1;
+    const std::uint32_t ahead = bits_.peek(most);
+    int taken = 0;
+    while (node < CrLzhTree::Nodes && taken < most) {
+      node = tree_.child(node + static_cast<int>((ahead >> (most - 1 - taken)) & 1));
+      ++taken;
+    }
+    bits_.skip(taken);
+  }
+  const int symbol = node - CrLzhTree::Nodes;
+  tree_.update(symbol);
+  return symbol;
+}
+
+void CrLzhDecoder::checkSum() {
+  finished_ = true;
+  const PackedSum::Check check = sum_.check(bits_, checksummed_);
+  if (check == PackedSum::Check::InputEnded) fail(CrLzhFault::InputEnded);
+  if (check == PackedSum::Check::Differs) fail(CrLzhFault::BadChecksum);
+}
+
+std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
+  if (finished_) return 0;
+  if (room > left_) room = static_cast<std::size_t>(left_);
+  unsigned char* at = out;
+  unsigned char* const end = out + room;
+  while (at != end) {
+    if (window_.matching()) {
+      window_.copy(at, end);
+      continue;
+    }
+    const int value = symbol();
+    if (value < 0) {
+      fail(CrLzhFault::InputEnded);
+      break;
+    }
+    if (value < EndSymbol) {
+      window_.put(at, static_cast<unsigned char>(value));
+      continue;
+    }
+    if (value == EndSymbol) {
+      ended_ = true;
+      break;
+    }
+    // The upper part from the first eight bits, then the rest of its code
+    // and the low bits.
+    std::uint32_t first = 0;
+    if (!bits_.get(8, first)) {
+      fail(CrLzhFault::InputEnded);
+      break;
+    }
+    const CrLzhUpperEntry upper = CrLzhUpperTable[first];
+    const int more = upper.length - (8 - lowBits_);
+    std::uint32_t rest = 0;
+    if (!bits_.get(more, rest)) {
+      fail(CrLzhFault::InputEnded);
+      break;
+    }
+    const std::uint32_t low = ((first << more) | rest) & ((1u << lowBits_) - 1);
+    const std::uint32_t where = (std::uint32_t{upper.upper} << lowBits_) | low;
+    // A generation-1 position beyond the window wraps within it.
+    window_.startMatch(static_cast<std::uint32_t>(value - LengthBias), (where & (Window - 1)) + 1);
+  }
+  const std::size_t count = static_cast<std::size_t>(at - out);
+  sum_.add(out, count);
+  left_ -= count;
+  if (finished_) return count;
+  if (ended_)
+    checkSum();
+  else if (left_ == 0)
+    finished_ = reachedLimit_ = true;
+  return count;
+}
+
+}  // namespace codecs

@@ -1,0 +1,78 @@
+// CrunchDecoder: the data of a crunched file (76 FE), generation 1 (fixed
+// 12-bit codes over a hashed table) or 2 (9 to 12-bit codes, adaptive
+// reset, reassignment once full), MSB-first, through the 0x90 run
+// expansion; then the 16-bit sum of the output, checked when the header's
+// check type asks for it.
+//
+// The input starts at the packed data (PackedHeader::dataOffset). The
+// original length is stored nowhere, so the caller's limit bounds the
+// output: the decoder stops there, unchecked.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "codecs/packed_bit_reader.h"
+#include "codecs/byte_input.h"
+#include "codecs/crunch_tables.h"
+#include "codecs/packed_file_header.h"
+#include "codecs/packed_sum.h"
+#include "codecs/run_length_stage.h"
+
+namespace codecs {
+
+enum class CrunchFault {
+  None,
+  InputEnded,         // the data or its checksum ended early
+  BadCode,            // a code beyond the table, or one no string stands for
+  StringLoop,         // a string whose links loop or leave the table
+  BadChecksum,        // decoded to the end, but the sum differs
+  UnknownAlgorithm,   // a generation other than 1 and 2
+};
+
+class CrunchDecoder {
+ public:
+  void reset(ByteInput& input, int generation, bool checksummed, std::uint64_t limit);
+  void reset(ByteInput& input, const PackedHeader& header, std::uint64_t limit) {
+    reset(input, header.generation, header.checksummed, limit);
+  }
+  // Up to room bytes into out; fewer only when finished.
+  std::size_t read(unsigned char* out, std::size_t room);
+
+  bool finished() const { return finished_; }
+  CrunchFault fault() const { return fault_; }
+  // The limit stopped the output before the end of the data, so the sum was
+  // not checked.
+  bool reachedLimit() const { return reachedLimit_; }
+  std::uint16_t sum() const { return sum_.value(); }
+
+ private:
+  bool step1();
+  bool step2();
+  bool fail(CrunchFault fault);
+  void checkSum();
+
+  static constexpr std::size_t StackBytes = CrunchTable2::Entries + 1;
+
+  int generation_ = 2;
+  bool checksummed_ = true;
+  CrunchTable1 table1_;
+  CrunchTable2 table2_;
+  MsbBitReader bits_;
+  RunLengthStage runs_;
+  std::array<unsigned char, StackBytes> stack_{};   // filled downward
+  const unsigned char* pending_ = nullptr;
+  const unsigned char* pendingEnd_ = nullptr;
+  std::uint16_t previous_ = CrunchNoEntry;
+  unsigned char previousFirst_ = 0;
+  bool skip_ = false;
+  PackedSum sum_;
+  std::uint64_t left_ = 0;
+  bool ended_ = false;
+  bool finished_ = true;
+  bool reachedLimit_ = false;
+  CrunchFault fault_ = CrunchFault::None;
+};
+
+}  // namespace codecs
