@@ -68,9 +68,9 @@ ZoomedCatalogue::~ZoomedCatalogue() {
   // archive_ closes as the object goes.
 }
 
-void ZoomedCatalogue::showMemberLine(const FileEntry& entry) const {
+void ZoomedCatalogue::showMemberLine(const FileEntry& entry, bool timestamps) const {
   char stamp[64] = "";
-  if (timestampsOn)
+  if (timestamps)
     std::snprintf(stamp, sizeof stamp, " %8ld C=%d  %s ", static_cast<long>(entry.size), static_cast<int>(entry.method),
                   formatDateTime(entry.time, entry.date));
   const std::string name(entry.name.data(), entry.name.size());

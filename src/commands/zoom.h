@@ -28,7 +28,7 @@ class ZoomedCatalogue {
   ~ZoomedCatalogue();
 
   // The current-entry line of a member: the archive's name before it.
-  void showMemberLine(const FileEntry& entry) const;
+  void showMemberLine(const FileEntry& entry, bool timestamps) const;
   void ended() { ended_ = true; }
 
  private:

@@ -18,7 +18,6 @@ static_assert(sizeof(EscapeBlock) == 16 + 5 * EscapeFieldSize + EscapeFieldSize 
 
 volatile OptionBlock optionBlock = {"Option Start-->", 80, 24, 0, 0, "<--Option End. "};
 
-std::uint8_t timestampsOn = 0;
 bool concurrentDos = false;
 int terminalKind = 0;
 std::string shellPath = "command";

@@ -78,8 +78,8 @@ std::string extensionText(const FileEntry& entry) {
   return text;
 }
 
-std::string timestampText(const FileEntry& entry) {
-  if (timestampsOn == 0) return {};
+std::string timestampText(const FileEntry& entry, bool timestamps) {
+  if (!timestamps) return {};
   char text[80];
   std::snprintf(text, sizeof text, " %8lld %c%c%c%c %s ", static_cast<long long>(entry.size),
                 (entry.attributes & dos::AttrArchive) ? '.' : 'A', (entry.attributes & dos::AttrReadOnly) ? 'R' : '.',
@@ -90,10 +90,10 @@ std::string timestampText(const FileEntry& entry) {
 
 char tagMark(const FileEntry& entry) { return entry.tagState < 3 ? TagMarks[entry.tagState] : '?'; }
 
-void showCurrentEntry(const FileEntry& entry) {
+void showCurrentEntry(const FileEntry& entry, bool timestamps) {
   const std::string name(entry.name.data(), 8);
   const std::string ext = extensionText(entry);
-  const std::string stamp = timestampText(entry);
+  const std::string stamp = timestampText(entry, timestamps);
   if (entry.isDirectory()) {
     consolePrint("\n%4d.  <%-8.8s%s>        %s:%c", currentIndex + 1, name.c_str(), ext.c_str(), stamp.c_str(),
                  tagMark(entry));
@@ -138,7 +138,6 @@ void showStatus(bool quiet) {
 
 void startUp() {
   zoomState = 0;
-  timestampsOn = optionBlock.timestampsOn;
 
   const std::optional<std::string> os = dos::getEnvironment("OS");
   concurrentDos = os && *os == "CPCDOS 4.1";
@@ -186,9 +185,9 @@ void browseLoop(Session& session) {
       FileEntry entry;
       getRecord(currentIndex, entry);
       if (session.zoom) {
-        session.zoom->showMemberLine(entry);
+        session.zoom->showMemberLine(entry, session.timestampsOn != 0);
       } else {
-        showCurrentEntry(entry);
+        showCurrentEntry(entry, session.timestampsOn != 0);
       }
       dispatchKey(session, entry);
     } catch (const LoopPointResume&) {

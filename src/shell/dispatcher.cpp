@@ -39,9 +39,9 @@ void previousEntry() {
   }
 }
 
-void toggleTimestamps() {
-  timestampsOn ^= 1;
-  consolePrint("  Timestamps are %s.", timestampsOn != 0 ? "On" : "Off");
+void toggleTimestamps(Session& session) {
+  session.timestampsOn ^= 1;
+  consolePrint("  Timestamps are %s.", session.timestampsOn != 0 ? "On" : "Off");
 }
 
 // The decimal value of a line as a 16-bit integer: blanks and tabs skipped,
@@ -87,7 +87,7 @@ const Command CommandTable[] = {
     {'D', true, [](Session&, FileEntry& entry) { deleteEntry(entry, true, currentIndex); fixCurrentIndex(); }},
     {'E', true, [](Session&, FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
     {'F', false, [](Session&, FileEntry&) { findFile(); }},
-    {'I', false, [](Session&, FileEntry&) { toggleTimestamps(); }},
+    {'I', false, [](Session& session, FileEntry&) { toggleTimestamps(session); }},
     {'J', false, [](Session&, FileEntry&) { jump(); }},
     {'L', true, [](Session&, FileEntry&) { logPrompt(); }},
     {'M', false, [](Session&, FileEntry&) { massCopy(MassCopy); }},
@@ -175,7 +175,7 @@ void showHelp() {
 
 void dispatchKey(Session& session, FileEntry& entry) {
   const int key = readKeyUpper();
-  if (timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
+  if (session.timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
   const bool zoomed = zoomState != 0;
   if (zoomed && (key == 'C' || key == 'P' || key == 'M' || key == 'V')) selectMember(entry);
   const Command* command = findCommand(key);
