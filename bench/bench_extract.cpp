@@ -81,13 +81,13 @@ void extractBench(benchmark::State& state, const char* archiveName, int method, 
     return;
   }
   archiveHandle = archive.get();
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
   for (auto _ : state) {
     selectMember(entry);
     dos::File out(dos::createFile(output));
     if (extractMember(out.get(), entry) != 0 || extractedCrc() != entry.crc) state.SkipWithError("extraction failed");
   }
-  zoomState = 0;
+  zoomState = ZoomState::Off;
   archiveHandle = dos::NoHandle;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * entry.size);
   state.counters["packed%"] = 100.0 * static_cast<double>(entry.packedSize) / static_cast<double>(entry.size);

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   output.clear();
   fuzz::resetTransfer();
   fuzz::takeConsole();
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
   archiveHandle = archive.handle();
   const FileEntry entry = fuzz::memberEntry(input);
 

@@ -92,7 +92,7 @@ void resetTransfer() {
   transfer = TransferBuffer{};
   transfer.data = copyBuffer.data();
   copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
-  zoomState = 0;
+  zoomState = ZoomState::Off;
   terminalKind = 0;
   loggedDrive = 2;
   currentDir = "C:\\";

@@ -17,7 +17,7 @@ std::int64_t totalK = 0;
 std::int64_t taggedK2 = 0;
 std::int64_t taggedK1 = 0;
 char findMask[12] = {};
-int zoomState = 0;
+ZoomState zoomState = ZoomState::Off;
 
 namespace {
 

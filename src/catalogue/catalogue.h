@@ -15,7 +15,11 @@ extern std::int64_t totalK;     // sum of sizeInK(size, 2) over the entries read
 extern std::int64_t taggedK2;   // tagged totals, 2 K and 1 K units
 extern std::int64_t taggedK1;
 extern char findMask[12];       // drive byte and 11 name+ext characters
-extern int zoomState;           // 0 not zoomed, 1 zoomed, 2 zoomed and a member written here
+// Whether an archive's members stand in for the directory's catalogue, and
+// whether a command wrote a file into the logged directory meanwhile (it
+// is read again when the zoom ends).
+enum class ZoomState { Off, Zoomed, MemberWritten };
+extern ZoomState zoomState;
 
 inline char loggedLetter() { return logSpec.empty() ? 'A' : logSpec[0]; }
 

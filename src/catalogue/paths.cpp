@@ -180,8 +180,8 @@ bool isLoggedDirectory(std::string_view path) {
   const std::string dir = fullDirectory(path);
   bool equal = dir.size() == currentDir.size();
   for (std::size_t i = 0; equal && i < dir.size(); ++i) equal = upper(dir[i]) == upper(currentDir[i]);
-  if (zoomState != 0) {
-    if (equal) zoomState = 2;
+  if (zoomState != ZoomState::Off) {
+    if (equal) zoomState = ZoomState::MemberWritten;
     return false;
   }
   return equal;

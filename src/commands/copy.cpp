@@ -59,7 +59,7 @@ void massCopy(int mode) {
     getRecord(i, entry);
     if (checkAbort()) break;
     if (entry.tagState != 1) continue;
-    if (zoomState != 0) selectMember(entry);
+    if (zoomState != ZoomState::Off) selectMember(entry);
 
     std::string path = answer;
     joinPath(path, entryName(entry));

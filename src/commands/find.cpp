@@ -216,7 +216,7 @@ void findFile() {
   // A name without wildcards that names an entry here (a long host name
   // among them) finds that entry by its 8.3 name; while zoomed the
   // catalogue holds members, which the disk knows nothing of.
-  const std::string named = zoomState == 0 ? shortNameOf(answer) : std::string();
+  const std::string named = zoomState == ZoomState::Off ? shortNameOf(answer) : std::string();
   Fcb block;
   block.drive = 0;
   parseFcb(block, named.empty() ? answer : named);

@@ -99,7 +99,7 @@ void renameEntry(FileEntry& entry) {
   if (promptLine(answer)) {
     return;
   }
-  if (zoomState != 0) {
+  if (zoomState != ZoomState::Off) {
     renameMember(entry, answer);
     return;
   }

@@ -38,7 +38,7 @@ void wildcardTag() {
   // A name without wildcards is looked up as a path is, so that a long
   // host name tags the file it names; wildcards match the 8.3 names. While
   // zoomed the catalogue holds members, which the disk knows nothing of.
-  const bool lookUp = zoomState == 0 && firstOf(PathSeparators, rest) < 0;
+  const bool lookUp = zoomState == ZoomState::Off && firstOf(PathSeparators, rest) < 0;
   const std::string named = lookUp ? shortNameOf(rest) : std::string();
   parseFcb(block, named.empty() ? rest : std::string_view(named));   // a rest that does not parse leaves a blank mask
   tagByMask(block.name, mode);

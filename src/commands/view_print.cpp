@@ -80,7 +80,7 @@ void viewFile(FileEntry& entry, bool print) {
   std::unique_ptr<codecs::SqDecoder> squeezed;
   std::optional<TransferInput> squeezedInput;
   dos::File input;
-  if (zoomState != 0) {
+  if (zoomState != ZoomState::Off) {
     member = std::make_unique<MemberReader>();
     member->open(entry.method);
     from = Source::Member;
@@ -105,7 +105,7 @@ void viewFile(FileEntry& entry, bool print) {
   }
   // A printer file that is the file being printed would grow as fast as it
   // is read and never end: nothing is printed.
-  if (print && dos::printerIsOpenFile(zoomState != 0 ? transfer.inputHandle : input.get())) {
+  if (print && dos::printerIsOpenFile(zoomState != ZoomState::Off ? transfer.inputHandle : input.get())) {
     consolePrint("\a\nThe printer is the file being printed: nothing printed.\n");
     if (input.isOpen()) transfer.inputHandle = dos::NoHandle;
     return;

@@ -43,7 +43,7 @@ ZoomedCatalogue::ZoomedCatalogue(std::string archiveName, dos::File archive)
     : archiveName_(std::move(archiveName)), archive_(std::move(archive)), entryCount_(entryCount),
       currentIndex_(currentIndex), taggedK1_(taggedK1), taggedK2_(taggedK2) {
   archiveHandle = archive_.get();
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
   moveRecords(ArcParkSlot, 0, ArcMaxMembers);
   taggedK1 = 0;
   taggedK2 = 0;
@@ -64,7 +64,7 @@ ZoomedCatalogue::~ZoomedCatalogue() {
   taggedK1 = taggedK1_;
   taggedK2 = taggedK2_;
   forgetArchive();
-  if (!ended_) zoomState = 0;
+  if (!ended_) zoomState = ZoomState::Off;
   // archive_ closes as the object goes.
 }
 
@@ -116,6 +116,6 @@ void leaveZoom(Session& session) {
   session.zoom->ended();
   session.zoom.reset();
   consolePrint("\n\n");
-  if (zoomState == 2) logDirectory(currentDir);
-  zoomState = 0;
+  if (zoomState == ZoomState::MemberWritten) logDirectory(currentDir);
+  zoomState = ZoomState::Off;
 }

@@ -15,7 +15,7 @@ struct Session;
 // the directory's first 128 records wait in the last 128 slots of the
 // RecordStore and its figures here. Ending it gives them back and lets the
 // archive go. A zoom that ends before it is marked ended (a read of the
-// headers abandoned half-way) also leaves zoomState at 0; a zoom left by Z
+// headers abandoned half-way) also leaves zoomState Off; a zoom left by Z
 // is marked ended and keeps zoomState, which may ask for the directory to
 // be read again.
 class ZoomedCatalogue {

@@ -111,7 +111,7 @@ CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool
     return refused();
   }
   const std::string name = entryName(entry);
-  const bool zoomed = zoomState != 0;
+  const bool zoomed = zoomState != ZoomState::Off;
 
   // A copy onto itself would destroy the source before it is read. The
   // same file has many spellings (alias or host name, another case, a

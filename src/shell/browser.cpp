@@ -137,7 +137,7 @@ void showStatus(bool quiet) {
 }
 
 void startUp() {
-  zoomState = 0;
+  zoomState = ZoomState::Off;
 
   const std::optional<std::string> os = dos::getEnvironment("OS");
   concurrentDos = os && *os == "CPCDOS 4.1";

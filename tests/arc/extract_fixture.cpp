@@ -19,7 +19,7 @@ void ExtractTest::SetUp() {
   transfer = TransferBuffer{};
   transfer.data = buffer_.data();
   copyBufferSize = static_cast<std::uint32_t>(buffer_.size());
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
 }
 
 void ExtractTest::TearDown() {

@@ -61,7 +61,7 @@ class CatalogueTest : public ::testing::Test {
     loggedDrive = 2;
     logSpec = "C:*.*";
     currentDir = "C:\\";
-    zoomState = 0;
+    zoomState = ZoomState::Off;
     openStore(true);
     opened_ = true;
   }
@@ -74,7 +74,7 @@ class CatalogueTest : public ::testing::Test {
   void TearDown() override {
     if (opened_) closeStore(true);
     ::unsetenv("VORDEL_EMS");
-    zoomState = 0;
+    zoomState = ZoomState::Off;
   }
 
  private:

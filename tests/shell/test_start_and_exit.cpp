@@ -66,7 +66,7 @@ TEST_F(ShellStartAndExit, StartStateAndShutDownGoesBack) {
   EXPECT_EQ(currentDir, "C:\\SUB");
   EXPECT_EQ(logSpec, "C:*.*");
   EXPECT_EQ(entryCount, 2);   // "." and ".."
-  EXPECT_EQ(zoomState, 0);
+  EXPECT_EQ(zoomState, ZoomState::Off);
   logDirectory("D:\\DEEP");
   logDirectory("C:\\");
   EXPECT_EQ(dos::currentDrive(), 2);
