@@ -37,9 +37,9 @@ class Archives {
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
     openStore(true);
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
-    loggedDrive = 2;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
+    catalogue.loggedDrive = 2;
     std::ofstream(root_ + "/member.dat", std::ios::binary) << makeText();
     ok_ = haveProgram("arc") &&
           std::system(("cd " + root_ + " && arc a crunch.arc member.dat >/dev/null && arc aq squash.arc member.dat >/dev/null").c_str()) == 0;

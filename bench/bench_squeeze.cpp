@@ -68,9 +68,9 @@ class Drive {
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
     openStore(true);
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
-    loggedDrive = 2;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
+    catalogue.loggedDrive = 2;
     std::ofstream(root_ + "/SOURCE.DAT", std::ios::binary) << data;
     std::filesystem::create_directory(root_ + "/OUT");
     std::filesystem::create_directory(root_ + "/BACK");

@@ -94,9 +94,9 @@ void resetTransfer() {
   copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
   zoomState = ZoomState::Off;
   terminalKind = 0;
-  loggedDrive = 2;
-  currentDir = "C:\\";
-  logSpec = "C:*.*";
+  catalogue.loggedDrive = 2;
+  catalogue.currentDir = "C:\\";
+  catalogue.logSpec = "C:*.*";
   dos::selectDrive(2);
   dos::changeDirectory("C:\\");
   archiveHandle = dos::NoHandle;

@@ -155,7 +155,7 @@ std::string fullDirectory(std::string_view path) {
       dos::selectDrive(drive - 'A');
     }
   }
-  if (buf.empty()) return currentDir;
+  if (buf.empty()) return catalogue.currentDir;
 
   std::string remembered;
   if (drive != logged) remembered = currentDirectoryOf(drive - 'A' + 1);
@@ -171,15 +171,15 @@ std::string fullDirectory(std::string_view path) {
     back += remembered;
     dos::changeDirectory(back);
   }
-  dos::selectDrive(loggedDrive);
-  dos::changeDirectory(currentDir);
+  dos::selectDrive(catalogue.loggedDrive);
+  dos::changeDirectory(catalogue.currentDir);
   return answer;
 }
 
 bool isLoggedDirectory(std::string_view path) {
   const std::string dir = fullDirectory(path);
-  bool equal = dir.size() == currentDir.size();
-  for (std::size_t i = 0; equal && i < dir.size(); ++i) equal = upper(dir[i]) == upper(currentDir[i]);
+  bool equal = dir.size() == catalogue.currentDir.size();
+  for (std::size_t i = 0; equal && i < dir.size(); ++i) equal = upper(dir[i]) == upper(catalogue.currentDir[i]);
   if (zoomState != ZoomState::Off) {
     if (equal) zoomState = ZoomState::MemberWritten;
     return false;

@@ -12,8 +12,8 @@
 namespace {
 
 void printTotals() {
-  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(taggedK2),
-               static_cast<long long>(taggedK1));
+  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(catalogue.taggedK2),
+               static_cast<long long>(catalogue.taggedK1));
 }
 
 }  // namespace
@@ -24,12 +24,12 @@ void tagEntry(FileEntry& entry, int mode) {
   const std::int64_t k1 = sizeInK(entry.size, 1);
   const bool tagged = entry.tagState == 1;
   if (mode == TagTag && !tagged) {
-    taggedK2 += k2;
-    taggedK1 += k1;
+    catalogue.taggedK2 += k2;
+    catalogue.taggedK1 += k1;
   }
   if ((mode == TagUntag || mode == TagDone || mode == TagUntagQuietly) && tagged) {
-    taggedK2 -= k2;
-    taggedK1 -= k1;
+    catalogue.taggedK2 -= k2;
+    catalogue.taggedK1 -= k1;
   }
   if (mode == TagUntag || mode == TagTag || mode == TagShowTotals) printTotals();
   switch (mode) {

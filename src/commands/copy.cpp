@@ -41,7 +41,7 @@ void copyCurrent(FileEntry& entry) {
   }
   if (logged) {
     refreshEntry(answer);
-    sortCatalogue(entryCount);
+    sortCatalogue(catalogue.entryCount);
   }
 }
 
@@ -54,7 +54,7 @@ void massCopy(int mode) {
 
   // entryCount is read on every pass: a squeeze or unsqueeze into the
   // logged directory appends its outputs to the catalogue.
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
     if (checkAbort()) break;
@@ -85,5 +85,5 @@ void massCopy(int mode) {
     storeCursor = i;
     tagEntry(entry, TagDone);
   }
-  if (logged) sortCatalogue(entryCount);
+  if (logged) sortCatalogue(catalogue.entryCount);
 }

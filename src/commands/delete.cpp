@@ -60,9 +60,9 @@ bool removeDirectoryTree(const std::string& name) {
     // That system caches the directory it has just emptied; start afresh
     // from the logged directory before removing it.
     dos::resetDisks();
-    dos::selectDrive(loggedDrive);
-    if (!dos::changeDirectory(currentDir)) {
-      abandon(Message::CantChdir, currentDir);
+    dos::selectDrive(catalogue.loggedDrive);
+    if (!dos::changeDirectory(catalogue.currentDir)) {
+      abandon(Message::CantChdir, catalogue.currentDir);
     }
   }
   if (!dos::removeDirectory(name)) {
@@ -76,10 +76,10 @@ bool removeDirectoryTree(const std::string& name) {
 // directory total, and the records behind it move up one place.
 void removeFromCatalogue(FileEntry& entry, int index) {
   tagEntry(entry, TagDone);
-  totalK -= sizeInK(entry.size, 2);
-  --entryCount;
-  if (index < entryCount) {
-    moveRecords(index, index + 1, entryCount - index);
+  catalogue.totalK -= sizeInK(entry.size, 2);
+  --catalogue.entryCount;
+  if (index < catalogue.entryCount) {
+    moveRecords(index, index + 1, catalogue.entryCount - index);
   }
 }
 
@@ -170,7 +170,7 @@ void eraseFiles() {
   const bool ask = prompted == 'Y';
   newLine();
   FileEntry entry;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, entry);
     if (checkAbort()) {
       return;

@@ -198,12 +198,12 @@ void findFile() {
   consolePrint("  Find what? ");
   const std::string answer = readLine();
   FileEntry entry;
-  const char* mask = findMask + 1;
+  const char* mask = catalogue.findMask + 1;
   if (answer.empty()) {
-    for (int i = currentIndex + 1; i < entryCount; ++i) {
+    for (int i = catalogue.currentIndex + 1; i < catalogue.entryCount; ++i) {
       getRecord(i, entry);
       if (matchMask(mask, entry)) {
-        currentIndex = i;
+        catalogue.currentIndex = i;
         return;
       }
     }
@@ -220,15 +220,15 @@ void findFile() {
   Fcb block;
   block.drive = 0;
   parseFcb(block, named.empty() ? answer : named);
-  findMask[0] = 0;
+  catalogue.findMask[0] = 0;
   for (int i = 0; i < 11; ++i) {
     // A short name matches every name that begins with it.
-    findMask[1 + i] = block.name[i] == ' ' ? '?' : block.name[i];
+    catalogue.findMask[1 + i] = block.name[i] == ' ' ? '?' : block.name[i];
   }
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, entry);
     if (matchMask(mask, entry)) {
-      currentIndex = i;
+      catalogue.currentIndex = i;
       return;
     }
   }
@@ -270,8 +270,8 @@ void diskSearch(std::string_view answer) {
   dos::selectDrive(drive);
   if (!dos::changeDirectory(start)) {
     releaseDirectoryList();
-    dos::selectDrive(loggedDrive);
-    dos::changeDirectory(currentDir);
+    dos::selectDrive(catalogue.loggedDrive);
+    dos::changeDirectory(catalogue.currentDir);
     warn(Message::CantChdir, start);
     return;
   }
@@ -282,8 +282,8 @@ void diskSearch(std::string_view answer) {
     const DirectoryGuard backToStart(start);
     searchDirectory(0, pattern);
   }
-  dos::selectDrive(loggedDrive);
-  dos::changeDirectory(currentDir);
+  dos::selectDrive(catalogue.loggedDrive);
+  dos::changeDirectory(catalogue.currentDir);
 
   consolePrint("\n%d directories searched, %d files searched, %d files found.\n", directoryCount - 1, filesSearched,
                filesFound);

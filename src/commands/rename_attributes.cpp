@@ -47,7 +47,7 @@ void renameMember(FileEntry& entry, const std::string& answer) {
   }
   const int own = storeCursor;
   FileEntry other;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, other);
     if (i != own && sameName(other, block.name)) {
       storeCursor = own;
@@ -109,7 +109,7 @@ void renameEntry(FileEntry& entry) {
   }
   if (firstOf(PathSeparators, answer) != -1) {
     // The file may now lie in another directory.
-    const std::string logged = currentDir;
+    const std::string logged = catalogue.currentDir;
     logDirectory(logged);
     return;
   }
@@ -117,7 +117,7 @@ void renameEntry(FileEntry& entry) {
   renamedName(answer, name);
   setEntryName(entry, name);
   putRecord(entry);
-  sortCatalogue(entryCount);
+  sortCatalogue(catalogue.entryCount);
 }
 
 void makeDirectory() {
@@ -133,7 +133,7 @@ void makeDirectory() {
   }
   if (inLoggedDirectory) {
     refreshEntry(answer);
-    sortCatalogue(entryCount);
+    sortCatalogue(catalogue.entryCount);
   }
 }
 
@@ -145,7 +145,7 @@ void setAttributes() {
   }
   const std::uint8_t wanted = attributesFromAnswer(answer);
   FileEntry entry;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, entry);
     if (checkAbort()) {
       return;

@@ -10,7 +10,7 @@
 void tagByMask(const char mask[11], int mode) {
   static const char* const verbs[] = {"Unt", "T", "Ret"};
   const int tagMode = mode == 2 ? TagTag : mode;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
     if (checkAbort()) return;

@@ -40,13 +40,17 @@ void forgetArchive() {
 }  // namespace
 
 ZoomedCatalogue::ZoomedCatalogue(std::string archiveName, dos::File archive)
-    : archiveName_(std::move(archiveName)), archive_(std::move(archive)), entryCount_(entryCount),
-      currentIndex_(currentIndex), taggedK1_(taggedK1), taggedK2_(taggedK2) {
+    : archiveName_(std::move(archiveName)),
+      archive_(std::move(archive)),
+      entryCount_(catalogue.entryCount),
+      currentIndex_(catalogue.currentIndex),
+      taggedK1_(catalogue.taggedK1),
+      taggedK2_(catalogue.taggedK2) {
   archiveHandle = archive_.get();
   zoomState = ZoomState::Zoomed;
   moveRecords(ArcParkSlot, 0, ArcMaxMembers);
-  taggedK1 = 0;
-  taggedK2 = 0;
+  catalogue.taggedK1 = 0;
+  catalogue.taggedK2 = 0;
 }
 
 ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
@@ -59,10 +63,10 @@ ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
 ZoomedCatalogue::~ZoomedCatalogue() {
   if (!owns_) return;
   moveRecords(0, ArcParkSlot, ArcMaxMembers);
-  entryCount = entryCount_;
-  currentIndex = currentIndex_;
-  taggedK1 = taggedK1_;
-  taggedK2 = taggedK2_;
+  catalogue.entryCount = entryCount_;
+  catalogue.currentIndex = currentIndex_;
+  catalogue.taggedK1 = taggedK1_;
+  catalogue.taggedK2 = taggedK2_;
   forgetArchive();
   if (!ended_) zoomState = ZoomState::Off;
   // archive_ closes as the object goes.
@@ -76,8 +80,8 @@ void ZoomedCatalogue::showMemberLine(const FileEntry& entry, bool timestamps) co
   const std::string name(entry.name.data(), entry.name.size());
   const std::string ext = "." + std::string(entry.ext.data(), entry.ext.size());
   consolePrint("\n%.*s:%4d. %c:%-8.8s%s %6dK %s:%c", static_cast<int>(archiveName_.size()), archiveName_.data(),
-               currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(), static_cast<int>(sizeInK(entry.size, 2)),
-               stamp, TagMarks[entry.tagState < 3 ? entry.tagState : 0]);
+               catalogue.currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(),
+               static_cast<int>(sizeInK(entry.size, 2)), stamp, TagMarks[entry.tagState < 3 ? entry.tagState : 0]);
 }
 
 void zoomCommand(Session& session, FileEntry& entry) {
@@ -91,7 +95,7 @@ void zoomCommand(Session& session, FileEntry& entry) {
 }
 
 void zoomArchive(Session& session, std::string_view fileName) {
-  if (entryCount + ArcMaxMembers > StoreSlots) {
+  if (catalogue.entryCount + ArcMaxMembers > StoreSlots) {
     warn(Message::CantZoom);
     return;
   }
@@ -107,8 +111,8 @@ void zoomArchive(Session& session, std::string_view fileName) {
   const int count = readMemberList(archiveHandle, members);
   printListing(members);
   fillMemberRecords(members);
-  entryCount = count;
-  currentIndex = 0;
+  catalogue.entryCount = count;
+  catalogue.currentIndex = 0;
   session.zoom.emplace(std::move(zoom));
 }
 
@@ -116,6 +120,6 @@ void leaveZoom(Session& session) {
   session.zoom->ended();
   session.zoom.reset();
   consolePrint("\n\n");
-  if (zoomState == ZoomState::MemberWritten) logDirectory(currentDir);
+  if (zoomState == ZoomState::MemberWritten) logDirectory(catalogue.currentDir);
   zoomState = ZoomState::Off;
 }

@@ -32,7 +32,7 @@ int destinationDrive(std::string_view destination) {
   if (destination.size() >= 2 && destination[1] == ':') {
     return std::toupper(static_cast<unsigned char>(destination[0])) - 'A';
   }
-  return loggedDrive;
+  return catalogue.loggedDrive;
 }
 
 char driveLetter(int drive) { return static_cast<char>('A' + drive); }
@@ -123,7 +123,7 @@ CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool
   if (zoomed) {
     if (dos::isOpenFile(transfer.inputHandle, destination)) return refused();
   } else {
-    std::string sourcePath = currentDir;
+    std::string sourcePath = catalogue.currentDir;
     joinPath(sourcePath, name);
     if (dos::sameFile(sourcePath, destination)) return refused();
   }

@@ -95,11 +95,11 @@ void showCurrentEntry(const FileEntry& entry, bool timestamps) {
   const std::string ext = extensionText(entry);
   const std::string stamp = timestampText(entry, timestamps);
   if (entry.isDirectory()) {
-    consolePrint("\n%4d.  <%-8.8s%s>        %s:%c", currentIndex + 1, name.c_str(), ext.c_str(), stamp.c_str(),
-                 tagMark(entry));
+    consolePrint("\n%4d.  <%-8.8s%s>        %s:%c", catalogue.currentIndex + 1, name.c_str(), ext.c_str(),
+                 stamp.c_str(), tagMark(entry));
   } else {
-    consolePrint("\n%4d. %c:%-8.8s%s %6lldK %s:%c", currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(),
-                 static_cast<long long>(sizeInK(entry.size, 2)), stamp.c_str(), tagMark(entry));
+    consolePrint("\n%4d. %c:%-8.8s%s %6lldK %s:%c", catalogue.currentIndex + 1, loggedLetter(), name.c_str(),
+                 ext.c_str(), static_cast<long long>(sizeInK(entry.size, 2)), stamp.c_str(), tagMark(entry));
   }
 }
 
@@ -128,12 +128,13 @@ void noFilesPass() {
 void showStatus(bool quiet) {
   if (!quiet) consolePrint("\nVORDEL 3 - %s\n", VersionText);
   Fcb block;
-  parseFcb(block, logSpec);
+  parseFcb(block, catalogue.logSpec);
   const std::string name(block.name, 8);
   const std::string ext(block.name + 8, 3);
-  consolePrint("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %lldK in %d files. %lldK free.\n", currentDir.c_str(),
-               loggedLetter(), name.c_str(), ext.c_str(), static_cast<long long>(totalK), entryCount,
-               static_cast<long long>(driveFreeK(loggedDrive)));
+  consolePrint("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %lldK in %d files. %lldK free.\n",
+               catalogue.currentDir.c_str(), loggedLetter(), name.c_str(), ext.c_str(),
+               static_cast<long long>(catalogue.totalK), catalogue.entryCount,
+               static_cast<long long>(driveFreeK(catalogue.loggedDrive)));
 }
 
 void startUp() {
@@ -145,19 +146,20 @@ void startUp() {
   shellPath = dos::getEnvironment("COMSPEC").value_or("command");
 
   startDrive = dos::currentDrive();
-  loggedDrive = startDrive;
+  catalogue.loggedDrive = startDrive;
   const char letter = static_cast<char>('A' + startDrive);
-  logSpec.assign(1, letter);
-  logSpec += ":*.*";
+  catalogue.logSpec.assign(1, letter);
+  catalogue.logSpec += ":*.*";
   startDir.assign(1, '\\');
   startDir += dos::currentDirectory(0).value_or(std::string());
-  currentDir.assign(1, letter);
-  currentDir += ':';
-  currentDir += startDir;
+  catalogue.currentDir.assign(1, letter);
+  catalogue.currentDir += ':';
+  catalogue.currentDir += startDir;
 
   openStore(true);
   // A first word that is refused leaves the start directory logged.
-  if (!logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord))) logDirectory(logSpec);
+  if (!logDirectory(firstWord.empty() ? std::string_view(catalogue.logSpec) : std::string_view(firstWord)))
+    logDirectory(catalogue.logSpec);
 }
 
 void browseLoop(Session& session) {
@@ -171,19 +173,19 @@ void browseLoop(Session& session) {
       // The top of the catalogues: an archive's members while zoomed, else
       // the logged directory.
       if (session.zoom) {
-        if (entryCount <= 0) {
+        if (catalogue.entryCount <= 0) {
           leaveZoom(session);
           continue;
         }
-      } else if (entryCount <= 0) {
+      } else if (catalogue.entryCount <= 0) {
         noFilesPass();
         continue;
-      } else if (currentIndex < 0 || currentIndex >= entryCount) {
+      } else if (catalogue.currentIndex < 0 || catalogue.currentIndex >= catalogue.entryCount) {
         // A command that failed half-way may have shortened the catalogue.
-        currentIndex = 0;
+        catalogue.currentIndex = 0;
       }
       FileEntry entry;
-      getRecord(currentIndex, entry);
+      getRecord(catalogue.currentIndex, entry);
       if (session.zoom) {
         session.zoom->showMemberLine(entry, session.timestampsOn != 0);
       } else {
@@ -231,7 +233,7 @@ int runVordel(int argc, char** argv) {
   for (;;) {
     try {
       showStatus(false);
-      currentIndex = 0;
+      catalogue.currentIndex = 0;
       browseLoop(session);
     } catch (const RestartPointResume&) {
       // A new directory was logged: banner, status and entry 1 again.

@@ -29,12 +29,12 @@ constexpr int EnterKey = 0x0D;
 // Keeps currentIndex inside the catalogue after a command that can remove
 // entries or read the directory again.
 void fixCurrentIndex() {
-  if (currentIndex >= entryCount) currentIndex = 0;
+  if (catalogue.currentIndex >= catalogue.entryCount) catalogue.currentIndex = 0;
 }
 
 void previousEntry() {
-  if (--currentIndex < 0) {
-    currentIndex = entryCount - 1;
+  if (--catalogue.currentIndex < 0) {
+    catalogue.currentIndex = catalogue.entryCount - 1;
     newLine();
   }
 }
@@ -62,7 +62,7 @@ void jump() {
   consolePrint("  Number to jump to (or +rel) ? ");
   std::string answer;
   if (promptLine(answer)) return;
-  currentIndex = jumpTarget(currentIndex, entryCount, answer);
+  catalogue.currentIndex = jumpTarget(catalogue.currentIndex, catalogue.entryCount, answer);
 }
 
 void exitCommand(Session&, FileEntry&) { shutDownAndExit(); }
@@ -84,7 +84,10 @@ const Command CommandTable[] = {
     {'A', false, [](Session&, FileEntry&) { retag(); }},
     {'B', false, [](Session&, FileEntry&) { previousEntry(); }},
     {'C', false, [](Session&, FileEntry& entry) { copyCurrent(entry); }},
-    {'D', true, [](Session&, FileEntry& entry) { deleteEntry(entry, true, currentIndex); fixCurrentIndex(); }},
+    {'D', true, [](Session&, FileEntry& entry) {
+       deleteEntry(entry, true, catalogue.currentIndex);
+       fixCurrentIndex();
+     }},
     {'E', true, [](Session&, FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
     {'F', false, [](Session&, FileEntry&) { findFile(); }},
     {'I', false, [](Session& session, FileEntry&) { toggleTimestamps(session); }},
@@ -148,8 +151,8 @@ int jumpTarget(int current, int count, std::string_view answer) {
 }
 
 void nextEntry() {
-  if (++currentIndex >= entryCount) {
-    currentIndex = 0;
+  if (++catalogue.currentIndex >= catalogue.entryCount) {
+    catalogue.currentIndex = 0;
     newLine();
   }
 }
@@ -161,14 +164,15 @@ void showHelp() {
   showStatus(true);
   const int savedCursor = storeCursor;
   int tagged = 0;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
     if (entry.tagState == 1) ++tagged;
   }
   storeCursor = savedCursor;
   consolePrint("%3d", tagged);
-  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(taggedK2), static_cast<long long>(taggedK1));
+  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(catalogue.taggedK2),
+               static_cast<long long>(catalogue.taggedK1));
   consolePrint("    %3uK used for memory buffer.", static_cast<unsigned>(copyBufferSize / 1024));
   newLine();
 }

@@ -58,9 +58,9 @@ class CatalogueTest : public ::testing::Test {
     if (ems) ::setenv("VORDEL_EMS", "1", 1);
     else ::unsetenv("VORDEL_EMS");
     dos::configureDrives(tree.drives());
-    loggedDrive = 2;
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
+    catalogue.loggedDrive = 2;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
     zoomState = ZoomState::Off;
     openStore(true);
     opened_ = true;

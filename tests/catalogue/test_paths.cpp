@@ -155,7 +155,7 @@ TEST_F(CataloguePaths, FullDirectoryRestoresEveryDriveItTouches) {
 // one component at a time, and never above the drive's root.
 TEST_F(CataloguePaths, PathsThroughTheParentAreLookedUp) {
   ASSERT_TRUE(dos::changeDirectory("SUB"));
-  currentDir = "C:\\SUB";
+  catalogue.currentDir = "C:\\SUB";
   struct ParentCase {
     const char* path;
     bool directory;     // isDirectory

@@ -63,9 +63,9 @@ TEST_F(ShellStartAndExit, StartStateAndShutDownGoesBack) {
   start();
   EXPECT_EQ(startDrive, 2);
   EXPECT_EQ(startDir, "\\SUB");
-  EXPECT_EQ(currentDir, "C:\\SUB");
-  EXPECT_EQ(logSpec, "C:*.*");
-  EXPECT_EQ(entryCount, 2);   // "." and ".."
+  EXPECT_EQ(catalogue.currentDir, "C:\\SUB");
+  EXPECT_EQ(catalogue.logSpec, "C:*.*");
+  EXPECT_EQ(catalogue.entryCount, 2);  // "." and ".."
   EXPECT_EQ(zoomState, ZoomState::Off);
   logDirectory("D:\\DEEP");
   logDirectory("C:\\");

@@ -43,19 +43,19 @@ class SqRoundTrip : public sqtest::CoderTest {
  protected:
   void SetUp() override {
     sqtest::CoderTest::SetUp();
-    savedLogSpec_ = logSpec;
-    savedDir_ = currentDir;
-    savedDrive_ = loggedDrive;
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
-    loggedDrive = 2;
+    savedLogSpec_ = catalogue.logSpec;
+    savedDir_ = catalogue.currentDir;
+    savedDrive_ = catalogue.loggedDrive;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
+    catalogue.loggedDrive = 2;
     std::filesystem::create_directory(root_ + "/SQ");
     std::filesystem::create_directory(root_ + "/BACK");
   }
   void TearDown() override {
-    logSpec = savedLogSpec_;
-    currentDir = savedDir_;
-    loggedDrive = savedDrive_;
+    catalogue.logSpec = savedLogSpec_;
+    catalogue.currentDir = savedDir_;
+    catalogue.loggedDrive = savedDrive_;
     sqtest::CoderTest::TearDown();
   }
 
