@@ -14,14 +14,15 @@
 #include "console/console.h"
 #include "console/errors.h"
 #include "fileops/copy_engine.h"
+#include "fileops/copy_target.h"
 #include "squeeze/squeeze_file.h"
 #include "squeeze/unsqueeze_copy.h"
 
 namespace {
 
 // A copy that cannot go on ends the command with its report.
-CopyResult copyOrAbandon(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
-  const CopyOutcome outcome = copyEntry(entry, destination, loggedFlag);
+CopyResult copyOrAbandon(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
+  const CopyOutcome outcome = copyEntry(entry, target, loggedFlag);
   if (outcome.stop) abandon(*outcome.stop);
   return outcome.result;
 }
@@ -33,14 +34,23 @@ void copyCurrent(FileEntry& entry) {
   consolePrint("  Copy to (filespec)? ");
   std::string answer;
   if (promptLine(answer)) return;
-  if (isDirectory(answer)) joinPath(answer, entryName(entry));
+  // A drive or directory: the copy takes the entry's host name there. The
+  // flag looks at the directory part alone, so the 8.3 name joined on
+  // serves it as well as the host name.
+  std::string directory;
+  const bool toDirectory = isDirectory(answer);
+  if (toDirectory) {
+    directory = answer;
+    joinPath(answer, entryName(entry));
+  }
   const bool logged = isLoggedDirectory(answer);
-  if (copyOrAbandon(entry, answer, logged) != CopyResult::Copied) {
-    warn(Message::NotCopied, answer);
+  CopyTarget target = toDirectory ? targetInDirectory(entry, directory, nullptr) : typedTarget(answer);
+  if (copyOrAbandon(entry, target, logged) != CopyResult::Copied) {
+    warn(Message::NotCopied, target.shown);
     return;
   }
   if (logged) {
-    refreshEntry(answer);
+    refreshEntry(target.path);
     sortCatalogue(catalogue.entryCount);
   }
 }
@@ -52,6 +62,7 @@ void massCopy(int mode) {
   const bool logged = isLoggedDirectory(answer);
   if (!isDirectory(answer) || (logged && mode == MassCopy)) abandon(Message::CannotCopyToPath, answer);
 
+  WrittenNames written;
   // entryCount is read on every pass: a squeeze or unsqueeze into the
   // logged directory appends its outputs to the catalogue.
   for (int i = 0; i < catalogue.entryCount; ++i) {
@@ -61,6 +72,8 @@ void massCopy(int mode) {
     if (entry.tagState != 1) continue;
     if (zoomState != ZoomState::Off) selectMember(entry);
 
+    // The progress line shows the 8.3 names; the copy itself is named
+    // after the entry's host name.
     std::string path = answer;
     joinPath(path, entryName(entry));
     const char name[9] = {entry.name[0], entry.name[1], entry.name[2], entry.name[3],
@@ -71,9 +84,16 @@ void massCopy(int mode) {
 
     if (mode == MassCopy) {
       // Refused as a copy onto itself (the logged directory under another
-      // spelling): said so, as C does, rather than passed over in silence.
-      if (copyOrAbandon(entry, path, logged) != CopyResult::Copied && !entry.isDirectory())
-        warn(Message::NotCopied, path);
+      // spelling) or onto a file this command wrote: said so, as C does,
+      // rather than passed over in silence.
+      CopyTarget target = targetInDirectory(entry, answer, &written);
+      if (target.refused) {
+        warn(Message::NotCopied, target.shown);
+      } else if (copyOrAbandon(entry, target, logged) == CopyResult::Copied) {
+        written.add(target);
+      } else if (!entry.isDirectory()) {
+        warn(Message::NotCopied, target.shown);
+      }
     } else if (mode == MassSqueeze) {
       if (Stop stop = squeezeFile(entry, answer, logged)) abandon(*stop);
     } else {

@@ -21,10 +21,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
-#include "console/errors.h"
-#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
+#include "console/errors.h"
+#include "console/options.h"
 
 namespace {
 
@@ -40,6 +40,8 @@ char driveLetter(int drive) { return static_cast<char>('A' + drive); }
 // Free bytes of the drive, in 64 bits: a K count of a present-day disk
 // times 1,024 does not fit 32 bits.
 std::int64_t freeBytes(int drive) { return driveFreeK(drive) * 1024; }
+
+CopyOutcome copied() { return {CopyResult::Copied, {}}; }
 
 CopyOutcome refused() { return {CopyResult::Refused, {}}; }
 
@@ -106,6 +108,11 @@ HostCopy copyRestInHost(dos::File& source, dos::File& target, std::uint64_t posi
 }  // namespace
 
 CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
+  CopyTarget target = typedTarget(destination);
+  return copyEntry(entry, target, loggedFlag);
+}
+
+CopyOutcome copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
   if (entry.isDirectory()) {
     warn(Message::CantCopyDirectory);
     return refused();
@@ -118,17 +125,21 @@ CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool
   // relative or full path, a hard link), so besides the name test the host
   // file itself is compared, before anything is created or deleted: the
   // source, or while zoomed the open archive (extracting a member over it
-  // would lose every member). The caller reports it.
-  if (loggedFlag && baseNameIs(name, destination)) return refused();
-  if (zoomed) {
-    if (dos::isOpenFile(transfer.inputHandle, destination)) return refused();
-  } else {
-    std::string sourcePath = catalogue.currentDir;
-    joinPath(sourcePath, name);
-    if (dos::sameFile(sourcePath, destination)) return refused();
+  // would lose every member). The caller reports it. A new file named
+  // after its source does not exist yet, so it is none of these.
+  const std::string& destination = target.path;
+  if (!target.isNewHostName()) {
+    if (loggedFlag && baseNameIs(name, destination)) return refused();
+    if (zoomed) {
+      if (dos::isOpenFile(transfer.inputHandle, destination)) return refused();
+    } else {
+      std::string sourcePath = catalogue.currentDir;
+      joinPath(sourcePath, name);
+      if (dos::sameFile(sourcePath, destination)) return refused();
+    }
   }
 
-  const int drive = destinationDrive(destination);
+  const int drive = destinationDrive(target.isNewHostName() ? target.directory : destination);
   const std::int64_t free = freeBytes(drive);
   std::optional<std::uint8_t> savedAttributes;
 
@@ -137,13 +148,13 @@ CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool
   // the old file is deleted first (the user asked for it to be replaced);
   // when it does not fit even then, nothing changes.
   if (free < entry.size) {
-    const std::optional<dos::DirEntry> old = existingEntry(destination);
+    const std::optional<dos::DirEntry> old = target.isNewHostName() ? std::nullopt : existingEntry(destination);
     if (!old || free + static_cast<std::int64_t>(old->size) < entry.size) {
       return stopped(Report{Message::InsufficientSpace, driveLetter(drive), free / 1024});
     }
     savedAttributes = old->attributes;
     if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
-    if (!dos::deleteFile(destination)) return stopped(Report{Message::CantErase, destination});
+    if (!dos::deleteFile(destination)) return stopped(Report{Message::CantErase, target.shown});
   }
 
   dos::File source;
@@ -153,29 +164,33 @@ CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool
     count = readBlock(source);
   }
 
-  if (!savedAttributes) savedAttributes = existingAttributes(destination).value_or(entry.attributes);
+  if (!savedAttributes && !target.isNewHostName()) savedAttributes = existingAttributes(destination);
+  if (!savedAttributes) savedAttributes = entry.attributes;
 
-  dos::File target;
-  if (Stop stop = createForWrite(destination, target)) return stopped(std::move(stop));
-  if (terminalKind == 1) dos::setFileTime(target.get(), entry.time, entry.date);
+  dos::File output;
+  if (Stop stop = openOutput(target.isNewHostName() ? dos::createReplacementIn(target.directory, target.hostName)
+                                                    : dos::createReplacement(destination),
+                             target.shown, output))
+    return stopped(std::move(stop));
+  if (terminalKind == 1) dos::setFileTime(output.get(), entry.time, entry.date);
 
   if (zoomed) {
     // A member that cannot be decoded abandons the extraction (an
     // exception): closing the output on the way discards it.
-    const int result = extractMember(target.get(), entry);
-    if (result == 2) return diskFull(source, target, drive);
+    const int result = extractMember(output.get(), entry);
+    if (result == 2) return diskFull(source, output, drive);
     // Decoded short of its length: no new file, and the old one stays.
     if (result == 1) return refused();
   } else {
     // The first block, read before the destination was created. A source
     // still open has more: the host copies it between the two files where
     // it can, else it goes through the buffer block by block.
-    if (!writeBlock(target, count)) return diskFull(source, target, drive);
-    HostCopy rest = source.isOpen() ? copyRestInHost(source, target, count) : HostCopy::Ended;
-    if (rest == HostCopy::WriteFailed) return diskFull(source, target, drive);
+    if (!writeBlock(output, count)) return diskFull(source, output, drive);
+    HostCopy rest = source.isOpen() ? copyRestInHost(source, output, count) : HostCopy::Ended;
+    if (rest == HostCopy::WriteFailed) return diskFull(source, output, drive);
     if (rest == HostCopy::Refused) {
       while ((count = readBlock(source)) != 0) {
-        if (!writeBlock(target, count)) return diskFull(source, target, drive);
+        if (!writeBlock(output, count)) return diskFull(source, output, drive);
       }
     }
   }
@@ -184,8 +199,15 @@ CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool
   // The stamp goes on after the last write, also when it was set at the
   // create: a write made after it would move the time to now. Complete and
   // stamped, the new file takes the old one's place.
-  dos::setFileTime(target.get(), entry.time, entry.date);
-  if (Stop stop = commitOutput(target, destination)) return stopped(std::move(stop));
-  dos::setAttributes(destination, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
-  return {CopyResult::Copied, {}};
+  dos::setFileTime(output.get(), entry.time, entry.date);
+  if (Stop stop = commitOutput(output, target.shown)) return stopped(std::move(stop));
+  if (target.isNewHostName()) {
+    // Made now, the new file has an 8.3 name that reaches it.
+    std::optional<dos::HostEntry> made;
+    if (!dos::findHostName(target.directory, target.hostName, made) || !made) return copied();
+    target.path = target.directory;
+    joinPath(target.path, made->dosName);
+  }
+  dos::setAttributes(target.path, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
+  return copied();
 }

@@ -135,7 +135,11 @@ Stop openForRead(std::string_view name, dos::File& file) {
 Stop createForWrite(std::string_view name, dos::File& file) {
   // The new file is written beside the one it replaces, which stays as it
   // is (read-only included) until commitOutput puts the new one in place.
-  file = dos::File(dos::createReplacement(name));
+  return openOutput(dos::createReplacement(name), name, file);
+}
+
+Stop openOutput(dos::Handle handle, std::string_view name, dos::File& file) {
+  file = dos::File(handle);
   if (!file.isOpen()) return Report{Message::CantCreate, name};
   return {};
 }

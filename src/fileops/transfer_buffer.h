@@ -97,6 +97,10 @@ std::optional<dos::DirEntry> existingEntry(std::string_view name);
 // file closed without it is discarded. The report of error 5 when it
 // cannot be created.
 [[nodiscard]] Stop createForWrite(std::string_view name, dos::File& file);
+// The same for an output already opened (dos::createReplacement or
+// dos::createReplacementIn) into file: the report of error 5 with name
+// when it is not open.
+[[nodiscard]] Stop openOutput(dos::Handle handle, std::string_view name, dos::File& file);
 // Puts a complete, stamped output in place of the old file and closes it;
 // the report of error 5 when it cannot be put there (the old file stays).
 [[nodiscard]] Stop commitOutput(dos::File& file, std::string_view name);

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_samples.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/file_entry.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
+#include "support/arc_samples.h"
 
 namespace arctest {
 
