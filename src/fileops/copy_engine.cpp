@@ -21,10 +21,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
-#include "fileops/transfer_buffer.h"
-#include "platform/dos.h"
 #include "console/errors.h"
 #include "console/options.h"
+#include "fileops/transfer_buffer.h"
+#include "platform/dos.h"
 
 namespace {
 
