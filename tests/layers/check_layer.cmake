@@ -4,12 +4,12 @@
 # does not, for want of that header. By default the codecs; the platform
 # passes its own files and root.
 #   cmake -DCOMPILER=... -DINCLUDE_ROOT=... -DSOURCES=... [-DLAYER=platform
-#         -DINSIDE=... -DOUTSIDE=... -DREACHES=shell/console.h] -P check_layer.cmake
+#         -DINSIDE=... -DOUTSIDE=... -DREACHES=console/console.h] -P check_layer.cmake
 if(NOT DEFINED LAYER)
   set(LAYER codec)
   set(INSIDE codec_includes_codecs.cpp)
   set(OUTSIDE codec_includes_shell.cpp)
-  set(REACHES shell/errors.h)
+  set(REACHES console/errors.h)
 endif()
 
 function(compile source result output)
