@@ -6,8 +6,10 @@
 // no room for.
 #include "arc/zoom.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -37,12 +39,37 @@ struct SavedCatalogue {
   std::int64_t taggedK2;
 };
 
+// A member whose name an earlier member of the archive already has takes
+// the first free ~N alias, so that M never writes one member over another.
+void keepDistinct(std::span<std::array<char, 11>> names, int member) {
+  const auto taken = [&](const char* name) {
+    for (int i = 0; i < member; ++i)
+      if (std::memcmp(names[static_cast<std::size_t>(i)].data(), name, 11) == 0) return true;
+    return false;
+  };
+  char* name = names[static_cast<std::size_t>(member)].data();
+  if (!taken(name)) return;
+  char alias[11];
+  for (int n = 1;; ++n) {
+    aliasFileName(name, n, alias);
+    if (!taken(alias)) break;
+  }
+  std::memcpy(name, alias, 11);
+}
+
 // Member i becomes record i.
 void fillMemberRecords(const MemberList& list) {
+  std::array<std::array<char, 11>, ArcMaxMembers> names;
   for (int i = 0; i < list.count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
     FileEntry entry;
     getRecord(i, entry);
-    memberRecord(list.headers[static_cast<std::size_t>(i)], i, entry);
+    memberRecord(list.headers[at], i, entry);
+    std::memcpy(names[at].data(), entry.name.data(), 8);
+    std::memcpy(names[at].data() + 8, entry.ext.data(), 3);
+    keepDistinct(names, i);
+    std::memcpy(entry.name.data(), names[at].data(), 8);
+    std::memcpy(entry.ext.data(), names[at].data() + 8, 3);
     putRecord(entry);
   }
 }
@@ -53,7 +80,8 @@ void showMemberLine(std::string_view archiveName, const FileEntry& entry) {
     std::snprintf(stamp, sizeof stamp, " %8ld C=%d  %s ", static_cast<long>(entry.size), static_cast<int>(entry.method),
                   formatDateTime(entry.time, entry.date));
   const std::string name(entry.name.data(), entry.name.size());
-  const std::string ext = "." + std::string(entry.ext.data(), entry.ext.size());
+  std::string ext(1, '.');
+  ext.append(entry.ext.data(), entry.ext.size());
   consolePrint("\n%.*s:%4d. %c:%-8.8s%s %6dK %s:%c", static_cast<int>(archiveName.size()), archiveName.data(),
                currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(), static_cast<int>(sizeInK(entry.size, 2)),
                stamp, TagMarks[entry.tagState < 3 ? entry.tagState : 0]);
@@ -93,20 +121,31 @@ void forgetArchive() {
   archiveHandle = dos::NoHandle;
 }
 
+// ARC, and the ARK of CP/M and PAK's own extension; a file of any other name
+// whose first bytes are a plausible header, since collections hold
+// archives under odd names.
+bool looksLikeArchive(const FileEntry& entry) {
+  for (const char* ext : {"ARC", "ARK", "PAK"})
+    if (std::memcmp(entry.ext.data(), ext, 3) == 0) return true;
+  dos::File file(dos::openFile(entryName(entry), 0));
+  if (file.get() == dos::NoHandle) return false;
+  std::array<unsigned char, ArcHeaderSize> start{};
+  if (dos::readFile(file.get(), start.data(), start.size()) != ArcHeaderSize) return false;
+  return plausibleArcHeader(start, entry.size - ArcHeaderSize);
+}
+
 }  // namespace
 
 MemberList& zoomedMembers() { return members; }
 
 void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
-  // Only the final component of the stored name is used, so that an
-  // extracted member always lands inside its destination.
-  std::string_view name = storedName(header);
-  const std::size_t cut = name.find_last_of("\\/:");
-  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  dos::ParsedName parsed = dos::parseFileName(name);
-  keepNameInside(parsed.name);
-  std::memcpy(entry.name.data(), parsed.name, 8);
-  std::memcpy(entry.ext.data(), parsed.name + 8, 3);
+  // The whole stored name, its separators made '_': distinct stored names
+  // stay distinct, and an extracted member always lands inside its
+  // destination.
+  char name[11];
+  memberFileName(storedName(header), name);
+  std::memcpy(entry.name.data(), name, 8);
+  std::memcpy(entry.ext.data(), name + 8, 3);
   entry.attributes = 0;
   entry.size = header.length;
   entry.time = header.time;
@@ -125,7 +164,7 @@ void zoomCommand(FileEntry& entry) {
     if (!logDirectory(entryName(entry))) return;   // refused: the logged directory stays
     resumeRestartPoint();
   }
-  if (std::memcmp(entry.ext.data(), "ARC", 3) == 0) zoomArchive(entryName(entry));
+  if (looksLikeArchive(entry)) zoomArchive(entryName(entry));
 }
 
 void zoomArchive(std::string_view fileName) {

@@ -103,7 +103,7 @@ TEST(ArcZoomCommands, StringTooLongAbandonsAndDeletesThePartialFile) {
   codes.push_back(256);
   codes.insert(codes.end(), {'A', 259, 258, 'A', 258});
   member.packed = arctest::packDynamicCodes(codes, 9);
-  member.length = 70000;
+  member.length = 70010;   // past the good bytes: decoding reaches the damage
   tree.file("TEST.ARC", arctest::archive({good, member}));
   tree.dir("XDIR");
   // Member 2 abandons back to the zoom loop, which stays; member 1 still
