@@ -4,7 +4,7 @@
 
 #include "arc/arc_format.h"
 #include "arc/member_list.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace {
 

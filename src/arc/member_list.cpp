@@ -6,14 +6,11 @@
 #include <span>
 #include <string_view>
 
-#include "shell/browser.h"
-#include "shell/console.h"
-#include "shell/errors.h"
+#include "console/console.h"
+#include "console/date_time.h"
+#include "console/errors.h"
 
 namespace {
-
-constexpr int MessageNotArchive = 13;
-constexpr int MessageUnknownMethod = 14;
 
 // The records that follow the end marker: FE, a type, then (for every type
 // but the end) a member number and a data length.
@@ -103,7 +100,7 @@ int readMemberList(dos::Handle archive, MemberList& list) {
     if (got < 2) break;
     if (bytes[0] != ArcMarker) {
       if (at == 0) {
-        reportError(ErrorAction::Warning, MessageNotArchive);
+        warn(Message::NotAnArchive);
         break;
       }
       // A damaged part after the first member: the walk goes on at the next
@@ -118,7 +115,7 @@ int readMemberList(dos::Handle archive, MemberList& list) {
     // negative numbers and are listed as unknown.
     const auto method = static_cast<std::int8_t>(bytes[1]);
     if (method > ArcHighestMethod) {
-      reportError(ErrorAction::Warning, MessageUnknownMethod, static_cast<int>(method));
+      warn(Message::UnknownVersion, static_cast<int>(method));
       break;
     }
     if (method == 0) {

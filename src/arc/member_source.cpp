@@ -4,14 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/errors.h"
-
-namespace {
-
-constexpr int MessageDamagedString = 7;
-constexpr int MessageWidthByte = 21;
-
-}  // namespace
+#include "console/errors.h"
 
 void MemberReader::open(int method) {
   decoding_ = memberMethod(method).decoding;
@@ -150,15 +143,14 @@ void MemberReader::reportFault() {
   reported_ = true;
   if (decoding_ == Decoding::StaticLzw || decoding_ == Decoding::StaticLzwRuns) {
     if (staticLzw_.fault() == codecs::StaticLzwFault::StringTooLong)
-      reportError(ErrorAction::Abandon, MessageDamagedString);
+      abandon(Message::NotEnoughMemory);
   } else if (decoding_ == Decoding::DynamicLzw || decoding_ == Decoding::DynamicLzwRuns) {
     switch (dynamicLzw_.fault()) {
       case codecs::DynamicLzwFault::StringTooLong:
-        reportError(ErrorAction::Abandon, MessageDamagedString);
+        abandon(Message::NotEnoughMemory);
         break;
       case codecs::DynamicLzwFault::WidthByte:
-        reportError(ErrorAction::Warning, MessageWidthByte, dynamicLzw_.widthFound(),
-                    codecs::DynamicLzwDecoder::Method8Width);
+        warn(Message::PackedWithBits, dynamicLzw_.widthFound(), codecs::DynamicLzwDecoder::Method8Width);
         break;
       case codecs::DynamicLzwFault::None:
         break;

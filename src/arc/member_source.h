@@ -23,7 +23,7 @@
 #include <optional>
 
 #include "arc/member_methods.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/file_entry.h"
 #include "codecs/crushed.h"
 #include "codecs/distilled.h"

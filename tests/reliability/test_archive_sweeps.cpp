@@ -16,8 +16,8 @@
 #include <tuple>
 
 #include "catalogue/stored_names.h"
+#include "console/errors.h"
 #include "reliability/damage_cases.h"
-#include "shell/errors.h"
 #include "support/arc_builder.h"
 #include "support/little_endian.h"
 #include "support/scenario.h"

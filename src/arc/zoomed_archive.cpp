@@ -1,0 +1,50 @@
+// The archive while it is zoomed: its handle, its member list and the
+// selected member. The member list stays for the whole zoom: it holds where
+// each member's data lies, in 64 bits, which the records have no room for.
+#include "arc/zoomed_archive.h"
+
+#include <cstring>
+#include <string>
+
+#include "catalogue/stored_names.h"
+#include "fileops/transfer_buffer.h"
+
+dos::Handle archiveHandle = dos::NoHandle;
+std::uint32_t memberSize = 0;
+std::uint32_t memberLength = 0;
+
+namespace {
+
+MemberList members;
+
+}  // namespace
+
+MemberList& zoomedMembers() { return members; }
+
+void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
+  // The whole stored name, its separators made '_': distinct stored names
+  // stay distinct, and an extracted member always lands inside its
+  // destination.
+  char name[11];
+  memberFileName(storedName(header), name);
+  std::memcpy(entry.name.data(), name, 8);
+  std::memcpy(entry.ext.data(), name + 8, 3);
+  entry.attributes = 0;
+  entry.size = header.length;
+  entry.time = header.time;
+  entry.date = header.date;
+  entry.tagState = 0;
+  entry.method = static_cast<std::uint8_t>(header.method);
+  entry.packedSize = header.packedSize;
+  entry.member = static_cast<std::uint32_t>(member);
+  entry.crc = header.crc;
+}
+
+void selectMember(const FileEntry& entry) {
+  // Records carry the places memberRecord gave them, below 128.
+  dos::seekFile(archiveHandle, 0, members.dataOffsets[entry.member % ArcMaxMembers]);
+  transfer.inputHandle = archiveHandle;
+  transfer.inputPosition = InputEmpty;
+  memberSize = entry.packedSize;
+  memberLength = static_cast<std::uint32_t>(entry.size);
+}
