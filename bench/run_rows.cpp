@@ -18,38 +18,56 @@ int searchPauses(int found) {
   return pauses;
 }
 
-// An extraction row: Z on the archive, C to the NUL device, Z, X; checked
-// by extracting to a file on drive D. Against arc p and nomarch -p, whose
-// printed member is checked against the text.
+// An extraction row: Z on the archive, C to a file on drive D, Z, X.
+// Against arc p and nomarch -p, whose printed member goes to a file too and
+// is checked against the text.
 RowSpec extractRow(std::string work, std::string folder, const std::string& archive, MakeInputs make) {
   const Check printedText = outputIs("{P}/out", "{text}", "its output differs from the original", true);
   return {
       .work = std::move(work),
-      .target = 0.5,
+      .target = 0.25,
       .folder = std::move(folder),
       .make = std::move(make),
       .vordel = {.drives = "C={C};D={D}",
-                 .keys = "ZCNUL\rZX",
-                 .checkKeys = "ZCD:\\BOOK.TXT\rZX",
+                 .keys = "ZCD:\\BOOK.TXT\rZX",
                  .clears = "{D}",
                  .check = vordelWroteOne("{D}", "{text}", "the extracted member differs from the original")},
       .peers = {{.label = "arc p",
                  .program = "arc",
-                 .timed = {{"p", archive}},
-                 .checked = Step{{"p", archive}, "{C}", "{P}/out"},
+                 .timed = {{"p", archive}, "{C}", "{P}/out"},
+                 .clears = "{P}/out",
                  .check = printedText},
                 {.label = "nomarch -p",
                  .program = "nomarch",
-                 .timed = {{"-p", archive}},
-                 .checked = Step{{"-p", archive}, "{C}", "{P}/out"},
+                 .timed = {{"-p", archive}, "{C}", "{P}/out"},
+                 .clears = "{P}/out",
                  .check = printedText}},
   };
+}
+
+// The crunched archive again, against compress -dc of the text compressed
+// at 12 bits: the same kind of LZW, decoded by a tool that does nothing
+// else.
+RowSpec crunchedLzwRow() {
+  RowSpec row = extractRow("Extract a 24 MB crunched member (method 8) beside compress -dc", "m8z", "CRUNCH.ARC",
+                           [](const Place& place, RunContext& context) {
+                             return arcArchive(place, context, "a", "CRUNCH.ARC", 8);
+                           });
+  row.target = 0.5;
+  row.peers = {{.label = "compress -dc",
+                .program = "compress",
+                .timed = {{"-dc", "BOOK.TXT.Z"}, "{P}", "{P}/BOOK.TXT"},
+                .prepare = Step{{"-b12", "-c", "{text}"}, "{P}", "{P}/BOOK.TXT.Z"},
+                .prepareFails = "compress could not compress the text",
+                .clears = "{P}/BOOK.TXT",
+                .check = outputIs("{P}/BOOK.TXT", "{text}", "its output differs from the original")}};
+  return row;
 }
 
 RowSpec unsqueezeRow() {
   return {
       .work = "Unsqueeze (Q U) a 24 MB text",
-      .target = 1.0,
+      .target = 0.5,
       .folder = "qu",
       .make = squeezedTextAndOut,
       .vordel = {.drives = "C={C}",
@@ -71,7 +89,7 @@ RowSpec unsqueezeRow() {
 RowSpec squeezeRow() {
   return {
       .work = "Squeeze (Q S) a 24 MB text",
-      .target = 0.5,
+      .target = 0.1,
       .folder = "qs",
       .make = textAndOut,
       .vordel = {.drives = "C={C}", .keys = "TQSOUT\rX", .clears = "{C}/OUT", .check = vordelSqueezedText("{C}/OUT")},
@@ -161,6 +179,7 @@ std::vector<RowSpec> benchRows() {
                  [](const Place& place, RunContext& context) { return arcArchive(place, context, "aq", "SQUASH.ARC", 9); }),
       extractRow("Extract a 24 MB squeezed member (method 4)", "m4", "SQUEEZE.ARC",
                  [](const Place& place, RunContext&) { return squeezedArchive(place, "SQUEEZE.ARC"); }),
+      crunchedLzwRow(),
       unsqueezeRow(),
       squeezeRow(),
       copyRow(),

@@ -74,7 +74,7 @@ std::string table(const std::vector<Result>& results) {
         }
       }
     }
-    out += "| " + r.work + " | " + vordel + " | " + peers + " | " + ratio + " | ≤ " + fixed(r.target, 1) + " | " + met +
+    out += "| " + r.work + " | " + vordel + " | " + peers + " | " + ratio + " | ≤ " + fixed(r.target, 2) + " | " + met +
            " | " + rss + " |\n";
   }
   return out;
