@@ -1,6 +1,7 @@
 // Running one program as a child: its command line, folder, environment and
 // keys, timed from fork to the end of wait4, which also reports the child's
-// peak resident memory.
+// peak resident memory. The start and the wait are the tests' own child
+// runner (tests/support/child_runner.h).
 #pragma once
 
 #include <filesystem>

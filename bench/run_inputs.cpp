@@ -15,6 +15,7 @@
 #include "codecs/crc16.h"
 #include "run_contestants.h"
 #include "run_files.h"
+#include "support/arc_builder.h"
 
 namespace bench {
 
@@ -108,16 +109,6 @@ std::string dosName(Random& random) {
   return ext.empty() ? name : name + "." + ext;
 }
 
-void putWord(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void putLong(std::string& out, std::uint32_t value) {
-  putWord(out, value & 0xFFFF);
-  putWord(out, value >> 16);
-}
-
 constexpr unsigned DosDate = ((1987 - 1980) << 9) | (8 << 5) | 24;
 constexpr unsigned DosTime = (13 << 11) | (45 << 5) | (10 / 2);
 
@@ -141,21 +132,15 @@ std::string wrapSqueezed(const std::string& sq, const std::string& original, std
   const std::string data = sq.substr(nameEnd + 1, end - (nameEnd + 1));
   const std::uint16_t crc =
       codecs::crc16Update(0, reinterpret_cast<const unsigned char*>(original.data()), original.size());
-  std::string archive;
-  archive += '\x1A';
-  archive += '\x04';
-  std::string name = "BOOK.TXT";
-  name.resize(13, '\0');
-  archive += name;
-  putLong(archive, static_cast<std::uint32_t>(data.size()));
-  putWord(archive, DosDate);
-  putWord(archive, DosTime);
-  putWord(archive, crc);
-  putLong(archive, static_cast<std::uint32_t>(original.size()));
-  archive += data;
-  archive += '\x1A';
-  archive += '\0';
-  return archive;
+  arctest::Member member;
+  member.name = "BOOK.TXT";
+  member.method = 4;
+  member.packed = data;
+  member.length = static_cast<std::uint32_t>(original.size());
+  member.crc = crc;
+  member.date = DosDate;
+  member.time = DosTime;
+  return arctest::archive({member});
 }
 
 // The files of one directory of the search tree: FilesPerDirectory names,

@@ -10,6 +10,7 @@
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "fileops/copy_engine.h"
+#include "fileops/copy_target.h"
 #include "shell/console.h"
 #include "shell/errors.h"
 #include "shell/tagging.h"
@@ -21,14 +22,23 @@ void copyCurrent(FileEntry& entry) {
   consolePrint("  Copy to (filespec)? ");
   std::string answer;
   if (promptLine(answer)) return;
-  if (isDirectory(answer)) joinPath(answer, entryName(entry));
+  // A drive or directory: the copy takes the entry's host name there. The
+  // flag looks at the directory part alone, so the 8.3 name joined on
+  // serves it as well as the host name.
+  std::string directory;
+  const bool toDirectory = isDirectory(answer);
+  if (toDirectory) {
+    directory = answer;
+    joinPath(answer, entryName(entry));
+  }
   const bool logged = isLoggedDirectory(answer);
-  if (copyEntry(entry, answer, logged) != 0) {
-    reportError(ErrorAction::Warning, 20, answer);
+  CopyTarget target = toDirectory ? targetInDirectory(entry, directory, nullptr) : typedTarget(answer);
+  if (copyEntry(entry, target, logged) != 0) {
+    reportError(ErrorAction::Warning, 20, target.shown);
     return;
   }
   if (logged) {
-    refreshEntry(answer);
+    refreshEntry(target.path);
     sortCatalogue(entryCount);
   }
 }
@@ -40,6 +50,7 @@ void massCopy(int mode) {
   const bool logged = isLoggedDirectory(answer);
   if (!isDirectory(answer) || (logged && mode == MassCopy)) reportError(ErrorAction::Abandon, 10, answer);
 
+  WrittenNames written;
   // entryCount is read on every pass: a squeeze or unsqueeze into the
   // logged directory appends its outputs to the catalogue.
   for (int i = 0; i < entryCount; ++i) {
@@ -49,6 +60,8 @@ void massCopy(int mode) {
     if (entry.tagState != 1) continue;
     if (zoomState != 0) selectMember(entry);
 
+    // The progress line shows the 8.3 names; the copy itself is named
+    // after the entry's host name.
     std::string path = answer;
     joinPath(path, entryName(entry));
     const char name[9] = {entry.name[0], entry.name[1], entry.name[2], entry.name[3],
@@ -59,8 +72,16 @@ void massCopy(int mode) {
 
     if (mode == MassCopy) {
       // Refused as a copy onto itself (the logged directory under another
-      // spelling): said so, as C does, rather than passed over in silence.
-      if (copyEntry(entry, path, logged) != 0 && !entry.isDirectory()) reportError(ErrorAction::Warning, 20, path);
+      // spelling) or onto a file this command wrote: said so, as C does,
+      // rather than passed over in silence.
+      CopyTarget target = targetInDirectory(entry, answer, &written);
+      if (target.refused) {
+        reportError(ErrorAction::Warning, 20, target.shown);
+      } else if (copyEntry(entry, target, logged) == 0) {
+        written.add(target);
+      } else if (!entry.isDirectory()) {
+        reportError(ErrorAction::Warning, 20, target.shown);
+      }
     } else if (mode == MassSqueeze) {
       squeezeFile(entry, answer, logged);
     } else {

@@ -102,6 +102,11 @@ HostCopy copyRestInHost(dos::File& source, dos::File& target, std::uint64_t posi
 }  // namespace
 
 int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
+  CopyTarget target = typedTarget(destination);
+  return copyEntry(entry, target, loggedFlag);
+}
+
+int copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
   if (entry.isDirectory()) {
     reportError(ErrorAction::Warning, 1);
     return 1;
@@ -114,17 +119,21 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   // relative or full path, a hard link), so besides the name test the host
   // file itself is compared, before anything is created or deleted: the
   // source, or while zoomed the open archive (extracting a member over it
-  // would lose every member). The caller reports it.
-  if (loggedFlag && baseNameIs(name, destination)) return 1;
-  if (zoomed) {
-    if (dos::isOpenFile(transfer.inputHandle, destination)) return 1;
-  } else {
-    std::string sourcePath = currentDir;
-    joinPath(sourcePath, name);
-    if (dos::sameFile(sourcePath, destination)) return 1;
+  // would lose every member). The caller reports it. A new file named
+  // after its source does not exist yet, so it is none of these.
+  const std::string& destination = target.path;
+  if (!target.isNewHostName()) {
+    if (loggedFlag && baseNameIs(name, destination)) return 1;
+    if (zoomed) {
+      if (dos::isOpenFile(transfer.inputHandle, destination)) return 1;
+    } else {
+      std::string sourcePath = currentDir;
+      joinPath(sourcePath, name);
+      if (dos::sameFile(sourcePath, destination)) return 1;
+    }
   }
 
-  const int drive = destinationDrive(destination);
+  const int drive = destinationDrive(target.isNewHostName() ? target.directory : destination);
   const std::int64_t free = freeBytes(drive);
   std::optional<std::uint8_t> savedAttributes;
 
@@ -133,13 +142,13 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   // the old file is deleted first (the user asked for it to be replaced);
   // when it does not fit even then, nothing changes.
   if (free < entry.size) {
-    const std::optional<dos::DirEntry> old = existingEntry(destination);
+    const std::optional<dos::DirEntry> old = target.isNewHostName() ? std::nullopt : existingEntry(destination);
     if (!old || free + static_cast<std::int64_t>(old->size) < entry.size) {
       reportError(ErrorAction::Abandon, 3, driveLetter(drive), free / 1024);
     }
     savedAttributes = old->attributes;
     if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
-    if (!dos::deleteFile(destination)) reportError(ErrorAction::Abandon, 2, destination);
+    if (!dos::deleteFile(destination)) reportError(ErrorAction::Abandon, 2, target.shown);
   }
 
   dos::File source;
@@ -149,28 +158,31 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
     count = readBlock(source);
   }
 
-  if (!savedAttributes) savedAttributes = existingAttributes(destination).value_or(entry.attributes);
+  if (!savedAttributes && !target.isNewHostName()) savedAttributes = existingAttributes(destination);
+  if (!savedAttributes) savedAttributes = entry.attributes;
 
-  dos::File target = createForWrite(destination);
-  if (terminalKind == 1) dos::setFileTime(target.get(), entry.time, entry.date);
+  dos::File output = openOutput(target.isNewHostName() ? dos::createReplacementIn(target.directory, target.hostName)
+                                                       : dos::createReplacement(destination),
+                                target.shown);
+  if (terminalKind == 1) dos::setFileTime(output.get(), entry.time, entry.date);
 
   if (zoomed) {
     // A member that cannot be decoded abandons the extraction (an
     // exception): closing the output on the way discards it.
-    const int result = extractMember(target.get(), entry);
-    if (result == 2) abandonDiskFull(source, target, drive);
+    const int result = extractMember(output.get(), entry);
+    if (result == 2) abandonDiskFull(source, output, drive);
     // Decoded short of its length: no new file, and the old one stays.
     if (result == 1) return 1;
   } else {
     // The first block, read before the destination was created. A source
     // still open has more: the host copies it between the two files where
     // it can, else it goes through the buffer block by block.
-    if (!writeBlock(target, count)) abandonDiskFull(source, target, drive);
-    HostCopy rest = source.isOpen() ? copyRestInHost(source, target, count) : HostCopy::Ended;
-    if (rest == HostCopy::WriteFailed) abandonDiskFull(source, target, drive);
+    if (!writeBlock(output, count)) abandonDiskFull(source, output, drive);
+    HostCopy rest = source.isOpen() ? copyRestInHost(source, output, count) : HostCopy::Ended;
+    if (rest == HostCopy::WriteFailed) abandonDiskFull(source, output, drive);
     if (rest == HostCopy::Refused) {
       while ((count = readBlock(source)) != 0) {
-        if (!writeBlock(target, count)) abandonDiskFull(source, target, drive);
+        if (!writeBlock(output, count)) abandonDiskFull(source, output, drive);
       }
     }
   }
@@ -179,8 +191,15 @@ int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedF
   // The stamp goes on after the last write, also when it was set at the
   // create: a write made after it would move the time to now. Complete and
   // stamped, the new file takes the old one's place.
-  dos::setFileTime(target.get(), entry.time, entry.date);
-  commitOutput(target, destination);
-  dos::setAttributes(destination, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
+  dos::setFileTime(output.get(), entry.time, entry.date);
+  commitOutput(output, target.shown);
+  if (target.isNewHostName()) {
+    // Made now, the new file has an 8.3 name that reaches it.
+    std::optional<dos::HostEntry> made;
+    if (!dos::findHostName(target.directory, target.hostName, made) || !made) return 0;
+    target.path = target.directory;
+    joinPath(target.path, made->dosName);
+  }
+  dos::setAttributes(target.path, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
   return 0;
 }

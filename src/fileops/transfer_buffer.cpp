@@ -135,7 +135,11 @@ dos::File openForRead(std::string_view name) {
 dos::File createForWrite(std::string_view name) {
   // The new file is written beside the one it replaces, which stays as it
   // is (read-only included) until commitOutput puts the new one in place.
-  dos::File file(dos::createReplacement(name));
+  return openOutput(dos::createReplacement(name), name);
+}
+
+dos::File openOutput(dos::Handle handle, std::string_view name) {
+  dos::File file(handle);
   if (!file.isOpen()) reportError(ErrorAction::Abandon, 5, name);
   return file;
 }

@@ -95,6 +95,9 @@ std::optional<dos::DirEntry> existingEntry(std::string_view name);
 // (dos::createReplacement), which stays untouched until commitOutput; a
 // file closed without it is discarded. Error 5 (abandon) on failure.
 dos::File createForWrite(std::string_view name);
+// The same for an output already opened (dos::createReplacement or
+// dos::createReplacementIn): error 5 (abandon) with name when it is not.
+dos::File openOutput(dos::Handle handle, std::string_view name);
 // Puts a complete, stamped output in place of the old file and closes it;
 // error 5 (abandon) when it cannot be put there (the old file stays).
 void commitOutput(dos::File& file, std::string_view name);

@@ -254,9 +254,14 @@ Named Listing::find(std::string_view typed) const {
   if (typed.empty()) return {};
   const std::uint32_t byShortName = table_->numberOfShort(names83::upperAscii(typed));
   if (present(byShortName)) return named(byShortName);
-  const std::uint32_t byHostName = table_->numberOf(typed);
+  return findHost(typed);
+}
+
+Named Listing::findHost(std::string_view hostName) const {
+  if (hostName.empty()) return {};
+  const std::uint32_t byHostName = table_->numberOf(hostName);
   if (present(byHostName)) return named(byHostName);
-  const std::uint32_t byFolded = firstFolded(typed);
+  const std::uint32_t byFolded = firstFolded(hostName);
   if (byFolded != names83::ShortNameTable::None) return named(byFolded);
   return {};
 }

@@ -63,6 +63,10 @@ class Listing {
   // ignored), else the host name it spells exactly, else the first host
   // name it spells with case ignored.
   Named find(std::string_view typed) const;
+  // The entry a host name names: the one it spells exactly, else the first
+  // it spells with case ignored. 8.3 names are not looked at, so that a
+  // host name that happens to be another entry's alias finds nothing.
+  Named findHost(std::string_view hostName) const;
 
  private:
   bool present(std::uint32_t number) const { return number < kinds_.size() && kinds_[number] != 0; }

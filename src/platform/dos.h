@@ -144,6 +144,23 @@ bool fcbDelete(const char mask[11], std::uint8_t attr);
 // as DOS (FFF7h: every entry but volume labels).
 bool findFirstPath(std::string_view path, std::uint16_t attrMask, DirEntry& out);
 
+// The host names behind DOS names, for a copy that keeps its source's
+// name. hostNameOf: the host name of the entry that path names (for a
+// link, the link's own name); empty when it names none, as a device name
+// does. findHostName: sets found to the entry of directory (a DOS path)
+// whose host name is hostName, else the first, in host-name order, whose
+// host name is hostName with case ignored, else to none; 8.3 names are not
+// looked at, so a host name that spells another entry's alias finds
+// nothing. The entry's dosName reaches it as the last component of a DOS
+// path. Answers false, found left alone, when directory names no directory
+// that can be read (a link that leaves the drive included).
+struct HostEntry {
+  std::string hostName;
+  std::string dosName;
+};
+std::optional<std::string> hostNameOf(std::string_view path);
+bool findHostName(std::string_view directory, std::string_view hostName, std::optional<HostEntry>& found);
+
 // 29h with parsing control 0: parses text into drive (0 = none, 1 = A),
 // name and extension (blank padded, upper case, '*' fills its field with
 // '?'). status is 0 (no wildcard), 1 (wildcards) or 0xFF (invalid drive);
@@ -188,6 +205,13 @@ Handle createFile(std::string_view path);
 // answers false, with the old file left and the new one gone, when the
 // rename fails; for a device or an output written in place it only closes.
 Handle createReplacement(std::string_view path);
+// createReplacement for a file named exactly hostName inside directory (a
+// DOS path of an existing directory): the name is a host name, not typed
+// text, so it is neither looked up among 8.3 names nor changed in case,
+// and it never means a device (con.log is a file here). An existing file
+// of exactly that name is replaced; anything else of that name (a
+// directory, a link) refuses. Fails for a name the host cannot hold.
+Handle createReplacementIn(std::string_view directory, std::string_view hostName);
 bool commitReplacement(Handle handle);
 // True when path names the same host file (device and inode) as the open
 // handle: a writer refuses to create its output over an input it reads.

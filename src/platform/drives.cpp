@@ -158,6 +158,13 @@ std::optional<std::string> resolveHostPath(std::string_view dosPath) {
   return std::move(path->hostPath);
 }
 
+std::optional<std::string> resolveDirectory(std::string_view dosPath) {
+  std::optional<std::string> hostPath = resolveHostPath(dosPath);
+  struct stat st {};
+  if (!hostPath || stat(hostPath->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return hostPath;
+}
+
 }  // namespace host
 
 int currentDrive() {

@@ -51,6 +51,10 @@ std::optional<ResolvedPath> resolvePath(std::string_view dosPath);
 // when the path escapes.
 std::optional<std::string> resolveHostPath(std::string_view dosPath);
 
+// The host path of an existing directory that a DOS path names; empty
+// also when the path escapes or names no directory.
+std::optional<std::string> resolveDirectory(std::string_view dosPath);
+
 // The host path of a drive's root plus components.
 std::string hostPathOf(int drive, const std::vector<std::string>& components);
 // The host path of a drive's current directory ("" for an unmapped drive).

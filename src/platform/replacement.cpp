@@ -25,6 +25,7 @@
 #include "platform/dos.h"
 #include "platform/host_files.h"
 #include "platform/host_paths.h"
+#include "platform/path_walk.h"
 
 namespace dos {
 
@@ -116,35 +117,19 @@ Handle adopt(int fd, const std::string& hostPath) {
   return handle;
 }
 
-}  // namespace
-
-Handle createReplacement(std::string_view path) {
-  host::ensureProcessSetup();
-  if (host::deviceOf(path) != host::Device::None) return createFile(path);
-  Pending* slot = nullptr;
+Pending* freeSlot() {
   for (Pending& p : pending) {
-    if (p.handle == NoHandle) {
-      slot = &p;
-      break;
-    }
+    if (p.handle == NoHandle) return &p;
   }
-  if (slot == nullptr) return createFile(path);
+  return nullptr;
+}
 
-  // The resolved host path holds no link: a link inside the drive stands
-  // for its target, which is what gets replaced, and a path through a link
-  // that leaves the drive resolves to no host path at all.
-  const std::optional<host::ResolvedPath> target = host::resolvePath(path);
-  if (!target || target->escapes) return NoHandle;
-  const std::string& destination = target->hostPath;
-  struct stat old {};
-  bool replaces = false;
-  if (target->exists) {
-    if (stat(destination.c_str(), &old) != 0 || S_ISDIR(old.st_mode) || !S_ISREG(old.st_mode)) return NoHandle;
-    replaces = true;
-  } else if (!host::isCreatableName(host::lastComponent(path))) {
-    return NoHandle;
-  }
-
+// Opens the new file for destination, a host path that holds no link, in
+// slot. old: the regular file there that it replaces, or nullptr. When
+// the directory takes no new file, a writable old file is written in
+// place, as a plain create does, and deleted if the output fails: through
+// inPlacePath, the DOS path that created it (empty: not offered).
+Handle openBeside(Pending& slot, const std::string& destination, const struct stat* old, std::string_view inPlacePath) {
   Pending made;
   made.destination = destination;
   made.directory = parentOf(destination);
@@ -155,18 +140,19 @@ Handle createReplacement(std::string_view path) {
     made.way = Way::Named;
   }
   if (fd < 0) {
-    // The directory takes no new file: a writable old file is written in
-    // place, as a plain create does, and deleted if the output fails.
-    if (!replaces || access(destination.c_str(), W_OK) != 0 || (old.st_mode & S_IWUSR) == 0) return NoHandle;
-    const Handle handle = createFile(path);
+    if (old == nullptr || inPlacePath.empty() || access(destination.c_str(), W_OK) != 0 ||
+        (old->st_mode & S_IWUSR) == 0) {
+      return NoHandle;
+    }
+    const Handle handle = createFile(inPlacePath);
     if (handle == NoHandle) return NoHandle;
     made.way = Way::InPlace;
     made.handle = handle;
-    *slot = std::move(made);
+    slot = std::move(made);
     markPartial(handle);
     return handle;
   }
-  if (replaces) takeOver(fd, old);
+  if (old != nullptr) takeOver(fd, *old);
 
   const Handle handle = adopt(fd, made.way == Way::Named ? made.temporary : std::string());
   if (handle == NoHandle) {
@@ -174,9 +160,56 @@ Handle createReplacement(std::string_view path) {
     return NoHandle;
   }
   made.handle = handle;
-  *slot = std::move(made);
-  if (slot->way == Way::Named) host::markPartialPath(handle, slot->temporary);
+  slot = std::move(made);
+  if (slot.way == Way::Named) host::markPartialPath(handle, slot.temporary);
   return handle;
+}
+
+}  // namespace
+
+Handle createReplacement(std::string_view path) {
+  host::ensureProcessSetup();
+  if (host::deviceOf(path) != host::Device::None) return createFile(path);
+  Pending* slot = freeSlot();
+  if (slot == nullptr) return createFile(path);
+
+  // The resolved host path holds no link: a link inside the drive stands
+  // for its target, which is what gets replaced, and a path through a link
+  // that leaves the drive resolves to no host path at all.
+  const std::optional<host::ResolvedPath> target = host::resolvePath(path);
+  if (!target || target->escapes) return NoHandle;
+  const std::string& destination = target->hostPath;
+  struct stat old {};
+  if (target->exists) {
+    if (stat(destination.c_str(), &old) != 0 || S_ISDIR(old.st_mode) || !S_ISREG(old.st_mode)) return NoHandle;
+    return openBeside(*slot, destination, &old, path);
+  }
+  if (!host::isCreatableName(host::lastComponent(path))) return NoHandle;
+  return openBeside(*slot, destination, nullptr, path);
+}
+
+Handle createReplacementIn(std::string_view directory, std::string_view hostName) {
+  host::ensureProcessSetup();
+  // One component the host can hold; no device name test, since this is
+  // a host name and no typed one.
+  if (hostName.empty() || hostName == "." || hostName == ".." || hostName.size() > NAME_MAX ||
+      hostName.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+    return NoHandle;
+  }
+  Pending* slot = freeSlot();
+  if (slot == nullptr) return NoHandle;
+  const std::optional<std::string> hostDir = host::resolveDirectory(directory);
+  if (!hostDir) return NoHandle;
+  const std::string destination = host::joinComponents(*hostDir, {std::string(hostName)});
+  struct stat old {};
+  // lstat: a link of that name is not followed but refused, as is anything
+  // that is no regular file.
+  if (lstat(destination.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return NoHandle;
+    return openBeside(*slot, destination, &old, {});
+  }
+  if (errno != ENOENT) return NoHandle;
+  return openBeside(*slot, destination, nullptr, {});
 }
 
 bool commitReplacement(Handle handle) {

@@ -1,42 +1,5 @@
-// The member contents every archive of the ARC tests holds, and temporary
-// folders for the archives made at test time.
+// The ARC test tools live in tests/support/ with the other shared test
+// tools; this path stays for the files that include it here.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
-namespace arctest {
-
-struct Sample {
-  std::string name;      // 8.3, upper case
-  std::string content;
-};
-
-// Empty, 1 byte, text, binary, long runs, 0x90-heavy, and more than 64 KB.
-const std::vector<Sample>& standardSamples();
-
-// A temporary host folder, removed with its contents.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Writes the samples into folder and runs `arc` there with the command
-// letters given ("a", "aq", "as"), making archive name from the samples
-// named. Answers false when arc is not installed.
-bool makeWithArc(const TempFolder& folder, const std::string& archive, const std::string& command,
-                 const std::vector<Sample>& samples);
-
-// Shell quoting of one word.
-std::string quoted(const std::string& text);
-
-}  // namespace arctest
+#include "support/arc_samples.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/member_source.h"
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"

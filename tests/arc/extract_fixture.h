@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_samples.h"
+#include "support/arc_samples.h"
 #include "catalogue/file_entry.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/extract_fixture.h"
 #include "arc/zoom.h"
 #include "catalogue/catalogue.h"

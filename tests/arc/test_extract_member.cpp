@@ -3,7 +3,7 @@
 // the rules of the block path of methods 8 and 9.
 #include <set>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/extract_fixture.h"
 #include "arc/member_source.h"
 #include "arc/zoom.h"

@@ -4,8 +4,8 @@
 // because packer and decoder share a mistake.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "arc/arc_samples.h"
+#include "support/arc_builder.h"
+#include "support/arc_samples.h"
 
 namespace {
 

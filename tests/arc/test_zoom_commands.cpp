@@ -3,9 +3,14 @@
 // directory's catalogue, and the limits of the record store.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "arc/arc_samples.h"
-#include "harness/scenario.h"
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/arc_builder.h"
+#include "support/arc_samples.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -55,69 +60,74 @@ std::string shownAfter(const std::string& output, const std::string& marker, con
   return scenario::visible(afterText(output, marker).substr(0, expected.size()));
 }
 
-TEST(ArcZoomCommands, BadCrcIsReportedOnceAndTheFileKeptWhole) {
+// C on a member whose data is faulty, with TEST.ARC holding the members and
+// XDIR beside it: what is said from the marker on, and the file left.
+struct ExtractFaultCase {
+  const char* what;
+  std::function<std::vector<Member>()> members;
+  const char* keys;
+  std::string marker;     // the text just before the part compared
+  std::string expected;
+  std::function<void(const scenario::Tree&)> after;
+};
+void PrintTo(const ExtractFaultCase& c, std::ostream* os) { *os << c.what; }
+
+class ArcZoomExtract : public ::testing::TestWithParam<ExtractFaultCase> {};
+
+TEST_P(ArcZoomExtract, ReportsTheFaultAndLeavesTheFileAsItMust) {
+  const ExtractFaultCase& c = GetParam();
   scenario::Tree tree;
-  Member member = arctest::packedMember("DATA.TXT", 6, arctest::textSample(5000));
-  member.crc ^= 0x0101;
-  tree.file("TEST.ARC", arctest::archive({member}));
+  tree.file("TEST.ARC", arctest::archive(c.members()));
   tree.dir("XDIR");
-  const scenario::Result r = runKeys(tree, "ZCXDIR\rZX");
-  const std::string expected =
-      "  Copy to (filespec)? XDIR\n\a CRC failed\n\nTEST.ARC:   1. C:DATA    .TXT      6K : Z\n\n\n   1. C:TEST    .ARC";
-  EXPECT_EQ(shownAfter(r.output, "DATA    .TXT      6K : C", expected), scenario::visible(expected));
-  EXPECT_EQ(tree.read("XDIR/data.txt"), arctest::textSample(5000));
+  const scenario::Result r = runKeys(tree, c.keys);
+  EXPECT_EQ(shownAfter(r.output, c.marker, c.expected), scenario::visible(c.expected));
+  c.after(tree);
 }
 
-TEST(ArcZoomCommands, WidthByte13ReportsTheBitsThenTheCrc) {
-  scenario::Tree tree;
-  Member member;
-  member.name = "WIDE.BIN";
-  member.method = 8;
-  member.packed = arctest::literalCodes("hello", 8);
-  member.packed[0] = 13;
-  member.length = 5;
-  member.crc = arctest::crc16Bitwise("hello");
-  tree.file("TEST.ARC", arctest::archive({member}));
-  tree.dir("XDIR");
-  const scenario::Result r = runKeys(tree, "ZCXDIR\rZX");
-  // Nothing decoded: short of its length, the member is not copied.
-  const std::string expected =
-      "\a\nFile packed with 13 bits, I can only handle 12\n\a CRC failed\n"
-      "\a\nFile \"XDIR\\WIDE.BIN\" NOT COPIED\n"
-      "\nTEST.ARC:   1. C:WIDE    .BIN      2K : Z\n\n\n   1. C:TEST    .ARC";
-  EXPECT_EQ(shownAfter(r.output, "(filespec)? XDIR\n", expected), scenario::visible(expected));
-  EXPECT_FALSE(tree.exists("XDIR/wide.bin"));
-}
-
-TEST(ArcZoomCommands, StringTooLongAbandonsAndDeletesThePartialFile) {
-  scenario::Tree tree;
-  Member good = arctest::packedMember("GOOD.TXT", 2, "fine");
-  good.crc = arctest::crc16Bitwise("fine");
-  Member member;
-  member.name = "LOOP.BIN";
-  member.method = 9;
-  // 70,000 bytes that decode, so that output has been flushed to the file,
-  // then codes not yet assigned that leave a chain looping.
-  std::vector<int> codes;
-  for (int i = 0; i < 70000; ++i) codes.push_back('a' + i % 26);
-  codes.push_back(256);
-  codes.insert(codes.end(), {'A', 259, 258, 'A', 258});
-  member.packed = arctest::packDynamicCodes(codes, 9);
-  member.length = 70000;
-  tree.file("TEST.ARC", arctest::archive({good, member}));
-  tree.dir("XDIR");
-  // Member 2 abandons back to the zoom loop, which stays; member 1 still
-  // extracts after it.
-  const scenario::Result r = runKeys(tree, "Z CXDIR\rBCXDIR\rZX");
-  const std::string expected =
-      "\a\nSorry - not enough memory\n\nTEST.ARC:   2. C:LOOP    .BIN     70K : B"
-      "\nTEST.ARC:   1. C:GOOD    .TXT      2K : C  Copy to (filespec)? XDIR\n"
-      "\nTEST.ARC:   1. C:GOOD    .TXT      2K : Z\n\n\n   1. C:TEST    .ARC";
-  EXPECT_EQ(shownAfter(r.output, "LOOP    .BIN     70K : C  Copy to (filespec)? XDIR\n", expected),
-            scenario::visible(expected));
-  EXPECT_FALSE(tree.exists("XDIR/loop.bin"));
-  EXPECT_EQ(tree.read("XDIR/good.txt"), "fine");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ArcZoomExtract,
+    ::testing::Values(
+        ExtractFaultCase{"BadCrcIsReportedOnceAndTheFileKeptWhole",
+                         [] {
+                           Member member = arctest::packedMember("DATA.TXT", 6, arctest::textSample(5000));
+                           member.crc ^= 0x0101;
+                           return std::vector<Member>{member};
+                         },
+                         "ZCXDIR\rZX", "DATA    .TXT      6K : C",
+                         "  Copy to (filespec)? XDIR\n\a CRC failed\n\nTEST.ARC:   1. C:DATA    .TXT      6K : Z\n\n\n"
+                         "   1. C:TEST    .ARC",
+                         [](const scenario::Tree& left) {
+                           EXPECT_EQ(left.read("XDIR/data.txt"), arctest::textSample(5000));
+                         }},
+        ExtractFaultCase{"WidthByte13ReportsTheBitsThenTheCrc",
+                         [] { return std::vector<Member>{arctest::wideMember("WIDE.BIN")}; },
+                         // Nothing decoded: short of its length, the member is not
+                         // copied.
+                         "ZCXDIR\rZX", "(filespec)? XDIR\n",
+                         "\a\nFile packed with 13 bits, I can only handle 12\n\a CRC failed\n"
+                         "\a\nFile \"XDIR\\WIDE.BIN\" NOT COPIED\n"
+                         "\nTEST.ARC:   1. C:WIDE    .BIN      2K : Z\n\n\n   1. C:TEST    .ARC",
+                         [](const scenario::Tree& left) { EXPECT_FALSE(left.exists("XDIR/wide.bin")); }},
+        // Member 2 abandons back to the zoom loop, which stays; member 1
+        // still extracts after it.
+        ExtractFaultCase{"StringTooLongAbandonsAndDeletesThePartialFile",
+                         [] {
+                           Member good = arctest::packedMember("GOOD.TXT", 2, "fine");
+                           good.crc = arctest::crc16Bitwise("fine");
+                           // 70,000 bytes that decode, so that output has been
+                           // flushed to the file, then codes not yet assigned
+                           // that leave a chain looping.
+                           return std::vector<Member>{good, arctest::loopingMember("LOOP.BIN", 70000, 70000)};
+                         },
+                         "Z CXDIR\rBCXDIR\rZX", "LOOP    .BIN     70K : C  Copy to (filespec)? XDIR\n",
+                         "\a\nSorry - not enough memory\n\nTEST.ARC:   2. C:LOOP    .BIN     70K : B"
+                         "\nTEST.ARC:   1. C:GOOD    .TXT      2K : C  Copy to (filespec)? XDIR\n"
+                         "\nTEST.ARC:   1. C:GOOD    .TXT      2K : Z\n\n\n   1. C:TEST    .ARC",
+                         [](const scenario::Tree& left) {
+                           EXPECT_FALSE(left.exists("XDIR/loop.bin"));
+                           EXPECT_EQ(left.read("XDIR/good.txt"), "fine");
+                         }}),
+    scenario::CaseName());
 
 TEST(ArcZoomCommands, LeavingGivesBackTheCatalogueAndTheTags) {
   scenario::Tree tree;

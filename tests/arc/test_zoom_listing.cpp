@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "arc/arc_format.h"
-#include "arc/arc_samples.h"
-#include "harness/scenario.h"
+#include "support/arc_samples.h"
+#include "support/scenario.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "platform/dos.h"
 
 namespace spine {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "shell/spine_text.h"
 
 namespace {

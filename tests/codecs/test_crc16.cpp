@@ -3,7 +3,7 @@
 // blocks.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "codecs/crc16.h"
 
 namespace {

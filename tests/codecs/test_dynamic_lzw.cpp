@@ -4,7 +4,7 @@
 // extractor.
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "codecs/lzw_dynamic.h"
 #include "support/unpleasant_input.h"
 

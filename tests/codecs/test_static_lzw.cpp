@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 #include "codecs/lzw_static.h"
 #include "support/unpleasant_input.h"
 

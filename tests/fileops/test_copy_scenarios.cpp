@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "harness/scenario.h"
+#include "support/arc_builder.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -340,8 +340,9 @@ TEST_P(CopyAcrossFileSystems, DiskFullLeavesNoPartialCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     MemoryAndDisk, CopyAcrossFileSystems,
-    ::testing::Values(CrossCase{"DiskToMemory", "BIG.DAT", false, "CD:\rX", "D:big.dat"},
-                      CrossCase{"MemoryToDisk", "D:BIG.DAT", true, "CC:\rX", "big.dat"}),
+    // A copy to a drive keeps its source's host name, BIG.DAT.
+    ::testing::Values(CrossCase{"DiskToMemory", "BIG.DAT", false, "CD:\rX", "D:BIG.DAT"},
+                      CrossCase{"MemoryToDisk", "D:BIG.DAT", true, "CC:\rX", "BIG.DAT"}),
     scenario::CaseName{});
 
 // ------------------------------------------------------------ extraction

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fileops/screen_case.h"
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -158,48 +159,45 @@ TEST(DeleteDirectoryConcurrent, RemovesTheDirectoryUnderCpcdos41) {
 
 // ------------------------------------------------------------- D, the edges
 
-TEST(DeleteEntry, DotEntriesAreRefused) {
-  Tree tree;
-  tree.file("SUB/A.TXT", "a");
-  scenario::Result r = runKeys(tree, "D X", {"SUB"});
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\SUB", 2, 3) + screen::dirLine(1, ".") +
-                                          "D\a\nCan't erase . or ..!\n" + screen::dirLine(1, ".") + " " +
-                                          screen::dirLine(2, "..") + "X")
-      << scenario::visible(r.output);
-}
+class DeleteEntry : public ::testing::TestWithParam<screen::Case> {};
 
-TEST(DeleteEntry, ReadOnlyFileIsAskedForASecondTime) {
-  Tree tree;
-  tree.file("A.TXT", "a", "R");
-  tree.file("B.TXT", "b", "R");
-  scenario::Result r = runKeys(tree, "DYN" "DYY" "X");
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output),
-            screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2, "R") +
-                "D  Delete file? Y\a  R/O. Delete? N" + screen::fileLine(1, "A", "TXT", 2, "R") +
-                "D  Delete file? Y\a  R/O. Delete? Y" + screen::fileLine(1, "B", "TXT", 2, "R") + "X")
-      << scenario::visible(r.output);
-  EXPECT_FALSE(tree.exists("A.TXT"));
-  EXPECT_TRUE(tree.exists("B.TXT"));
-}
+TEST_P(DeleteEntry, AsksAndClosesUpTheCatalogue) { screen::check(GetParam()); }
 
-// Deleting the last entry makes entry 1 current; deleting the only one
-// leaves the empty catalogue.
-TEST(DeleteEntry, LastAndOnlyEntry) {
-  Tree tree;
-  tree.file("A.TXT", "a");
-  tree.file("B.TXT", "b");
-  scenario::Result r = runKeys(tree, " DY" "DY" "X");
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) + " " +
-                                          screen::fileLine(2, "B", "TXT", 2) + "D  Delete file? Y" +
-                                          screen::fileLine(1, "A", "TXT", 2) + "D  Delete file? Y" +
-                                          std::string(screen::NoFiles) + "X")
-      << scenario::visible(r.output);
-  EXPECT_FALSE(tree.exists("A.TXT"));
-  EXPECT_FALSE(tree.exists("B.TXT"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeleteEntry,
+    ::testing::Values(
+        screen::Case{"DotEntriesAreRefused", [](Tree& made) { made.file("SUB/A.TXT", "a"); }, {"SUB"}, "", "D X",
+                     screen::opening("C:\\SUB", 2, 3) + screen::dirLine(1, ".") + "D\a\nCan't erase . or ..!\n" +
+                         screen::dirLine(1, ".") + " " + screen::dirLine(2, "..") + "X"},
+        screen::Case{"ReadOnlyFileIsAskedForASecondTime",
+                     [](Tree& made) {
+                       made.file("A.TXT", "a", "R");
+                       made.file("B.TXT", "b", "R");
+                     },
+                     {}, "", "DYN" "DYY" "X",
+                     screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2, "R") +
+                         "D  Delete file? Y\a  R/O. Delete? N" + screen::fileLine(1, "A", "TXT", 2, "R") +
+                         "D  Delete file? Y\a  R/O. Delete? Y" + screen::fileLine(1, "B", "TXT", 2, "R") + "X",
+                     [](const Tree& left) {
+                       EXPECT_FALSE(left.exists("A.TXT"));
+                       EXPECT_TRUE(left.exists("B.TXT"));
+                     }},
+        // Deleting the last entry makes entry 1 current; deleting the only
+        // one leaves the empty catalogue.
+        screen::Case{"LastAndOnlyEntry",
+                     [](Tree& made) {
+                       made.file("A.TXT", "a");
+                       made.file("B.TXT", "b");
+                     },
+                     {}, "", " DY" "DY" "X",
+                     screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) + " " +
+                         screen::fileLine(2, "B", "TXT", 2) + "D  Delete file? Y" + screen::fileLine(1, "A", "TXT", 2) +
+                         "D  Delete file? Y" + std::string(screen::NoFiles) + "X",
+                     [](const Tree& left) {
+                       EXPECT_FALSE(left.exists("A.TXT"));
+                       EXPECT_FALSE(left.exists("B.TXT"));
+                     }}),
+    CaseName());
 
 // The directory summary loses the entry's size in whole 2 K units: 2 K for
 // one byte, 4 K for 2,049 bytes, nothing for an empty file; the tag totals

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "arc/arc_builder.h"
+#include "fileops/screen_case.h"
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/arc_builder.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -80,73 +81,76 @@ TEST(SetAttributesTags, HandlesTaggedFilesOnlyAndRetagBringsThemBack) {
 
 // ------------------------------------------------------------------------ R
 
-// A lower-case answer is stored upper case, as the directory lists it, and
-// the entry moves to its sorted place while the current number stays.
-TEST(RenameEntry, LowerCaseNameLandsInItsSortedPlace) {
-  Tree tree;
-  tree.file("A.TXT", "a");
-  tree.file("M.TXT", "m");
-  tree.file("Z.TXT", "z");
-  scenario::Result r = runKeys(tree, "Rn.txt\r X");
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 6, 3) + screen::fileLine(1, "A", "TXT", 2) +
-                                          "R  New name? n.txt\n" + screen::fileLine(1, "M", "TXT", 2) + " " +
-                                          screen::fileLine(2, "N", "TXT", 2) + "X")
-      << scenario::visible(r.output);
-  EXPECT_FALSE(tree.exists("A.TXT"));
-  EXPECT_EQ(tree.read("n.txt"), "a");
-}
+class RenameEntry : public ::testing::TestWithParam<screen::Case> {};
 
-// With a path the file leaves the logged directory, which is read again:
-// the entry disappears.
-TEST(RenameEntry, IntoTheParentDirectory) {
-  Tree tree;
-  tree.file("SUB/A.TXT", "a");
-  tree.file("SUB/B.TXT", "b");
-  scenario::Result r = runKeys(tree, "  R..\\MOVED.TXT\rX", {"SUB"});
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\SUB", 4, 4) + screen::dirLine(1, ".") + " " +
-                                          screen::dirLine(2, "..") + " " + screen::fileLine(3, "A", "TXT", 2) +
-                                          "R  New name? ..\\MOVED.TXT\n" + screen::fileLine(3, "B", "TXT", 2) +
-                                          "X")
-      << scenario::visible(r.output);
-  EXPECT_EQ(tree.read("moved.txt"), "a");
-  EXPECT_FALSE(tree.exists("SUB/A.TXT"));
-}
+TEST_P(RenameEntry, TypesANewNameAndSeesTheCatalogue) { screen::check(GetParam()); }
 
-// Refusals: a name that is taken, and an empty answer, which gives up
-// silently.
-TEST(RenameEntry, TakenNameIsRefusedAndEmptyAnswerGivesUp) {
-  Tree tree;
-  tree.file("A.TXT", "a");
-  tree.file("B.TXT", "b");
-  scenario::Result r = runKeys(tree, "RB.TXT\rR\rX");
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) +
-                                          "R  New name? B.TXT\n\a\n  File cannot be renamed!" +
-                                          screen::fileLine(1, "A", "TXT", 2) + "R  New name? \n" +
-                                          screen::fileLine(1, "A", "TXT", 2) + "X")
-      << scenario::visible(r.output);
-  EXPECT_EQ(tree.read("A.TXT"), "a");
-  EXPECT_EQ(tree.read("B.TXT"), "b");
-}
-
-// A new name that is not a plain 8.3 name stays on disk as typed; the
-// catalogue takes the name the directory lists it under, never the name of
-// another file (here FOO, which "foo bar" would parse to).
-TEST(RenameEntry, NameThatIsNoPlainDosNameIsListedAsTheDirectoryShowsIt) {
-  Tree tree;
-  tree.file("A.TXT", "a");
-  tree.file("FOO", "foo");
-  scenario::Result r = runKeys(tree, "Rfoo bar\r X");
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) +
-                                          "R  New name? foo bar\n" + screen::fileLine(1, "FOO", "", 2) + " " +
-                                          screen::fileLine(2, "FOOBAR~1", "", 2) + "X")
-      << scenario::visible(r.output);
-  EXPECT_EQ(tree.read("foo bar"), "a");
-  EXPECT_EQ(tree.read("FOO"), "foo");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenameEntry,
+    ::testing::Values(
+        // A lower-case answer is stored upper case, as the directory lists
+        // it, and the entry moves to its sorted place while the current
+        // number stays.
+        screen::Case{"LowerCaseNameLandsInItsSortedPlace",
+                     [](Tree& made) {
+                       made.file("A.TXT", "a");
+                       made.file("M.TXT", "m");
+                       made.file("Z.TXT", "z");
+                     },
+                     {}, "", "Rn.txt\r X",
+                     screen::opening("C:\\", 6, 3) + screen::fileLine(1, "A", "TXT", 2) + "R  New name? n.txt\n" +
+                         screen::fileLine(1, "M", "TXT", 2) + " " + screen::fileLine(2, "N", "TXT", 2) + "X",
+                     [](const Tree& left) {
+                       EXPECT_FALSE(left.exists("A.TXT"));
+                       EXPECT_EQ(left.read("n.txt"), "a");
+                     }},
+        // With a path the file leaves the logged directory, which is read
+        // again: the entry disappears.
+        screen::Case{"IntoTheParentDirectory",
+                     [](Tree& made) {
+                       made.file("SUB/A.TXT", "a");
+                       made.file("SUB/B.TXT", "b");
+                     },
+                     {"SUB"}, "", "  R..\\MOVED.TXT\rX",
+                     screen::opening("C:\\SUB", 4, 4) + screen::dirLine(1, ".") + " " + screen::dirLine(2, "..") + " " +
+                         screen::fileLine(3, "A", "TXT", 2) + "R  New name? ..\\MOVED.TXT\n" +
+                         screen::fileLine(3, "B", "TXT", 2) + "X",
+                     [](const Tree& left) {
+                       EXPECT_EQ(left.read("moved.txt"), "a");
+                       EXPECT_FALSE(left.exists("SUB/A.TXT"));
+                     }},
+        // Refusals: a name that is taken, and an empty answer, which gives
+        // up silently.
+        screen::Case{"TakenNameIsRefusedAndEmptyAnswerGivesUp",
+                     [](Tree& made) {
+                       made.file("A.TXT", "a");
+                       made.file("B.TXT", "b");
+                     },
+                     {}, "", "RB.TXT\rR\rX",
+                     screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) +
+                         "R  New name? B.TXT\n\a\n  File cannot be renamed!" + screen::fileLine(1, "A", "TXT", 2) +
+                         "R  New name? \n" + screen::fileLine(1, "A", "TXT", 2) + "X",
+                     [](const Tree& left) {
+                       EXPECT_EQ(left.read("A.TXT"), "a");
+                       EXPECT_EQ(left.read("B.TXT"), "b");
+                     }},
+        // A new name that is not a plain 8.3 name stays on disk as typed;
+        // the catalogue takes the name the directory lists it under, never
+        // the name of another file (here FOO, which "foo bar" would parse
+        // to).
+        screen::Case{"NameThatIsNoPlainDosNameIsListedAsTheDirectoryShowsIt",
+                     [](Tree& made) {
+                       made.file("A.TXT", "a");
+                       made.file("FOO", "foo");
+                     },
+                     {}, "", "Rfoo bar\r X",
+                     screen::opening("C:\\", 4, 2) + screen::fileLine(1, "A", "TXT", 2) + "R  New name? foo bar\n" +
+                         screen::fileLine(1, "FOO", "", 2) + " " + screen::fileLine(2, "FOOBAR~1", "", 2) + "X",
+                     [](const Tree& left) {
+                       EXPECT_EQ(left.read("foo bar"), "a");
+                       EXPECT_EQ(left.read("FOO"), "foo");
+                     }}),
+    scenario::CaseName());
 
 // While zoomed, R renames the member's entry alone: the disk file of the
 // same name stays as it is, and C then extracts the member under its new

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "harness/scenario.h"
+#include "support/arc_builder.h"
+#include "support/scenario.h"
 #include "squeeze/sq_test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace scenario {
 namespace {

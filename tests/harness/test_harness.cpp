@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "harness/scenario_file.h"
 
 namespace {

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/child_runner.h"
+#include "support/temp_folder.h"
+
 namespace install_test {
 
 struct Output {
@@ -22,7 +25,7 @@ struct Output {
 };
 
 // The full path of an executable found along PATH.
-std::optional<std::string> findProgram(const std::string& name);
+using support::findProgram;
 
 // Runs the command (words[0] looked up along PATH) and waits for it; a
 // command that cannot be started answers status 127 with the reason.
@@ -33,19 +36,12 @@ Output runCommand(const std::vector<std::string>& words);
 std::string buildFolder();
 
 // A temporary folder, removed with everything in it at the end of scope.
-class TempFolder {
+class TempFolder : public support::TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  TempFolder() : support::TempFolder("install") {}
 };
 
 std::string readFile(const std::string& path);   // empty when missing
-bool isExecutableFile(const std::string& path);
+using support::isExecutableFile;
 
 }  // namespace install_test

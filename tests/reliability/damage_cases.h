@@ -13,7 +13,7 @@
 // skewed bytes, noise, empty, one byte), so that they hold stored, packed,
 // squeezed, crunched and squashed members; static.arc (methods 1, 5, 6, 7)
 // and clear.arc (methods 8 and 9 with a clear code) by the packers of
-// tests/arc/arc_builder.h; text.tqt, runs.bqn and skew.bqn by VORDEL's own
+// tests/support/arc_builder.h; text.tqt, runs.bqn and skew.bqn by VORDEL's own
 // Q S (text.tqt and skew.bqn with a bit stream of odd length). The files
 // under findings/ are the inputs of test_fuzz_findings.cpp.
 #pragma once

@@ -15,10 +15,11 @@
 #include <cstring>
 #include <tuple>
 
-#include "arc/arc_builder.h"
-#include "harness/scenario.h"
 #include "reliability/damage_cases.h"
 #include "shell/errors.h"
+#include "support/arc_builder.h"
+#include "support/little_endian.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -44,12 +45,8 @@ struct Listing {
   int version = 0;
 };
 
-std::uint32_t word32(const std::string& b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
+using support::getLong;
+using support::getWord;
 
 Listing readListing(const std::string& bytes) {
   Listing out;
@@ -70,9 +67,8 @@ Listing readListing(const std::string& bytes) {
     h.at = at;
     h.method = method;
     h.name = std::string(bytes.c_str() + at + 2, strnlen(bytes.c_str() + at + 2, 13));
-    h.packed = word32(bytes, at + 15);
-    h.crc = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at + 23]) |
-                                       static_cast<unsigned char>(bytes[at + 24]) << 8);
+    h.packed = getLong(bytes, at + 15);
+    h.crc = static_cast<std::uint16_t>(getWord(bytes, at + 23));
     out.members.push_back(h);
     at += 29 + static_cast<std::uint64_t>(h.packed);
   }

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "harness/scenario.h"
+#include "support/arc_builder.h"
+#include "support/scenario.h"
 #include "reliability/outcome_checks.h"
 
 namespace {
@@ -85,7 +85,8 @@ std::vector<DiskFullCase> cases() {
          tree.file("A.DAT", binary(5000), "", scenario::DosStamp{1990, 3, 4, 5, 6, 8});
          tree.dir("OUT");
        },
-       "COUT\rX", "OUT/a.dat"},
+       // A copy into a directory keeps its source's host name, A.DAT.
+       "COUT\rX", "OUT/A.DAT"},
       // Three reads of the buffer: the limit falls inside the first block,
       // at its end (the second write gets nothing) and inside the last.
       {"CopyOfThreeBlocks",
@@ -93,7 +94,7 @@ std::vector<DiskFullCase> cases() {
          tree.file("A.DAT", binary(150000), "R");
          tree.dir("OUT");
        },
-       "COUT\rX", "OUT/a.dat", {CopyBuffer, CopyBuffer + 1, 2 * CopyBuffer}},
+       "COUT\rX", "OUT/A.DAT", {CopyBuffer, CopyBuffer + 1, 2 * CopyBuffer}},
       // Over an existing file, for every writer: the old file stays as it
       // was (read-only and dated, for the copy).
       {"CopyOverAnExistingFile",
@@ -135,7 +136,7 @@ std::vector<DiskFullCase> cases() {
          tree.file("C.DAT", binary(200));
          tree.dir("OUT");
        },
-       "TTTMOUT\rX", "OUT/b.dat"},
+       "TTTMOUT\rX", "OUT/B.DAT"},
       {"SqueezeOfText",
        [](scenario::Tree& tree) {
          tree.file("BIG.TXT", reltest::sampleText(100000));

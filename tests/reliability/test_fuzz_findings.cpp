@@ -3,7 +3,7 @@
 // the real program. A test stays disabled until its fault is fixed.
 #include <gtest/gtest.h>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "reliability/damage_cases.h"
 
 namespace {

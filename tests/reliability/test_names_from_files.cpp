@@ -15,9 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "harness/scenario.h"
 #include "squeeze/sq_test_support.h"
+#include "support/arc_builder.h"
+#include "support/little_endian.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST(NamesFromFiles, SecondMemberPast4GiBIsExtractedFromItsOwnBytes) {
   big.name = "BIG.BIN";
   big.length = BigPacked;
   std::string first = arctest::header(big);   // packed size 0 so far
-  for (int i = 0; i < 4; ++i) first[15 + static_cast<std::size_t>(i)] = static_cast<char>((BigPacked >> (8 * i)) & 0xFF);
+  support::setLong(first, 15, BigPacked);
   const std::string content = "the second member, past 4 GiB\r\n";
   const arctest::Member second = arctest::packedMember("SECOND.TXT", 2, content);
   const std::string rest = arctest::archive({second});

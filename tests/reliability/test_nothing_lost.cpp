@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "reliability/outcome_checks.h"
 
 namespace {

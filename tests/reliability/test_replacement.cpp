@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
-#include "harness/scenario.h"
+#include "support/arc_builder.h"
+#include "support/scenario.h"
 #include "reliability/outcome_checks.h"
 
 namespace {
@@ -210,32 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, "\a\nFile \"OUT\\BODY.TXT\" NOT COPIED\n"},
         MemberCase{"WidthByteNot12",
-                   [] {
-                     arctest::Member m;
-                     m.name = "BODY.TXT";
-                     m.method = 8;
-                     m.packed = arctest::literalCodes("hello", 8);
-                     m.packed[0] = 13;
-                     m.length = 5;
-                     m.crc = arctest::crc16Bitwise("hello");
-                     return m;
-                   },
+                   [] { return arctest::wideMember("BODY.TXT"); },
                    false, "\a\nFile packed with 13 bits, I can only handle 12\n"},
         // A chain of codes that loops: message 7 abandons the extraction
         // after 70,000 bytes have gone to the new file.
         MemberCase{"DamagedCodeAbandons",
-                   [] {
-                     std::vector<int> codes;
-                     for (int i = 0; i < 70000; ++i) codes.push_back('a' + i % 26);
-                     codes.push_back(256);
-                     codes.insert(codes.end(), {'A', 259, 258, 'A', 258});
-                     arctest::Member m;
-                     m.name = "BODY.TXT";
-                     m.method = 9;
-                     m.packed = arctest::packDynamicCodes(codes, 9);
-                     m.length = 200000;
-                     return m;
-                   },
+                   [] { return arctest::loopingMember("BODY.TXT", 70000, 200000); },
                    false, "\a\n"}),
     scenario::CaseName{});
 

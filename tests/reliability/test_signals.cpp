@@ -24,10 +24,11 @@
 
 #include <gtest/gtest.h>
 
-#include "arc/arc_builder.h"
 #include "codecs/crc16.h"
-#include "harness/scenario.h"
 #include "reliability/outcome_checks.h"
+#include "support/arc_builder.h"
+#include "support/little_endian.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void bigStoredArchive(const std::string& hostPath) {
   // packed size at offset 15 counts it.
   std::string head = arctest::header(member);
   const auto packed = static_cast<std::uint32_t>(BigSize);
-  for (std::size_t i = 0; i < 4; ++i) head[15 + i] = static_cast<char>((packed >> (8 * i)) & 0xFF);
+  support::setLong(head, 15, packed);
   sparseFile(hostPath, static_cast<off_t>(head.size()) + BigSize, head);
   std::ofstream(hostPath, std::ios::binary | std::ios::app) << std::string("\x1A\x00", 2);
 }

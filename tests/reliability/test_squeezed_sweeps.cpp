@@ -16,7 +16,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "reliability/damage_cases.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "fileops/screen_case.h"
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace {
 
@@ -107,63 +108,57 @@ INSTANTIATE_TEST_SUITE_P(
                  searching("\\NOSUCH\\*.BAK") + "\a\nCan't chdir to \"\\NOSUCH\"!\n" + RootLine}),
     CaseName());
 
-// \ABC finds only the files named exactly ABC; ABC alone, in the catalogue,
-// every entry whose name begins with ABC, one F after the other, without
-// wrapping round.
-TEST(FindFile, ExactNameOnDiskAndNamePrefixInTheCatalogue) {
-  Tree tree;
-  tree.file("A.TXT", "a");
-  tree.file("ABC", "1");
-  tree.file("ABC.TXT", "2");
-  tree.file("ABCD", "3");
-  tree.file("SUB/ABC", "4");
-  tree.file("SUB/ABCDE.X", "5");
-  scenario::Result r = scenario::run(tree, typed("F\\ABC\rFABC\rF\rF\rF\rX"));
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output),
-            screen::opening("C:\\", 8, 5) + RootLine + searching("\\ABC") +
-                "Found --> \\ABC\nFound --> \\SUB\\ABC\n" + summary(1, 6, 2) + RootLine + "F  Find what? ABC\n" +
-                screen::fileLine(2, "ABC", "", 2) + "F  Find what? \n" + screen::fileLine(3, "ABC", "TXT", 2) +
-                "F  Find what? \n" + screen::fileLine(4, "ABCD", "", 2) + "F  Find what? \n" +
-                screen::fileLine(4, "ABCD", "", 2) + "X")
-      << scenario::visible(r.output);
-}
+class FindFile : public ::testing::TestWithParam<screen::Case> {};
 
-// Before any name has been asked for, an empty answer finds nothing;
-// right after logging "..", it finds the directory just left; a name that
-// matches nothing leaves the current entry.
-TEST(FindFile, EmptyAnswerBeforeAnyMaskAndAfterLoggingTheParent) {
-  Tree tree;
-  tree.file("A.TXT", "a");
-  tree.file("SUB/B.TXT", "b");
-  tree.file("Z.TXT", "z");
-  scenario::Run run;
-  run.cwd = "SUB";
-  run.keys = "F\rL..\rF\rFNONE\rX";
-  scenario::Result r = scenario::run(tree, run);
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output),
-            screen::opening("C:\\SUB", 2, 3) + screen::dirLine(1, ".") + "F  Find what? \n" +
-                screen::dirLine(1, ".") + "L  New drive/mask? ..\n" + screen::opening("C:\\", 4, 3) + RootLine +
-                "F  Find what? \n" + screen::dirLine(2, "SUB") + "F  Find what? NONE\n" + screen::dirLine(2, "SUB") +
-                "X")
-      << scenario::visible(r.output);
-}
+TEST_P(FindFile, AnswersAndLandsOnTheMatch) { screen::check(GetParam()); }
 
-// Esc empties the answer, which then finds the next match.
-TEST(FindFile, EscapeActsAsAnEmptyAnswer) {
-  Tree tree;
-  tree.file("A1.TXT", "a");
-  tree.file("A2.TXT", "a");
-  tree.file("A3.TXT", "a");
-  scenario::Result r = scenario::run(tree, typed("FA\r FA2\x1bX"));
-  ASSERT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(screen::masked(r.output), screen::opening("C:\\", 6, 3) + screen::fileLine(1, "A1", "TXT", 2) +
-                                          "F  Find what? A\n" + screen::fileLine(1, "A1", "TXT", 2) + " " +
-                                          screen::fileLine(2, "A2", "TXT", 2) + "F  Find what? A2\n" +
-                                          screen::fileLine(3, "A3", "TXT", 2) + "X")
-      << scenario::visible(r.output);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindFile,
+    ::testing::Values(
+        // \ABC finds only the files named exactly ABC; ABC alone, in the
+        // catalogue, every entry whose name begins with ABC, one F after the
+        // other, without wrapping round.
+        screen::Case{"ExactNameOnDiskAndNamePrefixInTheCatalogue",
+                     [](Tree& made) {
+                       made.file("A.TXT", "a");
+                       made.file("ABC", "1");
+                       made.file("ABC.TXT", "2");
+                       made.file("ABCD", "3");
+                       made.file("SUB/ABC", "4");
+                       made.file("SUB/ABCDE.X", "5");
+                     },
+                     {}, "", "F\\ABC\rFABC\rF\rF\rF\rX",
+                     screen::opening("C:\\", 8, 5) + RootLine + searching("\\ABC") +
+                         "Found --> \\ABC\nFound --> \\SUB\\ABC\n" + summary(1, 6, 2) + RootLine +
+                         "F  Find what? ABC\n" + screen::fileLine(2, "ABC", "", 2) + "F  Find what? \n" +
+                         screen::fileLine(3, "ABC", "TXT", 2) + "F  Find what? \n" + screen::fileLine(4, "ABCD", "", 2) +
+                         "F  Find what? \n" + screen::fileLine(4, "ABCD", "", 2) + "X"},
+        // Before any name has been asked for, an empty answer finds
+        // nothing; right after logging "..", it finds the directory just
+        // left; a name that matches nothing leaves the current entry.
+        screen::Case{"EmptyAnswerBeforeAnyMaskAndAfterLoggingTheParent",
+                     [](Tree& made) {
+                       made.file("A.TXT", "a");
+                       made.file("SUB/B.TXT", "b");
+                       made.file("Z.TXT", "z");
+                     },
+                     {}, "SUB", "F\rL..\rF\rFNONE\rX",
+                     screen::opening("C:\\SUB", 2, 3) + screen::dirLine(1, ".") + "F  Find what? \n" +
+                         screen::dirLine(1, ".") + "L  New drive/mask? ..\n" + screen::opening("C:\\", 4, 3) + RootLine +
+                         "F  Find what? \n" + screen::dirLine(2, "SUB") + "F  Find what? NONE\n" +
+                         screen::dirLine(2, "SUB") + "X"},
+        // Esc empties the answer, which then finds the next match.
+        screen::Case{"EscapeActsAsAnEmptyAnswer",
+                     [](Tree& made) {
+                       made.file("A1.TXT", "a");
+                       made.file("A2.TXT", "a");
+                       made.file("A3.TXT", "a");
+                     },
+                     {}, "", "FA\r FA2\x1bX",
+                     screen::opening("C:\\", 6, 3) + screen::fileLine(1, "A1", "TXT", 2) + "F  Find what? A\n" +
+                         screen::fileLine(1, "A1", "TXT", 2) + " " + screen::fileLine(2, "A2", "TXT", 2) +
+                         "F  Find what? A2\n" + screen::fileLine(3, "A3", "TXT", 2) + "X"}),
+    CaseName());
 
 // ------------------------------------------------------------------ pauses
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace spine {
 

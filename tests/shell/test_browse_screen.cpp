@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "shell/spine_text.h"
 
 namespace {

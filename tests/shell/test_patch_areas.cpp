@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "shell/spine_text.h"
 
 namespace {

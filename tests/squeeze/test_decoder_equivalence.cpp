@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sq_test_support.h"
+#include "support/little_endian.h"
 
 namespace {
 
@@ -123,10 +124,7 @@ std::string difference(const std::string& got, const std::string& want) {
          std::to_string(i);
 }
 
-void putWord(std::string& out, unsigned value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
+using support::putWord;
 
 // A node table whose root is entry 0: random merges over a random set of
 // leaves (0x90 and the end symbol often among them); skewed merges make

@@ -3,10 +3,6 @@
 // byte with `nomarch` and `arc`; and members that `arc` squeezes, wrapped
 // as SQ files, unsqueeze with VORDEL. The tests skip when the tools are
 // not installed.
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -14,32 +10,16 @@
 
 #include "codecs/crc16.h"
 #include "sq_test_support.h"
+#include "support/arc_builder.h"
 
 namespace {
 
 using sqtest::hex;
 
-bool haveTool(const char* name) {
-  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+using arctest::haveProgram;
 
 // Runs a shell command; answers its standard output.
-std::string capture(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[4096];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
-  int rc = ::pclose(pipe);
-  if (status != nullptr) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-void putLong(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
+std::string capture(const std::string& command, int* status = nullptr) { return arctest::runCommand(command, status); }
 
 std::uint16_t crcOf(std::string_view data) {
   return codecs::crc16Update(0, reinterpret_cast<const unsigned char*>(data.data()), data.size());
@@ -48,50 +28,18 @@ std::uint16_t crcOf(std::string_view data) {
 // One member of the squeezed method (4): the 29-byte header, the data,
 // then the end of the archive.
 std::string arcWithMember(std::string_view name, std::string_view packed, std::string_view original) {
-  std::string out;
-  out.push_back(0x1A);
-  out.push_back(4);
-  std::string field(name);
-  field.resize(13, '\0');
-  out += field;
-  putLong(out, static_cast<std::uint32_t>(packed.size()));
-  sqtest::Comb::word(out, (11 << 9) | (5 << 5) | 17);   // 1991-05-17
-  sqtest::Comb::word(out, (13 << 11) | (45 << 5) | 5);  // 13:45:10
-  sqtest::Comb::word(out, crcOf(original));
-  putLong(out, static_cast<std::uint32_t>(original.size()));
-  out += packed;
-  out.push_back(0x1A);
-  out.push_back(0x00);
-  return out;
+  arctest::Member member;
+  member.name = std::string(name);
+  member.method = 4;
+  member.packed = std::string(packed);
+  member.length = static_cast<std::uint32_t>(original.size());
+  member.crc = crcOf(original);
+  member.date = (11 << 9) | (5 << 5) | 17;   // 1991-05-17
+  member.time = (13 << 11) | (45 << 5) | 5;  // 13:45:10
+  return arctest::archive({member});
 }
 
-struct Member {
-  std::string name;
-  int method = 0;
-  std::string packed;
-  std::uint32_t length = 0;
-};
-
-std::vector<Member> arcMembers(std::string_view archive) {
-  std::vector<Member> members;
-  std::size_t at = 0;
-  auto longAt = [&](std::size_t p) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(archive[p + static_cast<std::size_t>(i)]);
-    return v;
-  };
-  while (at + 2 <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
-    Member m;
-    m.method = archive[at + 1];
-    m.name = std::string(archive.substr(at + 2, 13).data());
-    std::uint32_t packed = longAt(at + 15);
-    m.length = longAt(at + 25);
-    m.packed = std::string(archive.substr(at + 29, packed));
-    members.push_back(m);
-    at += 29 + packed;
-  }
-  return members;
-}
+using arctest::Member;
 
 // Inputs of every kind the code meets: text, skewed and flat binary, long
 // runs, the marker byte, a single byte, every byte value, codes of 16 bits.
@@ -135,8 +83,8 @@ class SqInterop : public sqtest::CoderTest {
 };
 
 TEST_F(SqInterop, SqueezedStreamsExtractWithNomarchAndArc) {
-  bool nomarch = haveTool("nomarch");
-  bool arc = haveTool("arc");
+  bool nomarch = haveProgram("nomarch");
+  bool arc = haveProgram("arc");
   if (!nomarch && !arc) GTEST_SKIP() << "neither nomarch nor arc is installed";
   for (const auto& [name, data] : spread()) {
     std::string sq = squeeze(data, name);
@@ -178,7 +126,7 @@ TEST_F(SqInterop, SqueezedStreamsExtractWithNomarchAndArc) {
 // pair half): the file's bytes come first, and the end symbol is never met
 // before them.
 TEST_F(SqInterop, MembersThatArcSqueezesUnsqueeze) {
-  if (!haveTool("arc")) GTEST_SKIP() << "arc is not installed";
+  if (!haveProgram("arc")) GTEST_SKIP() << "arc is not installed";
   std::mt19937 random(11);
   const std::string alphabets[] = {std::string("aaaaaaaabbbbccd\x90" "e"), std::string("\0\0\0\0\1\1\2\xFF", 8),
                                    std::string("eeeeeeeetttaaoinshr \n")};
@@ -200,7 +148,7 @@ TEST_F(SqInterop, MembersThatArcSqueezesUnsqueeze) {
   std::string listing = capture("cd " + work_ + " && arc v S.ARC");
   std::ifstream in(work_ + "/S.ARC", std::ios::binary);
   std::string archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<Member> members = arcMembers(archive);
+  std::vector<Member> members = arctest::members(archive);
   ASSERT_EQ(members.size(), files.size()) << listing;
 
   int squeezed = 0;

@@ -18,13 +18,13 @@
 // VORDEL_DRIVES of the tree, TERM=vt100, and the sanitizer options.
 #pragma once
 
-#include <termios.h>
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "harness/scenario.h"
+#include "support/child_runner.h"
+#include "support/pseudo_terminal.h"
+#include "support/scenario.h"
 
 namespace terminal_test {
 
@@ -55,12 +55,10 @@ class PtySession {
   void reap();   // notes the program's end, if it has ended
 
   std::string errorsPath_;
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t child_ = -1;
+  support::PseudoTerminal terminal_;
+  std::unique_ptr<support::Child> child_;
   bool ended_ = false;
   int status_ = -1;
-  termios initialModes_{};
   std::string output_;
   std::size_t waitFrom_ = 0;
 };

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "terminal/pty_session.h"
 
 namespace {
@@ -131,12 +131,11 @@ TEST_P(AbortWhileRunning, StopsPartWayAndKeepsTheCatalogueTrue) {
       EXPECT_NE(help.find(tagSummary(handled)), std::string::npos) << help;
       break;
     case Command::MassCopy:
-      // Each entry copied is complete on D: (made in lower case, as a new
-      // name without lower-case letters is) and marked done; the others
-      // are still tagged.
+      // Each entry copied is complete on D: (under its source's host name,
+      // which a copy to a drive keeps) and marked done; the others are
+      // still tagged.
       for (int i = 1; i <= FileCount; ++i) {
-        std::string name = "D:" + fileName(i) + ".txt";
-        name[2] = 'f';
+        const std::string name = "D:" + fileName(i) + ".TXT";
         if (i <= handled) {
           EXPECT_EQ(tree.exists(name) ? tree.read(name) : "(missing)", "x") << name;
         } else {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "terminal/screen.h"
 
 namespace {

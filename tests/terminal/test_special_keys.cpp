@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace {
 

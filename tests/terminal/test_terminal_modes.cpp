@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace {
 

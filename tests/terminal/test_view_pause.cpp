@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fileops/screen_text.h"
-#include "harness/scenario.h"
+#include "support/scenario.h"
 #include "terminal/screen.h"
 
 namespace {

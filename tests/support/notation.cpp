@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "harness/scenario.h"
+#include "support/scenario.h"
 
 namespace scenario {
 namespace {

@@ -1,11 +1,9 @@
 // Member contents and archive making for the ARC tests (see arc_samples.h).
-#include "arc/arc_samples.h"
+#include "support/arc_samples.h"
 
 #include <stdexcept>
 
-#include <stdlib.h>
-
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 
 namespace arctest {
 
@@ -21,14 +19,6 @@ const std::vector<Sample>& standardSamples() {
   };
   return samples;
 }
-
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/vordel-arc-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() { runCommand("rm -rf " + quoted(path_)); }
 
 std::string quoted(const std::string& text) {
   std::string out = "'";

@@ -1,5 +1,5 @@
 // Test-side ARC tools (see arc_builder.h).
-#include "arc/arc_builder.h"
+#include "support/arc_builder.h"
 
 #include <array>
 #include <cstdio>
@@ -8,20 +8,19 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <sys/wait.h>
+#include "support/child_runner.h"
+#include "support/little_endian.h"
 
 namespace arctest {
 
 namespace {
 
-void put16(std::string& out, unsigned value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
+using support::getLong;
+using support::getWord;
+using support::putLong;
+using support::putWord;
+
+constexpr std::size_t HeaderSize = 29;
 
 // The packer's side of the static LZW table: the same slots, hashes and
 // placement as the decoder, plus the lookup of a pair along its chain.
@@ -84,11 +83,11 @@ std::string header(const Member& member) {
   std::string name = member.name.substr(0, 13);
   name.resize(13, '\0');
   out += name;
-  put32(out, static_cast<std::uint32_t>(member.packed.size()));
-  put16(out, member.date);
-  put16(out, member.time);
-  put16(out, member.crc);
-  put32(out, member.length);
+  putLong(out, static_cast<std::uint32_t>(member.packed.size()));
+  putWord(out, member.date);
+  putWord(out, member.time);
+  putWord(out, member.crc);
+  putLong(out, member.length);
   return out + member.packed;
 }
 
@@ -96,6 +95,26 @@ std::string archive(const std::vector<Member>& members, bool endHeader) {
   std::string out;
   for (const Member& member : members) out += header(member);
   if (endHeader) out += std::string("\x1A\x00", 2);
+  return out;
+}
+
+std::vector<Member> members(std::string_view archive) {
+  std::vector<Member> out;
+  std::size_t at = 0;
+  while (at + HeaderSize <= archive.size() && archive[at] == 0x1A && archive[at + 1] != 0) {
+    Member member;
+    member.method = static_cast<unsigned char>(archive[at + 1]);
+    const std::string_view name = archive.substr(at + 2, 13);
+    member.name = std::string(name.substr(0, name.find('\0')));
+    const std::uint32_t packed = getLong(archive, at + 15);
+    member.date = static_cast<std::uint16_t>(getWord(archive, at + 19));
+    member.time = static_cast<std::uint16_t>(getWord(archive, at + 21));
+    member.crc = static_cast<std::uint16_t>(getWord(archive, at + 23));
+    member.length = getLong(archive, at + 25);
+    member.packed = std::string(archive.substr(at + HeaderSize, packed));
+    out.push_back(std::move(member));
+    at += HeaderSize + packed;
+  }
   return out;
 }
 
@@ -114,6 +133,30 @@ Member packedMember(std::string name, int method, std::string_view content) {
     case 7: member.packed = crunchStatic(packRuns(content), true); break;
     default: throw std::invalid_argument("no test packer for this method");
   }
+  return member;
+}
+
+Member wideMember(std::string name) {
+  Member member;
+  member.name = std::move(name);
+  member.method = 8;
+  member.packed = literalCodes("hello", 8);
+  member.packed[0] = 13;
+  member.length = 5;
+  member.crc = crc16Bitwise("hello");
+  return member;
+}
+
+Member loopingMember(std::string name, int decoding, std::uint32_t length) {
+  std::vector<int> codes;
+  for (int i = 0; i < decoding; ++i) codes.push_back('a' + i % 26);
+  codes.push_back(256);
+  codes.insert(codes.end(), {'A', 259, 258, 'A', 258});
+  Member member;
+  member.name = std::move(name);
+  member.method = 9;
+  member.packed = packDynamicCodes(codes, 9);
+  member.length = length;
   return member;
 }
 
@@ -238,22 +281,16 @@ std::string literalCodes(std::string_view bytes, int method) {
   return packDynamicCodes(codes, method);
 }
 
-bool haveProgram(const char* name) {
-  int status = 0;
-  runCommand(std::string("command -v ") + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
+bool haveProgram(const char* name) { return support::findProgram(name).has_value(); }
 
 std::string runCommand(const std::string& command, int* status) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  std::string out;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  const int result = pclose(pipe);
-  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return out;
+  support::Launch launch;
+  launch.program = "/bin/sh";
+  launch.args = {"sh", "-c", command};
+  launch.env = support::currentEnvironment();
+  const support::Output out = support::runToEnd(launch, std::nullopt, support::Errors::Inherited);
+  if (status) *status = out.timedOut || out.status > 127 ? -1 : out.status;
+  return out.output;
 }
 
 std::string textSample(std::size_t bytes) {

@@ -1,13 +1,14 @@
 // The scenario harness: temporary trees and runs of the program over pipes or
 // a pseudo-terminal. See scenario.h for the interface.
-#include "harness/scenario.h"
+#include "support/scenario.h"
+
+#include "support/child_runner.h"
+#include "support/pseudo_terminal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -25,8 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace scenario {
 namespace {
@@ -444,27 +443,7 @@ std::string waitFor(std::string_view text) {
 
 // ---------------------------------------------------------------- running
 
-namespace {
-
-void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// Reads what is there; answers false at end of file or on an error.
-bool drain(int fd, std::string& into) {
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      into.append(buf, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return true;
-    return false;   // 0: end of file; EIO: the terminal's other side is gone
-  }
-}
-
-std::vector<std::string> buildEnvironment(const Tree& tree, const Run& run, bool pty,
-                                          const std::string& printerPath) {
+std::vector<std::string> environment(const Tree& tree, const Run& run, const std::string& printerPath) {
   std::vector<std::pair<std::string, std::string>> vars;
   auto set = [&](const std::string& k, const std::string& v) {
     for (auto& kv : vars)
@@ -481,7 +460,7 @@ std::vector<std::string> buildEnvironment(const Tree& tree, const Run& run, bool
   set("HOME", tree.scratch() + "/home");
   set("VORDEL_DRIVES", tree.drives());
   set("VORDEL_PRINTER", printerPath);
-  if (pty) set("TERM", "vt100");
+  if (run.pty) set("TERM", "vt100");
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* v = std::getenv(name)) set(name, v);
   for (const auto& kv : run.env) set(kv.first, kv.second);
@@ -493,40 +472,21 @@ std::vector<std::string> buildEnvironment(const Tree& tree, const Run& run, bool
   return out;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execChild(const char* program, char* const* argv, char* const* envp,
-                            const char* cwd, long long fileSizeLimit) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  for (int s = 1; s < NSIG; ++s) ::sigaction(s, &dfl, nullptr);
-  sigset_t none;
-  ::sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (fileSizeLimit >= 0) {
-    struct rlimit rl {};
-    rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(fileSizeLimit);
-    ::setrlimit(RLIMIT_FSIZE, &rl);
-  }
-  if (::chdir(cwd) != 0) {
-    const char msg[] = "scenario: cannot enter the working folder\n";
-    [[maybe_unused]] ssize_t w = ::write(2, msg, sizeof msg - 1);
-    ::_exit(127);
-  }
-  ::execve(program, argv, envp);
-  const char msg[] = "scenario: cannot start the program\n";
-  [[maybe_unused]] ssize_t w = ::write(2, msg, sizeof msg - 1);
-  ::_exit(127);
+std::string programPath(const Run& run) {
+#ifdef VORDEL_BINARY
+  return run.program.empty() ? std::string(VORDEL_BINARY) : run.program;
+#else
+  return run.program;
+#endif
 }
 
-bool sameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
+namespace {
 
-int decodeStatus(int ws) {
-  if (WIFEXITED(ws)) return WEXITSTATUS(ws);
-  if (WIFSIGNALED(ws)) return 128 + WTERMSIG(ws);
-  return -1;
+// The start faults, said on standard error as the program would say them.
+std::string faultNote(const support::Child& child) {
+  if (child.fault() == support::StartFault::Setup) return "scenario: cannot enter the working folder\n";
+  if (child.fault() == support::StartFault::Exec) return "scenario: cannot start the program\n";
+  return "";
 }
 
 }  // namespace
@@ -534,79 +494,44 @@ int decodeStatus(int ws) {
 Result run(const Tree& tree, const Run& run) {
   static std::atomic<int> counter{0};
   const std::string printerPath = tree.scratch() + "/printer-" + std::to_string(++counter) + ".out";
-#ifdef VORDEL_BINARY
-  const std::string program = run.program.empty() ? std::string(VORDEL_BINARY) : run.program;
-#else
-  const std::string program = run.program;
-#endif
-  const std::string cwd = run.cwd.empty() ? tree.root()
-                          : run.cwd.front() == '/' ? run.cwd
-                                                   : tree.path(run.cwd);
-
-  std::vector<std::string> envStrings = buildEnvironment(tree, run, run.pty, printerPath);
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings{program};
-  argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
-  std::vector<char*> argv;
-  for (auto& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  support::Launch launch;
+  launch.program = programPath(run);
+  launch.args = {launch.program};
+  launch.args.insert(launch.args.end(), run.args.begin(), run.args.end());
+  launch.env = environment(tree, run, printerPath);
+  launch.cwd = run.cwd.empty() ? tree.root() : run.cwd.front() == '/' ? run.cwd : tree.path(run.cwd);
+  launch.fileSizeLimit = run.fileSizeLimit;
+  launch.ownGroup = true;
 
   Result result;
-  int inFd = -1, outFd = -1, errPipe[2] = {-1, -1};
-  int slaveFd = -1;
-  termios initialModes {};
-  if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("scenario: pipe failed");
-
-  pid_t pid = -1;
+  support::Pipe errors;
+  std::optional<support::Pipe> pipes[2];   // pipe mode: input and output
+  std::optional<support::PseudoTerminal> terminal;
+  launch.fds[2] = errors.writeEnd.get();
   if (run.pty) {
-    int master = -1;
-    winsize ws {};
-    ws.ws_row = static_cast<unsigned short>(run.rows);
-    ws.ws_col = static_cast<unsigned short>(run.cols);
-    if (::openpty(&master, &slaveFd, nullptr, nullptr, &ws) != 0)
-      throw std::runtime_error("scenario: openpty failed");
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
-    ::tcgetattr(slaveFd, &initialModes);
-    pid = ::fork();
-    if (pid == 0) {
-      ::setsid();
-      ::ioctl(slaveFd, TIOCSCTTY, 0);
-      ::dup2(slaveFd, 0);
-      ::dup2(slaveFd, 1);
-      ::dup2(errPipe[1], 2);
-      execChild(program.c_str(), argv.data(), envp.data(), cwd.c_str(), run.fileSizeLimit);
-    }
-    // The harness keeps its own hold on the terminal's far side, so that the
-    // modes can be read after the program has gone and no output is lost
-    // when it closes the terminal.
-    inFd = outFd = master;
+    terminal.emplace(run.rows, run.cols);
+    launch.terminal = launch.fds[0] = launch.fds[1] = terminal->farSide();
   } else {
-    int inPipe[2], outPipe[2];
-    if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0)
-      throw std::runtime_error("scenario: pipe failed");
-    pid = ::fork();
-    if (pid == 0) {
-      ::setpgid(0, 0);
-      ::dup2(inPipe[0], 0);
-      ::dup2(outPipe[1], 1);
-      ::dup2(errPipe[1], 2);
-      execChild(program.c_str(), argv.data(), envp.data(), cwd.c_str(), run.fileSizeLimit);
-    }
-    ::close(inPipe[0]);
-    ::close(outPipe[1]);
-    inFd = inPipe[1];
-    outFd = outPipe[0];
+    launch.fds[0] = pipes[0].emplace().readEnd.get();
+    launch.fds[1] = pipes[1].emplace().writeEnd.get();
   }
-  if (pid < 0) throw std::runtime_error("scenario: fork failed");
-  if (!run.pty) ::setpgid(pid, pid);   // both sides set it: no race with the exec
-  ::close(errPipe[1]);
-  int errFd = errPipe[0];
-  setNonBlocking(inFd);
-  setNonBlocking(outFd);
-  setNonBlocking(errFd);
+  support::Child child(launch);
+  // Only the program holds its ends now (the terminal's far side stays
+  // open here too: see PseudoTerminal).
+  errors.writeEnd.reset();
+  support::UniqueFd input;
+  if (!run.pty) {
+    pipes[0]->readEnd.reset();
+    pipes[1]->writeEnd.reset();
+    input = std::move(pipes[0]->writeEnd);
+  }
+  result.errors = faultNote(child);
+  const int inFd = run.pty ? terminal->master() : input.get();
+  const int outFd = run.pty ? terminal->master() : pipes[1]->readEnd.get();
+  const int errFd = errors.readEnd.get();
+  support::setNonBlocking(inFd);
+  support::setNonBlocking(outFd);
+  support::setNonBlocking(errFd);
 
   const auto start = Clock::now();
   std::vector<Step> steps = parseKeys(run.keys);
@@ -617,16 +542,13 @@ Result run(const Tree& tree, const Run& run) {
   bool rawAwaited = !run.pty || !run.awaitRawMode;
   bool inputClosed = false, signalled = false;
   bool exited = false, outOpen = true, errOpen = true;
-  int waitStatus = 0;
   Clock::time_point exitedAt{};
-
-  auto killGroup = [&](int sig) { ::kill(-pid, sig); };
 
   for (;;) {
     // Feed the keys, step by step.
     if (!exited && !rawAwaited) {
       termios now {};
-      if (::tcgetattr(slaveFd, &now) == 0 && !(now.c_lflag & ICANON)) rawAwaited = true;
+      if (terminal->modes(now) && !(now.c_lflag & ICANON)) rawAwaited = true;
       if (millisSince(start) > 3000) rawAwaited = true;
     }
     bool wantWrite = false;
@@ -659,12 +581,11 @@ Result run(const Tree& tree, const Run& run) {
     }
     if (!exited && step == steps.size()) {
       if (!run.pty && run.closeInput && !inputClosed) {
-        ::close(inFd);
-        inFd = -1;
+        input.reset();
         inputClosed = true;
       }
       if (run.endSignal != 0 && !signalled) {
-        ::kill(pid, run.endSignal);
+        ::kill(child.pid(), run.endSignal);
         signalled = true;
       }
     }
@@ -673,20 +594,17 @@ Result run(const Tree& tree, const Run& run) {
     int nfds = 0;
     if (outOpen) fds[nfds++] = {outFd, POLLIN, 0};
     if (errOpen) fds[nfds++] = {errFd, POLLIN, 0};
-    if (wantWrite && inFd >= 0) fds[nfds++] = {inFd, POLLOUT, 0};
+    if (wantWrite && !inputClosed) fds[nfds++] = {inFd, POLLOUT, 0};
     int waitMs = exited ? 20 : 10;
     if (nfds > 0) ::poll(fds, static_cast<nfds_t>(nfds), waitMs);
     else ::usleep(static_cast<useconds_t>(waitMs) * 1000);
 
-    if (outOpen && !drain(outFd, result.output) && !run.pty) outOpen = false;
-    if (errOpen && !drain(errFd, result.errors)) errOpen = false;
+    if (outOpen && !support::drainInto(outFd, result.output) && !run.pty) outOpen = false;
+    if (errOpen && !support::drainInto(errFd, result.errors)) errOpen = false;
 
-    if (!exited) {
-      pid_t w = ::waitpid(pid, &waitStatus, WNOHANG);
-      if (w == pid) {
-        exited = true;
-        exitedAt = Clock::now();
-      }
+    if (!exited && child.poll()) {
+      exited = true;
+      exitedAt = Clock::now();
     }
     if (exited) {
       // Whatever is still buffered arrives at once; a helper process that
@@ -698,7 +616,7 @@ Result run(const Tree& tree, const Run& run) {
           pollfd pf{outFd, POLLIN, 0};
           if (::poll(&pf, 1, 50) <= 0) break;
           std::size_t had = result.output.size();
-          drain(outFd, result.output);
+          support::drainInto(outFd, result.output);
           if (result.output.size() == had) break;
         }
         outOpen = false;
@@ -706,29 +624,20 @@ Result run(const Tree& tree, const Run& run) {
       if ((!outOpen && !errOpen) || millisSince(exitedAt) > 1000) break;
     } else if (millisSince(start) > run.timeoutMs) {
       result.timedOut = true;
-      killGroup(SIGKILL);
-      ::waitpid(pid, &waitStatus, 0);
+      child.signal(SIGKILL);
+      child.wait();
       exited = true;
       exitedAt = Clock::now();
-      if (run.pty) drain(outFd, result.output);
-      drain(errFd, result.errors);
+      if (run.pty) support::drainInto(outFd, result.output);
+      support::drainInto(errFd, result.errors);
       break;
     }
   }
-  killGroup(SIGKILL);   // leftovers of the group, if any
+  child.signal(SIGKILL);   // leftovers of the group, if any
 
-  result.status = decodeStatus(waitStatus);
+  result.status = child.wait().status;
   if (step < steps.size() && steps[step].kind == Step::Wait) result.timedOut = true;
-  if (run.pty) {
-    termios endModes {};
-    if (::tcgetattr(slaveFd, &endModes) == 0) result.terminalRestored = sameModes(initialModes, endModes);
-    ::close(slaveFd);
-    ::close(outFd);
-  } else {
-    if (inFd >= 0) ::close(inFd);
-    ::close(outFd);
-  }
-  ::close(errFd);
+  if (run.pty) result.terminalRestored = terminal->modesRestored();
   struct stat st {};
   if (::stat(printerPath.c_str(), &st) == 0) result.printer = readWhole(printerPath);
   return result;

@@ -1,0 +1,63 @@
+// The destinations of C and M: typed, or named after the source's host
+// name inside a drive or directory.
+#include "fileops/copy_target.h"
+
+#include <optional>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "platform/dos.h"
+
+CopyTarget typedTarget(std::string_view path) {
+  CopyTarget target;
+  target.path = path;
+  target.shown = path;
+  return target;
+}
+
+void WrittenNames::add(const CopyTarget& target) {
+  if (target.isNewHostName()) {
+    names_.insert(target.hostName);
+  } else if (std::optional<std::string> name = dos::hostNameOf(target.path)) {
+    names_.insert(std::move(*name));
+  }
+}
+
+CopyTarget targetInDirectory(const FileEntry& entry, std::string_view directory, const WrittenNames* written) {
+  const std::string shortName = entryName(entry);
+  std::string byShortName(directory);
+  joinPath(byShortName, shortName);
+  if (zoomState != 0 || entry.isDirectory()) return typedTarget(byShortName);
+
+  std::string sourcePath = currentDir;
+  joinPath(sourcePath, shortName);
+  const std::optional<std::string> hostName = dos::hostNameOf(sourcePath);
+  if (!hostName) return typedTarget(byShortName);
+
+  // A directory that cannot be read (a link that leaves the drive) is left
+  // to the rules of typed names, which refuse it.
+  std::optional<dos::HostEntry> existing;
+  if (!dos::findHostName(directory, *hostName, existing)) return typedTarget(byShortName);
+  if (existing && written != nullptr && written->holds(existing->hostName)) {
+    // A case twin of a file this command wrote: under its 8.3 name, which
+    // tells the twins apart, unless that too finds a file written here.
+    CopyTarget target = typedTarget(byShortName);
+    const std::optional<std::string> there = dos::hostNameOf(byShortName);
+    target.refused = there && written->holds(*there);
+    return target;
+  }
+
+  CopyTarget target;
+  target.shown = directory;
+  if (existing) {
+    // Replaced where it is, under the spelling it has.
+    joinPath(target.shown, existing->hostName);
+    target.path = directory;
+    joinPath(target.path, existing->dosName);
+    return target;
+  }
+  joinPath(target.shown, *hostName);
+  target.directory = directory;
+  target.hostName = *hostName;
+  return target;
+}
