@@ -38,7 +38,7 @@ struct Output {
 // Folds the region into the CRC and writes it; false when the write failed.
 bool flush(Output& out) {
   transfer.outputPosition = out.position;
-  crc = codecs::crc16Update(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
+  crc = codecs::crc16Block(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
   writtenBytes += out.position - transfer.outputStart;
   const bool written = flushOutput();
   out.position = transfer.outputStart;
