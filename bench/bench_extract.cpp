@@ -14,10 +14,10 @@
 #include <string>
 
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
+#include "bench_text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
-#include "bench_text.h"
 #include "platform/dos.h"
 
 namespace {
@@ -37,9 +37,9 @@ class Archives {
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
     openStore(true);
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
-    loggedDrive = 2;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
+    catalogue.loggedDrive = 2;
     std::ofstream(root_ + "/member.dat", std::ios::binary) << makeText();
     ok_ = haveProgram("arc") &&
           std::system(("cd " + root_ + " && arc a crunch.arc member.dat >/dev/null && arc aq squash.arc member.dat >/dev/null").c_str()) == 0;
@@ -81,13 +81,13 @@ void extractBench(benchmark::State& state, const char* archiveName, int method, 
     return;
   }
   archiveHandle = archive.get();
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
   for (auto _ : state) {
     selectMember(entry);
     dos::File out(dos::createFile(output));
     if (extractMember(out.get(), entry) != 0 || extractedCrc() != entry.crc) state.SkipWithError("extraction failed");
   }
-  zoomState = 0;
+  zoomState = ZoomState::Off;
   archiveHandle = dos::NoHandle;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * entry.size);
   state.counters["packed%"] = 100.0 * static_cast<double>(entry.packedSize) / static_cast<double>(entry.size);

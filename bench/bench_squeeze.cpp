@@ -11,11 +11,14 @@
 #include <random>
 #include <string>
 
+#include "bench_text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
-#include "bench_text.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "squeeze/squeeze_encoder.h"
+#include "squeeze/squeeze_file.h"
+#include "squeeze/squeeze_file.h"
+#include "squeeze/unsqueeze_copy.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
@@ -65,9 +68,9 @@ class Drive {
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
     openStore(true);
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
-    loggedDrive = 2;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
+    catalogue.loggedDrive = 2;
     std::ofstream(root_ + "/SOURCE.DAT", std::ios::binary) << data;
     std::filesystem::create_directory(root_ + "/OUT");
     std::filesystem::create_directory(root_ + "/BACK");
@@ -99,7 +102,7 @@ void squeezeBench(benchmark::State& state, const std::string& data) {
   Drive drive(data);
   FileEntry entry = entryFor("SOURCE  ", "DAT", static_cast<std::int64_t>(data.size()));
   for (auto _ : state) {
-    squeezeFile(entry, "C:\\OUT", false);
+    if (Stop stop = squeezeFile(entry, "C:\\OUT", false)) abandon(*stop);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
   state.counters["ratio%"] = 100.0 * static_cast<double>(drive.sizeIn("OUT")) / static_cast<double>(data.size());
@@ -108,11 +111,11 @@ void squeezeBench(benchmark::State& state, const std::string& data) {
 void unsqueezeBench(benchmark::State& state, const std::string& data) {
   Drive drive(data);
   FileEntry entry = entryFor("SOURCE  ", "DAT", static_cast<std::int64_t>(data.size()));
-  squeezeFile(entry, "C:\\OUT", false);
+  if (Stop stop = squeezeFile(entry, "C:\\OUT", false)) abandon(*stop);
   drive.moveToRoot("OUT", "SOURCE.DQT");
   FileEntry squeezed = entryFor("SOURCE  ", "DQT", static_cast<std::int64_t>(std::filesystem::file_size(drive.root() + "/SOURCE.DQT")));
   for (auto _ : state) {
-    unsqueezeEntry(squeezed, "C:\\BACK", false);
+    if (Stop stop = unsqueezeEntry(squeezed, "C:\\BACK", false)) abandon(*stop);
   }
   if (drive.sizeIn("BACK") != data.size()) state.SkipWithError("the unsqueezed file has the wrong size");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));

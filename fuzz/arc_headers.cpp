@@ -20,12 +20,12 @@
 
 #include "arc/arc_format.h"
 #include "arc/member_list.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/paths.h"
+#include "console/date_time.h"
+#include "console/options.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
-#include "shell/browser.h"
-#include "shell/options.h"
 
 namespace {
 

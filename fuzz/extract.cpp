@@ -14,12 +14,12 @@
 #include <string>
 
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "codecs/lzw_dynamic.h"
 #include "fuzz_support.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   output.clear();
   fuzz::resetTransfer();
   fuzz::takeConsole();
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
   archiveHandle = archive.handle();
   const FileEntry entry = fuzz::memberEntry(input);
 

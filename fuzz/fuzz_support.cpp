@@ -16,11 +16,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "fileops/transfer_buffer.h"
-#include "shell/options.h"
+#include "console/options.h"
 
 namespace fuzz {
 
@@ -92,11 +92,11 @@ void resetTransfer() {
   transfer = TransferBuffer{};
   transfer.data = copyBuffer.data();
   copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
-  zoomState = 0;
+  zoomState = ZoomState::Off;
   terminalKind = 0;
-  loggedDrive = 2;
-  currentDir = "C:\\";
-  logSpec = "C:*.*";
+  catalogue.loggedDrive = 2;
+  catalogue.currentDir = "C:\\";
+  catalogue.logSpec = "C:*.*";
   dos::selectDrive(2);
   dos::changeDirectory("C:\\");
   archiveHandle = dos::NoHandle;

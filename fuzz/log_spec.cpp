@@ -46,43 +46,46 @@ void checkInside(int drive, const std::string& shown) {
 
 void checkLogged(std::string_view text) {
   const std::string shown(text);
-  FUZZ_CHECK(isTreeDrive(loggedDrive) && dos::currentDrive() == loggedDrive, "after \"%s\" drive %d is logged, %d current",
-             shown.c_str(), loggedDrive, dos::currentDrive());
-  const char letter = static_cast<char>('A' + loggedDrive);
-  FUZZ_CHECK(logSpec.size() >= 2 && logSpec[0] == letter && logSpec[1] == ':', "after \"%s\" logSpec is \"%s\"",
-             shown.c_str(), logSpec.c_str());
-  const std::string mask = logSpec.substr(2);
+  FUZZ_CHECK(isTreeDrive(catalogue.loggedDrive) && dos::currentDrive() == catalogue.loggedDrive,
+             "after \"%s\" drive %d is logged, %d current", shown.c_str(), catalogue.loggedDrive, dos::currentDrive());
+  const char letter = static_cast<char>('A' + catalogue.loggedDrive);
+  FUZZ_CHECK(catalogue.logSpec.size() >= 2 && catalogue.logSpec[0] == letter && catalogue.logSpec[1] == ':',
+             "after \"%s\" logSpec is \"%s\"", shown.c_str(), catalogue.logSpec.c_str());
+  const std::string mask = catalogue.logSpec.substr(2);
   FUZZ_CHECK(mask.find_first_of(PathSeparators) == std::string::npos, "after \"%s\" the mask is \"%s\"", shown.c_str(),
              mask.c_str());
   const std::string expected = std::string(1, letter) + ":\\" + dos::currentDirectory(0).value_or("?");
-  FUZZ_CHECK(currentDir == expected, "after \"%s\" currentDir is \"%s\", not \"%s\"", shown.c_str(), currentDir.c_str(),
-             expected.c_str());
-  checkInside(loggedDrive, shown);
+  FUZZ_CHECK(catalogue.currentDir == expected, "after \"%s\" currentDir is \"%s\", not \"%s\"", shown.c_str(),
+             catalogue.currentDir.c_str(), expected.c_str());
+  checkInside(catalogue.loggedDrive, shown);
 
-  FUZZ_CHECK(entryCount >= 0 && entryCount <= StoreSlots, "after \"%s\" %d entries", shown.c_str(), entryCount);
+  FUZZ_CHECK(catalogue.entryCount >= 0 && catalogue.entryCount <= StoreSlots, "after \"%s\" %d entries", shown.c_str(),
+             catalogue.entryCount);
   Fcb block;
   if (parseFcb(block, mask) != 0) {
-    FUZZ_CHECK(entryCount == 0, "\"%s\" names no mask but read %d entries", mask.c_str(), entryCount);
+    FUZZ_CHECK(catalogue.entryCount == 0, "\"%s\" names no mask but read %d entries", mask.c_str(),
+               catalogue.entryCount);
     return;
   }
   std::int64_t total = 0;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
     const std::string name = entryName(entry);
-    FUZZ_CHECK(matchMask(block.name, entry), "\"%s\" read %s, which it does not match", logSpec.c_str(), name.c_str());
+    FUZZ_CHECK(matchMask(block.name, entry), "\"%s\" read %s, which it does not match", catalogue.logSpec.c_str(),
+               name.c_str());
     dos::DirEntry found;
     // A link that leads out of the drive is listed but can't be reached.
     if (name != "." && name != ".." && dos::host::deviceOf(name) == dos::host::Device::None &&
         !dos::pathLeavesDrive(name)) {
       FUZZ_CHECK(dos::findFirstPath(name, 0xFFF7, found) && found.attributes == entry.attributes &&
                      static_cast<std::int64_t>(found.size) == entry.size,
-                 "\"%s\" read %s, which is not there as read", logSpec.c_str(), name.c_str());
+                 "\"%s\" read %s, which is not there as read", catalogue.logSpec.c_str(), name.c_str());
     }
     total += sizeInK(entry.size, 2);
   }
-  FUZZ_CHECK(total == totalK, "after \"%s\" totalK is %lld, the entries hold %lld", shown.c_str(),
-             static_cast<long long>(totalK), static_cast<long long>(total));
+  FUZZ_CHECK(total == catalogue.totalK, "after \"%s\" totalK is %lld, the entries hold %lld", shown.c_str(),
+             static_cast<long long>(catalogue.totalK), static_cast<long long>(total));
 }
 
 struct Where {
@@ -93,7 +96,7 @@ struct Where {
 };
 
 Where where() {
-  Where now{dos::currentDrive(), currentDir, {}};
+  Where now{dos::currentDrive(), catalogue.currentDir, {}};
   for (int d = 2; d <= 4; ++d) now.current.push_back(dos::host::currentComponents(d));
   return now;
 }

@@ -14,11 +14,12 @@
 #include <cstring>
 #include <memory>
 
+#include "console/console.h"
+#include "console/errors.h"
 #include "fileops/transfer_buffer.h"
 #include "fuzz_support.h"
 #include "platform/host_paths.h"
-#include "shell/console.h"
-#include "shell/errors.h"
+#include "squeeze/unsqueeze_copy.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
@@ -78,7 +79,7 @@ void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t
   FileEntry entry = fuzz::fileEntry("INPUT.BIN", static_cast<std::int64_t>(size));
   bool abandoned = false;
   try {
-    unsqueezeEntry(entry, "C:\\OUT", false);
+    if (Stop stop = unsqueezeEntry(entry, "C:\\OUT", false)) abandon(*stop);
   } catch (const LoopPointResume&) {
     abandoned = true;
   }

@@ -4,7 +4,7 @@
 
 #include "arc/arc_format.h"
 #include "arc/member_list.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace {
 
@@ -44,14 +44,14 @@ int readArcHeader(dos::Handle archive, ArcHeader& header) {
   unsigned char start[2];
   if (dos::readFile(archive, start, 2) < 2) return 0;
   if (start[0] != ArcMarker) {
-    reportError(ErrorAction::Warning, 13);
+    warn(Message::NotAnArchive);
     return 0;
   }
   // The method byte is signed: 0x80..0xFF pass the version test as negative
   // numbers and are listed as unknown.
   const auto method = static_cast<std::int8_t>(start[1]);
   if (method > ArcHighestMethod) {
-    reportError(ErrorAction::Warning, 14, static_cast<int>(method));
+    warn(Message::UnknownVersion, static_cast<int>(method));
     return 0;
   }
   if (method == 0) return 0;

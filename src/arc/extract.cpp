@@ -14,7 +14,7 @@
 
 #include "arc/member_source.h"
 #include "codecs/crc16.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry) {
     written = byteLoop(out, *reader);
   if (!written || !flush(out)) return WriteFailed;
 
-  if (crc != entry.crc) reportError(ErrorAction::Warning, 11);
+  if (crc != entry.crc) warn(Message::CrcFailed);
   // The member's stated length tells a whole output (kept even when its CRC
   // fails) from one that stopped short of it (a damaged code, data that
   // ran out), which must not replace anything.

@@ -1,8 +1,8 @@
 // The member list and its listing table.
 #include "arc/member_list.h"
 
-#include "shell/browser.h"
-#include "shell/console.h"
+#include "console/console.h"
+#include "console/date_time.h"
 
 int readMemberList(dos::Handle archive, MemberList& list) {
   list.count = 0;

@@ -2,14 +2,7 @@
 // the run-length stage that methods 3, 6, 7 and 8 put on top of theirs.
 #include "arc/member_source.h"
 
-#include "shell/errors.h"
-
-namespace {
-
-constexpr int MessageDamagedString = 7;
-constexpr int MessageWidthByte = 21;
-
-}  // namespace
+#include "console/errors.h"
 
 void MemberReader::open(int method) {
   method_ = method >= 1 && method <= ArcHighestMethod ? method : 0;
@@ -111,15 +104,14 @@ void MemberReader::reportFault() {
   reported_ = true;
   if (method_ == 5 || method_ == 6 || method_ == 7) {
     if (staticLzw_.fault() == codecs::StaticLzwFault::StringTooLong)
-      reportError(ErrorAction::Abandon, MessageDamagedString);
+      abandon(Message::NotEnoughMemory);
   } else if (method_ == 8 || method_ == 9) {
     switch (dynamicLzw_.fault()) {
       case codecs::DynamicLzwFault::StringTooLong:
-        reportError(ErrorAction::Abandon, MessageDamagedString);
+        abandon(Message::NotEnoughMemory);
         break;
       case codecs::DynamicLzwFault::WidthByte:
-        reportError(ErrorAction::Warning, MessageWidthByte, dynamicLzw_.widthFound(),
-                    codecs::DynamicLzwDecoder::Method8Width);
+        warn(Message::PackedWithBits, dynamicLzw_.widthFound(), codecs::DynamicLzwDecoder::Method8Width);
         break;
       case codecs::DynamicLzwFault::None:
         break;

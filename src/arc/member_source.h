@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/file_entry.h"
 #include "codecs/lzw_dynamic.h"
 #include "codecs/lzw_static.h"

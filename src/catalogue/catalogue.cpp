@@ -5,19 +5,11 @@
 
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
 
-int entryCount = 0;
-int currentIndex = 0;
-int loggedDrive = 0;
-std::string logSpec;
-std::string currentDir;
-std::int64_t totalK = 0;
-std::int64_t taggedK2 = 0;
-std::int64_t taggedK1 = 0;
-char findMask[12] = {};
-int zoomState = 0;
+Catalogue catalogue;
+ZoomState zoomState = ZoomState::Off;
 
 namespace {
 
@@ -47,13 +39,13 @@ bool logDirectory(std::string_view text) {
   if (text.size() >= 2 && text[0] == '.' && text[1] == '.') {
     // Remember the directory about to be left, for the find command.
     Fcb block;
-    int at = lastOf(PathSeparators, currentDir);
-    parseFcb(block, std::string_view(currentDir).substr(static_cast<std::size_t>(at + 1)));
-    findMask[0] = static_cast<char>(block.drive);
-    std::memcpy(findMask + 1, block.name, 11);
+    int at = lastOf(PathSeparators, catalogue.currentDir);
+    parseFcb(block, std::string_view(catalogue.currentDir).substr(static_cast<std::size_t>(at + 1)));
+    catalogue.findMask[0] = static_cast<char>(block.drive);
+    std::memcpy(catalogue.findMask + 1, block.name, 11);
   }
 
-  int drive = loggedDrive;
+  int drive = catalogue.loggedDrive;
   if (text.size() >= 2 && isLetter(text[0]) && text[1] == ':') {
     const int named = upper(text[0]) - 'A';
     text.remove_prefix(2);
@@ -63,7 +55,7 @@ bool logDirectory(std::string_view text) {
     } else {
       // A letter that names no drive is refused; the rest of the text is
       // logged on the logged drive.
-      reportError(ErrorAction::Warning, 9);
+      warn(Message::InvalidDrive);
       dos::selectDrive(drive);
     }
   }
@@ -75,8 +67,8 @@ bool logDirectory(std::string_view text) {
     // A directory reached through a link that leaves the drive cannot be
     // entered: the logged one stays.
     if (!dir.empty() && dos::pathLeavesDrive(dir)) {
-      reportError(ErrorAction::Warning, 17, dir);
-      dos::selectDrive(loggedDrive);
+      warn(Message::CantChdir, dir);
+      dos::selectDrive(catalogue.loggedDrive);
       return false;
     }
     if (isDirectory(dir)) dos::changeDirectory(dir);
@@ -88,20 +80,20 @@ bool logDirectory(std::string_view text) {
     }
   }
 
-  loggedDrive = drive;
+  catalogue.loggedDrive = drive;
   const char letter = static_cast<char>('A' + drive);
-  logSpec.assign(1, letter);
-  logSpec += ':';
-  logSpec += mask;
-  currentDir.assign(1, letter);
-  currentDir += ":\\";
-  currentDir += dos::currentDirectory(0).value_or(std::string());
+  catalogue.logSpec.assign(1, letter);
+  catalogue.logSpec += ':';
+  catalogue.logSpec += mask;
+  catalogue.currentDir.assign(1, letter);
+  catalogue.currentDir += ":\\";
+  catalogue.currentDir += dos::currentDirectory(0).value_or(std::string());
 
-  totalK = 0;
-  taggedK2 = 0;
-  taggedK1 = 0;
-  entryCount = readDirectory(mask, CatalogueLimit, totalK);
-  sortCatalogue(entryCount);
+  catalogue.totalK = 0;
+  catalogue.taggedK2 = 0;
+  catalogue.taggedK1 = 0;
+  catalogue.entryCount = readDirectory(mask, CatalogueLimit, catalogue.totalK);
+  sortCatalogue(catalogue.entryCount);
   return true;
 }
 
@@ -124,7 +116,7 @@ int readDirectory(std::string_view mask, int limit, std::int64_t& total) {
     total += sizeInK(entry.size, 2);
     more = dos::fcbFindNext(search, found);
   }
-  if (more) reportError(ErrorAction::Warning, 18, limit);
+  if (more) warn(Message::TooManyFiles, limit);
   return count;
 }
 
@@ -148,7 +140,7 @@ void sortCatalogue(int count) {
 void refreshEntry(std::string_view name) {
   dos::DirEntry found;
   if (!dos::findFirstPath(name, 0xFFF7, found)) return;
-  if (entryCount >= CatalogueLimit) return;
+  if (catalogue.entryCount >= CatalogueLimit) return;
   Fcb block;
   parseFcb(block, found.dosName);
 
@@ -157,19 +149,19 @@ void refreshEntry(std::string_view name) {
   int i = 0;
   for (;; ++i) {
     getRecord(i, entry);
-    if (i >= entryCount || matchMask(block.name, entry)) break;
+    if (i >= catalogue.entryCount || matchMask(block.name, entry)) break;
   }
   // The totals follow the catalogue: the old size of an entry written over
   // goes out of totalK, and out of the tagged totals when the tag it loses
   // was counted there; the new size goes into totalK.
-  if (i < entryCount) {
-    totalK -= sizeInK(entry.size, 2);
+  if (i < catalogue.entryCount) {
+    catalogue.totalK -= sizeInK(entry.size, 2);
     if (entry.tagState == 1) {
-      taggedK2 -= sizeInK(entry.size, 2);
-      taggedK1 -= sizeInK(entry.size, 1);
+      catalogue.taggedK2 -= sizeInK(entry.size, 2);
+      catalogue.taggedK1 -= sizeInK(entry.size, 1);
     }
   }
-  totalK += sizeInK(static_cast<std::int64_t>(found.size), 2);
+  catalogue.totalK += sizeInK(static_cast<std::int64_t>(found.size), 2);
   entry.size = static_cast<std::int64_t>(found.size);
   entry.time = found.time;
   entry.date = found.date;
@@ -180,5 +172,10 @@ void refreshEntry(std::string_view name) {
   storeCursor = i;
   putRecord(entry);
   storeCursor = savedCursor;
-  if (i == entryCount) ++entryCount;
+  if (i == catalogue.entryCount) ++catalogue.entryCount;
+}
+
+void selectLoggedDirectory() {
+  dos::selectDrive(catalogue.loggedDrive);
+  dos::changeDirectory(catalogue.currentDir);
 }

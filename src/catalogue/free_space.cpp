@@ -1,8 +1,8 @@
 // Free space of a drive in whole K, asked of DOS, or under Concurrent PC DOS
 // 4.1 of its own system-call interface.
 #include "catalogue/paths.h"
+#include "console/options.h"
 #include "platform/dos.h"
-#include "shell/options.h"
 
 std::int64_t driveFreeK(int drive) {
   if (!concurrentDos) {

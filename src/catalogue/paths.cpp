@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ std::string fullDirectory(std::string_view path) {
       dos::selectDrive(drive - 'A');
     }
   }
-  if (buf.empty()) return currentDir;
+  if (buf.empty()) return catalogue.currentDir;
 
   std::string remembered;
   if (drive != logged) remembered = currentDirectoryOf(drive - 'A' + 1);
@@ -171,17 +171,17 @@ std::string fullDirectory(std::string_view path) {
     back += remembered;
     dos::changeDirectory(back);
   }
-  dos::selectDrive(loggedDrive);
-  dos::changeDirectory(currentDir);
+  dos::selectDrive(catalogue.loggedDrive);
+  dos::changeDirectory(catalogue.currentDir);
   return answer;
 }
 
 bool isLoggedDirectory(std::string_view path) {
   const std::string dir = fullDirectory(path);
-  bool equal = dir.size() == currentDir.size();
-  for (std::size_t i = 0; equal && i < dir.size(); ++i) equal = upper(dir[i]) == upper(currentDir[i]);
-  if (zoomState != 0) {
-    if (equal) zoomState = 2;
+  bool equal = dir.size() == catalogue.currentDir.size();
+  for (std::size_t i = 0; equal && i < dir.size(); ++i) equal = upper(dir[i]) == upper(catalogue.currentDir[i]);
+  if (zoomState != ZoomState::Off) {
+    if (equal) zoomState = ZoomState::MemberWritten;
     return false;
   }
   return equal;
@@ -204,7 +204,7 @@ std::string shortNameOf(std::string_view path) {
 
 void* allocateOrDie(std::size_t bytes) {
   void* block = std::malloc(bytes == 0 ? 1 : bytes);
-  if (block == nullptr) reportError(ErrorAction::Fatal, 0, static_cast<long long>(bytes));
+  if (block == nullptr) fatal(Message::CantAllocate, static_cast<long long>(bytes));
   return block;
 }
 

@@ -12,10 +12,10 @@
 
 #include <cstring>
 
+#include "console/errors.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 
 int storeCursor = 0;
 std::uint32_t copyBufferSize = 0;
@@ -55,7 +55,7 @@ void emsCall(Call call) {
     std::uint8_t status = call();
     if (status == 0) return;
     if (status == 0x82) continue;
-    reportError(ErrorAction::Fatal, 22, static_cast<int>(status));
+    fatal(Message::EmsError, static_cast<int>(status));
   }
 }
 
@@ -167,7 +167,7 @@ void openStore(bool first) {
   bool haveRecords = storeOpen;
   if (first && !storeOpen) haveRecords = storeOpen = openRecordBlock();
   openCopyBuffer();
-  if (copyBufferSize == 0 || !haveRecords) reportError(ErrorAction::Fatal, 7);
+  if (copyBufferSize == 0 || !haveRecords) fatal(Message::NotEnoughMemory);
 }
 
 void closeStore(bool final) {

@@ -15,15 +15,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "arc/member_source.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int destinationDrive(std::string_view destination) {
   if (destination.size() >= 2 && destination[1] == ':') {
     return std::toupper(static_cast<unsigned char>(destination[0])) - 'A';
   }
-  return loggedDrive;
+  return catalogue.loggedDrive;
 }
 
 char driveLetter(int drive) { return static_cast<char>('A' + drive); }
@@ -40,13 +41,18 @@ char driveLetter(int drive) { return static_cast<char>('A' + drive); }
 // times 1,024 does not fit 32 bits.
 std::int64_t freeBytes(int drive) { return driveFreeK(drive) * 1024; }
 
+CopyOutcome copied() { return {CopyResult::Copied, {}}; }
+
+CopyOutcome refused() { return {CopyResult::Refused, {}}; }
+
+CopyOutcome stopped(Stop stop) { return {CopyResult::Stopped, std::move(stop)}; }
+
 // The write failed or came up short: the new file is discarded, the file
-// it was to replace stays as it was, and the command is abandoned.
-[[noreturn]] void abandonDiskFull(dos::File& source, dos::File& target, int drive) {
+// it was to replace stays as it was, and the command is to be abandoned.
+CopyOutcome diskFull(dos::File& source, dos::File& target, int drive) {
   source.close();
   target.close();
-  reportError(ErrorAction::Abandon, 3, driveLetter(drive), driveFreeK(drive));
-  resumeLoopPoint();
+  return stopped(Report{Message::InsufficientSpace, driveLetter(drive), driveFreeK(drive)});
 }
 
 // Reads the next block of the source into the whole buffer. A source that
@@ -101,18 +107,18 @@ HostCopy copyRestInHost(dos::File& source, dos::File& target, std::uint64_t posi
 
 }  // namespace
 
-int copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
+CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
   CopyTarget target = typedTarget(destination);
   return copyEntry(entry, target, loggedFlag);
 }
 
-int copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
+CopyOutcome copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
   if (entry.isDirectory()) {
-    reportError(ErrorAction::Warning, 1);
-    return 1;
+    warn(Message::CantCopyDirectory);
+    return refused();
   }
   const std::string name = entryName(entry);
-  const bool zoomed = zoomState != 0;
+  const bool zoomed = zoomState != ZoomState::Off;
 
   // A copy onto itself would destroy the source before it is read. The
   // same file has many spellings (alias or host name, another case, a
@@ -123,13 +129,13 @@ int copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
   // after its source does not exist yet, so it is none of these.
   const std::string& destination = target.path;
   if (!target.isNewHostName()) {
-    if (loggedFlag && baseNameIs(name, destination)) return 1;
+    if (loggedFlag && baseNameIs(name, destination)) return refused();
     if (zoomed) {
-      if (dos::isOpenFile(transfer.inputHandle, destination)) return 1;
+      if (dos::isOpenFile(transfer.inputHandle, destination)) return refused();
     } else {
-      std::string sourcePath = currentDir;
+      std::string sourcePath = catalogue.currentDir;
       joinPath(sourcePath, name);
-      if (dos::sameFile(sourcePath, destination)) return 1;
+      if (dos::sameFile(sourcePath, destination)) return refused();
     }
   }
 
@@ -144,45 +150,47 @@ int copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
   if (free < entry.size) {
     const std::optional<dos::DirEntry> old = target.isNewHostName() ? std::nullopt : existingEntry(destination);
     if (!old || free + static_cast<std::int64_t>(old->size) < entry.size) {
-      reportError(ErrorAction::Abandon, 3, driveLetter(drive), free / 1024);
+      return stopped(Report{Message::InsufficientSpace, driveLetter(drive), free / 1024});
     }
     savedAttributes = old->attributes;
     if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(destination, 0);
-    if (!dos::deleteFile(destination)) reportError(ErrorAction::Abandon, 2, target.shown);
+    if (!dos::deleteFile(destination)) return stopped(Report{Message::CantErase, target.shown});
   }
 
   dos::File source;
   std::size_t count = 0;
   if (!zoomed) {
-    source = openForRead(name);
+    if (Stop stop = openForRead(name, source)) return stopped(std::move(stop));
     count = readBlock(source);
   }
 
   if (!savedAttributes && !target.isNewHostName()) savedAttributes = existingAttributes(destination);
   if (!savedAttributes) savedAttributes = entry.attributes;
 
-  dos::File output = openOutput(target.isNewHostName() ? dos::createReplacementIn(target.directory, target.hostName)
-                                                       : dos::createReplacement(destination),
-                                target.shown);
+  dos::File output;
+  if (Stop stop = openOutput(target.isNewHostName() ? dos::createReplacementIn(target.directory, target.hostName)
+                                                    : dos::createReplacement(destination),
+                             target.shown, output))
+    return stopped(std::move(stop));
   if (terminalKind == 1) dos::setFileTime(output.get(), entry.time, entry.date);
 
   if (zoomed) {
     // A member that cannot be decoded abandons the extraction (an
     // exception): closing the output on the way discards it.
     const int result = extractMember(output.get(), entry);
-    if (result == 2) abandonDiskFull(source, output, drive);
+    if (result == 2) return diskFull(source, output, drive);
     // Decoded short of its length: no new file, and the old one stays.
-    if (result == 1) return 1;
+    if (result == 1) return refused();
   } else {
     // The first block, read before the destination was created. A source
     // still open has more: the host copies it between the two files where
     // it can, else it goes through the buffer block by block.
-    if (!writeBlock(output, count)) abandonDiskFull(source, output, drive);
+    if (!writeBlock(output, count)) return diskFull(source, output, drive);
     HostCopy rest = source.isOpen() ? copyRestInHost(source, output, count) : HostCopy::Ended;
-    if (rest == HostCopy::WriteFailed) abandonDiskFull(source, output, drive);
+    if (rest == HostCopy::WriteFailed) return diskFull(source, output, drive);
     if (rest == HostCopy::Refused) {
       while ((count = readBlock(source)) != 0) {
-        if (!writeBlock(output, count)) abandonDiskFull(source, output, drive);
+        if (!writeBlock(output, count)) return diskFull(source, output, drive);
       }
     }
   }
@@ -192,14 +200,14 @@ int copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
   // create: a write made after it would move the time to now. Complete and
   // stamped, the new file takes the old one's place.
   dos::setFileTime(output.get(), entry.time, entry.date);
-  commitOutput(output, target.shown);
+  if (Stop stop = commitOutput(output, target.shown)) return stopped(std::move(stop));
   if (target.isNewHostName()) {
     // Made now, the new file has an 8.3 name that reaches it.
     std::optional<dos::HostEntry> made;
-    if (!dos::findHostName(target.directory, target.hostName, made) || !made) return 0;
+    if (!dos::findHostName(target.directory, target.hostName, made) || !made) return copied();
     target.path = target.directory;
     joinPath(target.path, made->dosName);
   }
   dos::setAttributes(target.path, static_cast<std::uint8_t>(*savedAttributes | dos::AttrArchive));
-  return 0;
+  return copied();
 }

@@ -27,9 +27,9 @@ CopyTarget targetInDirectory(const FileEntry& entry, std::string_view directory,
   const std::string shortName = entryName(entry);
   std::string byShortName(directory);
   joinPath(byShortName, shortName);
-  if (zoomState != 0 || entry.isDirectory()) return typedTarget(byShortName);
+  if (zoomState != ZoomState::Off || entry.isDirectory()) return typedTarget(byShortName);
 
-  std::string sourcePath = currentDir;
+  std::string sourcePath = catalogue.currentDir;
   joinPath(sourcePath, shortName);
   const std::optional<std::string> hostName = dos::hostNameOf(sourcePath);
   if (!hostName) return typedTarget(byShortName);

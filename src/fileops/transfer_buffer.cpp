@@ -7,7 +7,7 @@
 #include "catalogue/paths.h"
 
 #include "catalogue/record_store.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 TransferBuffer transfer;
 
@@ -126,24 +126,25 @@ void layOutStreams() {
   transfer.outputEnd = copyBufferSize;
 }
 
-dos::File openForRead(std::string_view name) {
-  dos::File file(dos::openFile(name, 0));
-  if (!file.isOpen()) reportError(ErrorAction::Abandon, 4, name);
-  return file;
+Stop openForRead(std::string_view name, dos::File& file) {
+  file = dos::File(dos::openFile(name, 0));
+  if (!file.isOpen()) return Report{Message::CantOpen, name};
+  return {};
 }
 
-dos::File createForWrite(std::string_view name) {
+Stop createForWrite(std::string_view name, dos::File& file) {
   // The new file is written beside the one it replaces, which stays as it
   // is (read-only included) until commitOutput puts the new one in place.
-  return openOutput(dos::createReplacement(name), name);
+  return openOutput(dos::createReplacement(name), name, file);
 }
 
-dos::File openOutput(dos::Handle handle, std::string_view name) {
-  dos::File file(handle);
-  if (!file.isOpen()) reportError(ErrorAction::Abandon, 5, name);
-  return file;
+Stop openOutput(dos::Handle handle, std::string_view name, dos::File& file) {
+  file = dos::File(handle);
+  if (!file.isOpen()) return Report{Message::CantCreate, name};
+  return {};
 }
 
-void commitOutput(dos::File& file, std::string_view name) {
-  if (!dos::commitReplacement(file.release())) reportError(ErrorAction::Abandon, 5, name);
+Stop commitOutput(dos::File& file, std::string_view name) {
+  if (!dos::commitReplacement(file.release())) return Report{Message::CantCreate, name};
+  return {};
 }

@@ -19,6 +19,7 @@
 #include "catalogue/file_entry.h"
 #include "codecs/byte_input.h"
 #include "codecs/byte_output.h"
+#include "console/errors.h"
 #include "platform/dos.h"
 
 // What readByte answers at the end: any answer above 255 ends the stream
@@ -84,8 +85,8 @@ void keepOutputPosition(const codecs::ByteOutput& output);
 
 // Lays the buffer out for a stream: input [0, size/2), output [size/2, size).
 void layOutStreams();
-// Opens for reading; error 4 (abandon) on failure.
-dos::File openForRead(std::string_view name);
+// Opens for reading into file; the report of error 4 when it cannot.
+[[nodiscard]] Stop openForRead(std::string_view name, dos::File& file);
 // The attribute byte of the file that name designates, when it exists (a
 // name with wildcards designates none).
 std::optional<std::uint8_t> existingAttributes(std::string_view name);
@@ -93,11 +94,13 @@ std::optional<std::uint8_t> existingAttributes(std::string_view name);
 std::optional<dos::DirEntry> existingEntry(std::string_view name);
 // Opens the output of a writer: a new file beside the one name designates
 // (dos::createReplacement), which stays untouched until commitOutput; a
-// file closed without it is discarded. Error 5 (abandon) on failure.
-dos::File createForWrite(std::string_view name);
+// file closed without it is discarded. The report of error 5 when it
+// cannot be created.
+[[nodiscard]] Stop createForWrite(std::string_view name, dos::File& file);
 // The same for an output already opened (dos::createReplacement or
-// dos::createReplacementIn): error 5 (abandon) with name when it is not.
-dos::File openOutput(dos::Handle handle, std::string_view name);
+// dos::createReplacementIn) into file: the report of error 5 with name
+// when it is not open.
+[[nodiscard]] Stop openOutput(dos::Handle handle, std::string_view name, dos::File& file);
 // Puts a complete, stamped output in place of the old file and closes it;
-// error 5 (abandon) when it cannot be put there (the old file stays).
-void commitOutput(dos::File& file, std::string_view name);
+// the report of error 5 when it cannot be put there (the old file stays).
+[[nodiscard]] Stop commitOutput(dos::File& file, std::string_view name);

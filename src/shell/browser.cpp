@@ -8,12 +8,15 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
-#include "fileops/system_commands.h"
+#include "commands/session.h"
+#include "commands/system.h"
+#include "commands/zoom.h"
+#include "console/console.h"
+#include "console/date_time.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "platform/dos.h"
-#include "shell/console.h"
 #include "shell/dispatcher.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 
 int startDrive = 0;
 std::string startDir;
@@ -24,9 +27,6 @@ constexpr const char* VersionText = "Version 1.020  08/24/87";
 constexpr const char* DefaultDrives = "C=/";
 
 std::string firstWord;   // the first drive, directory or mask to log; empty when none was given
-
-constexpr const char* MonthNames[16] = {"   ", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-                                        "Aug", "Sep", "Oct", "Nov", "Dec", "   ", "   ", "   "};
 
 void printUsage() {
   consolePrint(
@@ -78,8 +78,8 @@ std::string extensionText(const FileEntry& entry) {
   return text;
 }
 
-std::string timestampText(const FileEntry& entry) {
-  if (timestampsOn == 0) return {};
+std::string timestampText(const FileEntry& entry, bool timestamps) {
+  if (!timestamps) return {};
   char text[80];
   std::snprintf(text, sizeof text, " %8lld %c%c%c%c %s ", static_cast<long long>(entry.size),
                 (entry.attributes & dos::AttrArchive) ? '.' : 'A', (entry.attributes & dos::AttrReadOnly) ? 'R' : '.',
@@ -90,16 +90,16 @@ std::string timestampText(const FileEntry& entry) {
 
 char tagMark(const FileEntry& entry) { return entry.tagState < 3 ? TagMarks[entry.tagState] : '?'; }
 
-void showCurrentEntry(const FileEntry& entry) {
+void showCurrentEntry(const FileEntry& entry, bool timestamps) {
   const std::string name(entry.name.data(), 8);
   const std::string ext = extensionText(entry);
-  const std::string stamp = timestampText(entry);
+  const std::string stamp = timestampText(entry, timestamps);
   if (entry.isDirectory()) {
-    consolePrint("\n%4d.  <%-8.8s%s>        %s:%c", currentIndex + 1, name.c_str(), ext.c_str(), stamp.c_str(),
-                 tagMark(entry));
+    consolePrint("\n%4d.  <%-8.8s%s>        %s:%c", catalogue.currentIndex + 1, name.c_str(), ext.c_str(),
+                 stamp.c_str(), tagMark(entry));
   } else {
-    consolePrint("\n%4d. %c:%-8.8s%s %6lldK %s:%c", currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(),
-                 static_cast<long long>(sizeInK(entry.size, 2)), stamp.c_str(), tagMark(entry));
+    consolePrint("\n%4d. %c:%-8.8s%s %6lldK %s:%c", catalogue.currentIndex + 1, loggedLetter(), name.c_str(),
+                 ext.c_str(), static_cast<long long>(sizeInK(entry.size, 2)), stamp.c_str(), tagMark(entry));
   }
 }
 
@@ -125,34 +125,20 @@ void noFilesPass() {
 
 }  // namespace
 
-const char* formatDateTime(std::uint16_t time, std::uint16_t date) {
-  static char text[40];
-  const unsigned day = date & 0x1Fu;
-  const unsigned month = (date >> 5) & 0x0Fu;
-  const unsigned year = ((date >> 9) + 80u) % 100u;
-  const unsigned hour = time >> 11;
-  const unsigned minute = (time >> 5) & 0x3Fu;
-  unsigned clock = hour > 12 ? hour - 12 : hour;
-  if (clock == 0) clock = 12;
-  std::snprintf(text, sizeof text, "%2u %3s %02u  %2u:%02u%c", day, MonthNames[month], year, clock, minute,
-                hour >= 12 ? 'p' : 'a');
-  return text;
-}
-
 void showStatus(bool quiet) {
   if (!quiet) consolePrint("\nVORDEL 3 - %s\n", VersionText);
   Fcb block;
-  parseFcb(block, logSpec);
+  parseFcb(block, catalogue.logSpec);
   const std::string name(block.name, 8);
   const std::string ext(block.name + 8, 3);
-  consolePrint("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %lldK in %d files. %lldK free.\n", currentDir.c_str(),
-               loggedLetter(), name.c_str(), ext.c_str(), static_cast<long long>(totalK), entryCount,
-               static_cast<long long>(driveFreeK(loggedDrive)));
+  consolePrint("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %lldK in %d files. %lldK free.\n",
+               catalogue.currentDir.c_str(), loggedLetter(), name.c_str(), ext.c_str(),
+               static_cast<long long>(catalogue.totalK), catalogue.entryCount,
+               static_cast<long long>(driveFreeK(catalogue.loggedDrive)));
 }
 
 void startUp() {
-  zoomState = 0;
-  timestampsOn = optionBlock.timestampsOn;
+  zoomState = ZoomState::Off;
 
   const std::optional<std::string> os = dos::getEnvironment("OS");
   concurrentDos = os && *os == "CPCDOS 4.1";
@@ -160,27 +146,23 @@ void startUp() {
   shellPath = dos::getEnvironment("COMSPEC").value_or("command");
 
   startDrive = dos::currentDrive();
-  loggedDrive = startDrive;
+  catalogue.loggedDrive = startDrive;
   const char letter = static_cast<char>('A' + startDrive);
-  logSpec.assign(1, letter);
-  logSpec += ":*.*";
+  catalogue.logSpec.assign(1, letter);
+  catalogue.logSpec += ":*.*";
   startDir.assign(1, '\\');
   startDir += dos::currentDirectory(0).value_or(std::string());
-  currentDir.assign(1, letter);
-  currentDir += ':';
-  currentDir += startDir;
+  catalogue.currentDir.assign(1, letter);
+  catalogue.currentDir += ':';
+  catalogue.currentDir += startDir;
 
   openStore(true);
   // A first word that is refused leaves the start directory logged.
-  if (!logDirectory(firstWord.empty() ? std::string_view(logSpec) : std::string_view(firstWord))) logDirectory(logSpec);
+  if (!logDirectory(firstWord.empty() ? std::string_view(catalogue.logSpec) : std::string_view(firstWord)))
+    logDirectory(catalogue.logSpec);
 }
 
-void selectLoggedDirectory() {
-  dos::selectDrive(loggedDrive);
-  dos::changeDirectory(currentDir);
-}
-
-void browseLoop() {
+void browseLoop(Session& session) {
   bool resumed = false;
   for (;;) {
     try {
@@ -188,17 +170,31 @@ void browseLoop() {
         resumed = false;
         selectLoggedDirectory();
       }
-      if (entryCount <= 0) {
+      // The top of the catalogues: an archive's members while zoomed, else
+      // the logged directory.
+      if (session.zoom) {
+        if (catalogue.entryCount <= 0) {
+          leaveZoom(session);
+          continue;
+        }
+      } else if (catalogue.entryCount <= 0) {
         noFilesPass();
         continue;
+      } else if (catalogue.currentIndex < 0 || catalogue.currentIndex >= catalogue.entryCount) {
+        // A command that failed half-way may have shortened the catalogue.
+        catalogue.currentIndex = 0;
       }
-      // A command that failed half-way may have shortened the catalogue.
-      if (currentIndex < 0 || currentIndex >= entryCount) currentIndex = 0;
       FileEntry entry;
-      getRecord(currentIndex, entry);
-      showCurrentEntry(entry);
-      if (dispatchKey(entry)) return;
+      getRecord(catalogue.currentIndex, entry);
+      if (session.zoom) {
+        session.zoom->showMemberLine(entry, session.timestampsOn != 0);
+      } else {
+        showCurrentEntry(entry, session.timestampsOn != 0);
+      }
+      dispatchKey(session, entry);
     } catch (const LoopPointResume&) {
+      // The loop point: an abandoned command comes back here, on the logged
+      // drive and directory, still zoomed when it was.
       resumed = true;
     }
   }
@@ -233,12 +229,12 @@ int runVordel(int argc, char** argv) {
   dos::setEndOfInputHandler(endOfInput);
 
   startUp();
+  Session session;
   for (;;) {
     try {
       showStatus(false);
-      currentIndex = 0;
-      browseLoop();
-      shutDownAndExit();
+      catalogue.currentIndex = 0;
+      browseLoop(session);
     } catch (const RestartPointResume&) {
       // A new directory was logged: banner, status and entry 1 again.
     } catch (const LoopPointResume&) {

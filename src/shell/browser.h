@@ -15,8 +15,8 @@ void startUp();
 [[noreturn]] void shutDownAndExit();    // shutDown, then exit status 0
 void shutDown();
 void showStatus(bool quiet);
-const char* formatDateTime(std::uint16_t time, std::uint16_t date);   // 17 characters
-void browseLoop();
-// Back on the logged drive and directory, where a loop point resumes after
-// an abandoned command.
-void selectLoggedDirectory();
+struct Session;
+
+// The one browse loop, over the top of the catalogues; it ends only with
+// the program, or at the restart point.
+[[noreturn]] void browseLoop(Session& session);

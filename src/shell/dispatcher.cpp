@@ -4,20 +4,23 @@
 
 #include <iterator>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
-#include "fileops/copy_commands.h"
-#include "fileops/delete_erase.h"
-#include "fileops/rename_attributes.h"
-#include "fileops/system_commands.h"
-#include "fileops/view_print.h"
+#include "commands/copy.h"
+#include "commands/delete.h"
+#include "commands/find.h"
+#include "commands/rename_attributes.h"
+#include "commands/session.h"
+#include "commands/squeeze.h"
+#include "commands/system.h"
+#include "commands/tagging.h"
+#include "commands/view_print.h"
+#include "commands/zoom.h"
+#include "console/console.h"
+#include "console/options.h"
 #include "platform/dos.h"
-#include "search/disk_search.h"
 #include "shell/browser.h"
-#include "shell/console.h"
-#include "shell/options.h"
-#include "shell/tagging.h"
 
 namespace {
 
@@ -26,19 +29,19 @@ constexpr int EnterKey = 0x0D;
 // Keeps currentIndex inside the catalogue after a command that can remove
 // entries or read the directory again.
 void fixCurrentIndex() {
-  if (currentIndex >= entryCount) currentIndex = 0;
+  if (catalogue.currentIndex >= catalogue.entryCount) catalogue.currentIndex = 0;
 }
 
 void previousEntry() {
-  if (--currentIndex < 0) {
-    currentIndex = entryCount - 1;
+  if (--catalogue.currentIndex < 0) {
+    catalogue.currentIndex = catalogue.entryCount - 1;
     newLine();
   }
 }
 
-void toggleTimestamps() {
-  timestampsOn ^= 1;
-  consolePrint("  Timestamps are %s.", timestampsOn != 0 ? "On" : "Off");
+void toggleTimestamps(Session& session) {
+  session.timestampsOn ^= 1;
+  consolePrint("  Timestamps are %s.", session.timestampsOn != 0 ? "On" : "Off");
 }
 
 // The decimal value of a line as a 16-bit integer: blanks and tabs skipped,
@@ -59,45 +62,49 @@ void jump() {
   consolePrint("  Number to jump to (or +rel) ? ");
   std::string answer;
   if (promptLine(answer)) return;
-  currentIndex = jumpTarget(currentIndex, entryCount, answer);
+  catalogue.currentIndex = jumpTarget(catalogue.currentIndex, catalogue.entryCount, answer);
 }
 
-void exitCommand(FileEntry&) { shutDownAndExit(); }
+void exitCommand(Session&, FileEntry&) { shutDownAndExit(); }
 
 struct Command {
   int key;
   bool refusedWhileZoomed;
-  void (*run)(FileEntry& entry);
+  void (*run)(Session& session, FileEntry& entry);
 };
 
 // The 26 command keys. Z is routed by dispatchKey itself while zoomed.
+// Every command is handed the session; most need only the catalogue.
 const Command CommandTable[] = {
-    {EnterKey, false, [](FileEntry&) { nextEntry(); }},
-    {' ', false, [](FileEntry&) { nextEntry(); }},
-    {'!', false, [](FileEntry&) { if (!concurrentDos) shellEscape(); }},
-    {'.', false, [](FileEntry&) { makeDirectory(); }},
-    {'?', false, [](FileEntry&) { showHelp(); }},
-    {'A', false, [](FileEntry&) { retag(); }},
-    {'B', false, [](FileEntry&) { previousEntry(); }},
-    {'C', false, [](FileEntry& entry) { copyCurrent(entry); }},
-    {'D', true, [](FileEntry& entry) { deleteEntry(entry, true, currentIndex); fixCurrentIndex(); }},
-    {'E', true, [](FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
-    {'F', false, [](FileEntry&) { findFile(); }},
-    {'I', false, [](FileEntry&) { toggleTimestamps(); }},
-    {'J', false, [](FileEntry&) { jump(); }},
-    {'L', true, [](FileEntry&) { logPrompt(); }},
-    {'M', false, [](FileEntry&) { massCopy(MassCopy); }},
-    {'P', false, [](FileEntry& entry) { viewFile(entry, true); }},
-    {'Q', true, [](FileEntry&) { squeezeChoice(); }},
-    {'R', false, [](FileEntry& entry) { renameEntry(entry); fixCurrentIndex(); }},
-    {'S', false, [](FileEntry&) { showFreeSpace(); }},
-    {'T', false, [](FileEntry& entry) { tagEntry(entry, TagTag); nextEntry(); }},
-    {'U', false, [](FileEntry& entry) { tagEntry(entry, TagUntag); nextEntry(); }},
-    {'V', false, [](FileEntry& entry) { viewFile(entry, false); }},
-    {'W', false, [](FileEntry&) { wildcardTag(); }},
+    {EnterKey, false, [](Session&, FileEntry&) { nextEntry(); }},
+    {' ', false, [](Session&, FileEntry&) { nextEntry(); }},
+    {'!', false, [](Session&, FileEntry&) { if (!concurrentDos) shellEscape(); }},
+    {'.', false, [](Session&, FileEntry&) { makeDirectory(); }},
+    {'?', false, [](Session&, FileEntry&) { showHelp(); }},
+    {'A', false, [](Session&, FileEntry&) { retag(); }},
+    {'B', false, [](Session&, FileEntry&) { previousEntry(); }},
+    {'C', false, [](Session&, FileEntry& entry) { copyCurrent(entry); }},
+    {'D', true, [](Session&, FileEntry& entry) {
+       deleteEntry(entry, true, catalogue.currentIndex);
+       fixCurrentIndex();
+     }},
+    {'E', true, [](Session&, FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
+    {'F', false, [](Session&, FileEntry&) { findFile(); }},
+    {'I', false, [](Session& session, FileEntry&) { toggleTimestamps(session); }},
+    {'J', false, [](Session&, FileEntry&) { jump(); }},
+    {'L', true, [](Session&, FileEntry&) { logPrompt(); }},
+    {'M', false, [](Session&, FileEntry&) { massCopy(MassCopy); }},
+    {'P', false, [](Session&, FileEntry& entry) { viewFile(entry, true); }},
+    {'Q', true, [](Session&, FileEntry&) { squeezeChoice(); }},
+    {'R', false, [](Session&, FileEntry& entry) { renameEntry(entry); fixCurrentIndex(); }},
+    {'S', false, [](Session&, FileEntry&) { showFreeSpace(); }},
+    {'T', false, [](Session&, FileEntry& entry) { tagEntry(entry, TagTag); nextEntry(); }},
+    {'U', false, [](Session&, FileEntry& entry) { tagEntry(entry, TagUntag); nextEntry(); }},
+    {'V', false, [](Session&, FileEntry& entry) { viewFile(entry, false); }},
+    {'W', false, [](Session&, FileEntry&) { wildcardTag(); }},
     {'X', false, exitCommand},
-    {'Y', true, [](FileEntry&) { setAttributes(); }},
-    {'Z', false, [](FileEntry& entry) { zoomCommand(entry); }},
+    {'Y', true, [](Session&, FileEntry&) { setAttributes(); }},
+    {'Z', false, [](Session& session, FileEntry& entry) { zoomCommand(session, entry); }},
 };
 static_assert(std::size(CommandTable) == 26);
 
@@ -144,8 +151,8 @@ int jumpTarget(int current, int count, std::string_view answer) {
 }
 
 void nextEntry() {
-  if (++currentIndex >= entryCount) {
-    currentIndex = 0;
+  if (++catalogue.currentIndex >= catalogue.entryCount) {
+    catalogue.currentIndex = 0;
     newLine();
   }
 }
@@ -157,26 +164,29 @@ void showHelp() {
   showStatus(true);
   const int savedCursor = storeCursor;
   int tagged = 0;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
     if (entry.tagState == 1) ++tagged;
   }
   storeCursor = savedCursor;
   consolePrint("%3d", tagged);
-  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(taggedK2), static_cast<long long>(taggedK1));
+  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(catalogue.taggedK2),
+               static_cast<long long>(catalogue.taggedK1));
   consolePrint("    %3uK used for memory buffer.", static_cast<unsigned>(copyBufferSize / 1024));
   newLine();
 }
 
-bool dispatchKey(FileEntry& entry) {
+void dispatchKey(Session& session, FileEntry& entry) {
   const int key = readKeyUpper();
-  if (timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
-  const bool zoomed = zoomState != 0;
+  if (session.timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
+  const bool zoomed = zoomState != ZoomState::Off;
   if (zoomed && (key == 'C' || key == 'P' || key == 'M' || key == 'V')) selectMember(entry);
   const Command* command = findCommand(key);
-  if (command == nullptr || (zoomed && command->refusedWhileZoomed)) return false;
-  if (zoomed && key == 'Z') return true;
-  command->run(entry);
-  return false;
+  if (command == nullptr || (zoomed && command->refusedWhileZoomed)) return;
+  if (zoomed && key == 'Z') {
+    leaveZoom(session);
+    return;
+  }
+  command->run(session, entry);
 }

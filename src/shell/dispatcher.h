@@ -5,8 +5,11 @@
 
 #include "catalogue/file_entry.h"
 
-// Reads one key and runs its command; true only for Z while zoomed.
-bool dispatchKey(FileEntry& entry);
+struct Session;
+
+// Reads one key and runs its command on the current entry; Z while zoomed
+// leaves the zoom.
+void dispatchKey(Session& session, FileEntry& entry);
 void nextEntry();
 // The J command's arithmetic: the index that an answer of J selects from
 // current among count entries (current itself when the target is outside).

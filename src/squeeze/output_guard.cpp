@@ -6,16 +6,13 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/file_entry.h"
 #include "catalogue/paths.h"
+#include "catalogue/tag_state.h"
+#include "console/errors.h"
 #include "fileops/copy_engine.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/errors.h"
-#include "shell/tagging.h"
 
 namespace {
-
-constexpr int MessageNoSpace = 3;
-constexpr int MessageNotCopied = 20;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -26,14 +23,13 @@ char destinationDriveLetter(std::string_view destination) {
   return loggedLetter();
 }
 
-void abandonForSpace(std::string_view destination) {
+Report noSpaceOn(std::string_view destination) {
   char letter = destinationDriveLetter(destination);
   std::int64_t freeK = driveFreeK(upper(letter) - 'A');
-  reportError(ErrorAction::Abandon, MessageNoSpace, letter, static_cast<long long>(freeK));
-  throw LoopPointResume{};   // not reached: the abandon resumes the loop point
+  return {Message::InsufficientSpace, letter, static_cast<long long>(freeK)};
 }
 
-void reportNotCopied(std::string_view path) { reportError(ErrorAction::Warning, MessageNotCopied, path); }
+void reportNotCopied(std::string_view path) { warn(Message::NotCopied, path); }
 
 bool refusedAsOwnInput(std::string_view output, dos::Handle input) {
   if (!dos::isOpenFile(input, output)) return false;
@@ -41,19 +37,20 @@ bool refusedAsOwnInput(std::string_view output, dos::Handle input) {
   return true;
 }
 
-void makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size) {
+Stop makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size) {
   const std::int64_t free = driveFreeK(upper(destinationDriveLetter(destination)) - 'A') * 1024;
-  if (free >= size) return;
+  if (free >= size) return {};
   const std::optional<dos::DirEntry> old = existingEntry(output);
-  if (!old || free + static_cast<std::int64_t>(old->size) < size) abandonForSpace(destination);
+  if (!old || free + static_cast<std::int64_t>(old->size) < size) return noSpaceOn(destination);
   if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(output, 0);
-  if (!dos::deleteFile(output)) reportError(ErrorAction::Abandon, 2, output);
+  if (!dos::deleteFile(output)) return Report{Message::CantErase, output};
+  return {};
 }
 
-void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
+Stop passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
   if (loggedFlag) {
     tagEntry(entry, TagUntagQuietly);
-    return;
+    return {};
   }
   // The destination as typed may still reach the logged directory under
   // another spelling (another drive letter over the same folder): the copy
@@ -62,7 +59,7 @@ void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string
   joinPath(path, name);
   if (dos::sameFile(path, name)) {
     reportNotCopied(path);
-    return;
+    return {};
   }
-  copyEntry(entry, path, false);
+  return copyEntry(entry, path, false).stop;
 }

@@ -7,13 +7,15 @@
 #include <string_view>
 
 #include "catalogue/file_entry.h"
+#include "console/errors.h"
 #include "platform/dos.h"
 
 // The drive letter of a destination directory as typed: its first
 // character when the second is ':', else the logged drive's letter.
 char destinationDriveLetter(std::string_view destination);
-// Error 3 with the destination drive and its free space in K; abandons.
-[[noreturn]] void abandonForSpace(std::string_view destination);
+// Error 3 with the destination drive and its free space in K, for the
+// command to abandon with.
+Report noSpaceOn(std::string_view destination);
 // Error 20 as a warning: the file named path was not written.
 void reportNotCopied(std::string_view path);
 // True, after reporting error 20 as a warning, when output names the same
@@ -22,10 +24,12 @@ void reportNotCopied(std::string_view path);
 bool refusedAsOwnInput(std::string_view output, dos::Handle input);
 // The free-space rule of an output whose size is known before it is
 // written: it goes beside the file it replaces when it fits there; when it
-// fits only once that file is gone, the file is deleted first (error 2,
-// abandon, when it cannot be); when it does not fit even then, error 3
-// abandons with nothing changed.
-void makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size);
+// fits only once that file is gone, the file is deleted first (the report
+// of error 2 when it cannot be); when it does not fit even then, the report
+// of error 3, with nothing changed.
+[[nodiscard]] Stop makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size);
 // A file that is passed on unchanged: quietly untagged when the destination
-// is the logged directory, else copied there under its own name.
-void passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag);
+// is the logged directory, else copied there under its own name (the copy's
+// report when it cannot go on).
+[[nodiscard]] Stop passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name,
+                                   bool loggedFlag);

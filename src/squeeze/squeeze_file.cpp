@@ -1,17 +1,19 @@
 // Q then S on one catalogue file: the two passes of the squeeze encoder
 // over the source, the squeezed copy under its Q-name, and the date trailer.
+#include "squeeze/squeeze_file.h"
+
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "codecs/sq_encoder.h"
 #include "fileops/transfer_buffer.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "squeeze/output_guard.h"
 #include "squeeze/sq_format.h"
-#include "squeeze/squeeze_encoder.h"
 
 namespace {
 
@@ -79,11 +81,18 @@ void prepareSecondPass(dos::Handle source, const FileEntry& entry) {
 
 enum class Outcome { Written, PassedOn };
 
+// What a pass over the source came to, and the report when it could not
+// go on.
+struct SourceResult {
+  Outcome outcome = Outcome::Written;
+  Stop stop;
+};
+
 // Both passes over the open source into the squeezed copy. PassedOn when
 // the file already is squeezed or would not get smaller.
-Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
+SourceResult squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
                       std::string_view destination, bool loggedFlag) {
-  if (startsSqueezed(source.get())) return Outcome::PassedOn;
+  if (startsSqueezed(source.get())) return {Outcome::PassedOn, {}};
   // The encoder's tables live for this file only.
   const auto encoder = std::make_unique<codecs::SqEncoder>();
   consolePrint(" Scanning...");
@@ -98,7 +107,7 @@ Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::stri
   predicted = encoder->buildCode();
   if (predicted >= entry.size) {
     consolePrint("%s%-15s", BackOverStatus, "");
-    return Outcome::PassedOn;
+    return {Outcome::PassedOn, {}};
   }
 
   std::string outputName = squeezedName(name);
@@ -108,12 +117,13 @@ Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::stri
     // Replacing the source would destroy what is still to be read.
     consolePrint("%s%-15s", BackOverStatus, "");
     reportNotCopied(outPath);
-    return Outcome::Written;
+    return {};
   }
-  makeRoomFor(outPath, destination, predicted);
+  if (Stop stop = makeRoomFor(outPath, destination, predicted)) return {Outcome::Written, std::move(stop)};
   // The squeezed file is written beside any file of its name, which stays
   // as it is until the new one is complete.
-  dos::File output = createForWrite(outPath);
+  dos::File output;
+  if (Stop stop = createForWrite(outPath, output)) return {Outcome::Written, std::move(stop)};
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
   prepareSecondPass(source.get(), entry);
@@ -128,29 +138,32 @@ Outcome squeezeSource(dos::File& source, const FileEntry& entry, const std::stri
   if (!encoded || !writeTrailer(output.get(), entry)) {
     source.close();
     output.close();
-    abandonForSpace(destination);
+    return {Outcome::Written, noSpaceOn(destination)};
   }
   std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
   consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
   source.close();
-  commitOutput(output, outPath);
+  if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
   if (loggedFlag) refreshEntry(outputName);
-  return Outcome::Written;
+  return {};
 }
 
 }  // namespace
 
-void squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag) {
+Stop squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag) {
   std::string name = entryName(entry);
-  Outcome outcome;
+  SourceResult result;
   {
     // The first pass reads into the whole buffer.
-    dos::File source = openForRead(name);
+    dos::File source;
+    if (Stop stop = openForRead(name, source)) return stop;
     transfer.inputHandle = source.get();
     transfer.inputCount = copyBufferSize;
     transfer.inputPosition = InputEmpty;
-    outcome = squeezeSource(source, entry, name, destination, loggedFlag);
+    result = squeezeSource(source, entry, name, destination, loggedFlag);
   }
+  if (result.stop) return result.stop;
   // Passed on once the source is closed.
-  if (outcome == Outcome::PassedOn) passOnUnchanged(entry, destination, name, loggedFlag);
+  if (result.outcome == Outcome::PassedOn) return passOnUnchanged(entry, destination, name, loggedFlag);
+  return {};
 }

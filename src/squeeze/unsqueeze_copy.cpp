@@ -1,22 +1,24 @@
 // Q then U on one catalogue file: the squeezed file restored under the name
 // stored in its header, checked against the stored checksum and dated from
 // its trailer.
+#include "squeeze/unsqueeze_copy.h"
+
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "fileops/transfer_buffer.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/options.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "squeeze/output_guard.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 
 namespace {
 
-constexpr int MessageChecksum = 11;
 
 unsigned trailerByte() { return readByte() & 0xFF; }
 
@@ -48,57 +50,68 @@ void applyTrailer(dos::Handle out) {
 
 enum class Outcome { Written, PassedOn };
 
+// What a pass over the source came to, and the report when it could not
+// go on.
+struct SourceResult {
+  Outcome outcome = Outcome::Written;
+  Stop stop;
+};
+
 // Decodes the open source into a file named after its stored name. PassedOn
 // when the file is not squeezed or its header names no usable file.
-Outcome unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag) {
+SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag) {
   // The decoder's tables are large: they live for this file only.
   const auto decoder = std::make_unique<codecs::SqDecoder>();
   TransferInput input;
-  if (decoder->openFile(input.input()) != codecs::SqOpenFault::None) return Outcome::PassedOn;
+  if (decoder->openFile(input.input()) != codecs::SqOpenFault::None) return {Outcome::PassedOn, {}};
   const std::string hostName = storedFileName(decoder->storedName());
-  if (hostName.empty()) return Outcome::PassedOn;
+  if (hostName.empty()) return {Outcome::PassedOn, {}};
 
   std::string outPath(destination);
   joinPath(outPath, hostName);
   consolePrint("(%s)", nameForScreen(storedNameTail(decoder->storedName())).c_str());
   // Creating the output over the source would destroy what is still to
   // be read.
-  if (refusedAsOwnInput(outPath, source.get())) return Outcome::Written;
+  if (refusedAsOwnInput(outPath, source.get())) return {};
 
   // The size is learnt only by writing: the output goes beside any file of
   // its name, which stays as it was when the disk fills.
-  dos::File output = createForWrite(outPath);
+  dos::File output;
+  if (Stop stop = createForWrite(outPath, output)) return {Outcome::Written, std::move(stop)};
   int status = decodeToFile(*decoder, output.get(), decoder->storedChecksum());
   // The trailer is read from where the decoder stopped.
   input.putBack();
   if (status == 2) {
     source.close();
     output.close();
-    abandonForSpace(destination);
+    return {Outcome::Written, noSpaceOn(destination)};
   }
   if (status == 1) {
     // The output stays as written; only the message tells.
-    reportError(ErrorAction::Warning, MessageChecksum);
+    warn(Message::CrcFailed);
   } else {
     applyTrailer(output.get());
   }
   source.close();
-  commitOutput(output, outPath);
+  if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
   if (loggedFlag) refreshEntry(outPath);
-  return Outcome::Written;
+  return {};
 }
 
 }  // namespace
 
-void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag) {
+Stop unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag) {
   std::string name = entryName(entry);
-  Outcome outcome;
+  SourceResult result;
   {
     layOutStreams();
-    dos::File source = openForRead(name);
+    dos::File source;
+    if (Stop stop = openForRead(name, source)) return stop;
     transfer.inputHandle = source.get();
-    outcome = unsqueezeSource(source, destination, loggedFlag);
+    result = unsqueezeSource(source, destination, loggedFlag);
   }
+  if (result.stop) return result.stop;
   // Passed on once the source is closed.
-  if (outcome == Outcome::PassedOn) passOnUnchanged(entry, destination, name, loggedFlag);
+  if (result.outcome == Outcome::PassedOn) return passOnUnchanged(entry, destination, name, loggedFlag);
+  return {};
 }

@@ -22,6 +22,3 @@ std::string_view storedNameTail(const char* storedName);
 // empty name when that is empty, "." or "..", or a device: such a header
 // cannot name an output file.
 std::string storedFileName(const char* storedName);
-
-// Q then U on one catalogue file.
-void unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag);

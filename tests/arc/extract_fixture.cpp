@@ -5,7 +5,7 @@
 
 #include "support/arc_builder.h"
 #include "arc/member_source.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 
@@ -19,7 +19,7 @@ void ExtractTest::SetUp() {
   transfer = TransferBuffer{};
   transfer.data = buffer_.data();
   copyBufferSize = static_cast<std::uint32_t>(buffer_.size());
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
 }
 
 void ExtractTest::TearDown() {

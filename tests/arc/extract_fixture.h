@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/arc_samples.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/file_entry.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
+#include "support/arc_samples.h"
 
 namespace arctest {
 
@@ -42,7 +43,7 @@ class ExtractTest : public ::testing::Test {
   std::array<unsigned char, 65520> buffer_{};
   TransferBuffer savedTransfer_;
   std::uint32_t savedBufferSize_ = 0;
-  int savedZoomState_ = 0;
+  ZoomState savedZoomState_ = ZoomState::Off;
   dos::File archive_;
 };
 

@@ -8,9 +8,9 @@
 
 #include "support/arc_builder.h"
 #include "arc/extract_fixture.h"
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 #include "squeeze/sq_test_support.h"
 
 namespace {
@@ -27,10 +27,10 @@ class BlockPaths : public arctest::ExtractTest {
   // 0 on both paths alike.
   static void settleUnsqueezer() {
     const sqtest::Comb comb({0, EndSymbol});
-    zoomState = 0;
+    zoomState = ZoomState::Off;
     const sqtest::Decoded one =
         sqtest::decode(sqtest::fileHeader(0, "Z") + comb.table() + sqtest::pack(comb.bits({0, EndSymbol})));
-    zoomState = 1;
+    zoomState = ZoomState::Zoomed;
     ASSERT_EQ(one.bytes, std::string(1, '\0'));
   }
 

@@ -6,8 +6,8 @@
 #include "support/arc_builder.h"
 #include "arc/extract_fixture.h"
 #include "arc/member_source.h"
-#include "arc/zoom.h"
-#include "shell/errors.h"
+#include "arc/zoomed_archive.h"
+#include "console/errors.h"
 
 namespace {
 

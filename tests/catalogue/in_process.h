@@ -58,10 +58,10 @@ class CatalogueTest : public ::testing::Test {
     if (ems) ::setenv("VORDEL_EMS", "1", 1);
     else ::unsetenv("VORDEL_EMS");
     dos::configureDrives(tree.drives());
-    loggedDrive = 2;
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
-    zoomState = 0;
+    catalogue.loggedDrive = 2;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
+    zoomState = ZoomState::Off;
     openStore(true);
     opened_ = true;
   }
@@ -74,7 +74,7 @@ class CatalogueTest : public ::testing::Test {
   void TearDown() override {
     if (opened_) closeStore(true);
     ::unsetenv("VORDEL_EMS");
-    zoomState = 0;
+    zoomState = ZoomState::Off;
   }
 
  private:

@@ -9,8 +9,8 @@
 
 #include "catalogue/in_process.h"
 #include "catalogue/paths.h"
+#include "commands/tagging.h"
 #include "shell/spine_text.h"
-#include "shell/tagging.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ class CatalogueRead : public spine::CatalogueTest {
  protected:
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (int i = 0; i < entryCount; ++i) {
+    for (int i = 0; i < catalogue.entryCount; ++i) {
       FileEntry entry;
       getRecord(i, entry);
       out.push_back(entryName(entry));
@@ -97,19 +97,19 @@ TEST_F(CatalogueRead, SortsDotsFirstThenByBlankPaddedKey) {
   log("SUB");
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "1", "A", "A.B", "A-B", "AB", "AB.C", "ABC", "B.BAT", "B.COM",
                                                "DIR", "ZED"}));
-  EXPECT_EQ(totalK, 20);
-  EXPECT_EQ(currentDir, "C:\\SUB");
-  EXPECT_EQ(logSpec, "C:*.*");
+  EXPECT_EQ(catalogue.totalK, 20);
+  EXPECT_EQ(catalogue.currentDir, "C:\\SUB");
+  EXPECT_EQ(catalogue.logSpec, "C:*.*");
 }
 
 TEST_F(CatalogueRead, ParentLogRemembersTheDirectoryLeft) {
   tree.file("deep/inner/f.txt", "x");
   open();
   log("DEEP\\INNER");
-  std::memset(findMask, 0, sizeof findMask);
+  std::memset(catalogue.findMask, 0, sizeof catalogue.findMask);
   log("..");
-  EXPECT_EQ(currentDir, "C:\\DEEP");
-  EXPECT_EQ(std::string(findMask + 1, 11), "INNER      ");
+  EXPECT_EQ(catalogue.currentDir, "C:\\DEEP");
+  EXPECT_EQ(std::string(catalogue.findMask + 1, 11), "INNER      ");
   EXPECT_EQ(names(), (std::vector<std::string>{".", "..", "INNER"}));
 }
 
@@ -121,13 +121,13 @@ TEST_F(CatalogueRead, LogStartsTagsAndTotalsAfresh) {
   getRecord(0, entry);
   entry.tagState = 1;
   putRecord(entry);
-  taggedK1 = 5;
-  taggedK2 = 6;
+  catalogue.taggedK1 = 5;
+  catalogue.taggedK2 = 6;
   log("*.*");
   getRecord(0, entry);
   EXPECT_EQ(entry.tagState, 0);
-  EXPECT_EQ(taggedK1, 0);
-  EXPECT_EQ(taggedK2, 0);
+  EXPECT_EQ(catalogue.taggedK1, 0);
+  EXPECT_EQ(catalogue.taggedK2, 0);
 }
 
 TEST_F(CatalogueRead, RefreshUpdatesInPlaceOrAppends) {
@@ -135,7 +135,7 @@ TEST_F(CatalogueRead, RefreshUpdatesInPlaceOrAppends) {
   tree.file("c.txt", "x");
   open();
   log("*.*");
-  ASSERT_EQ(entryCount, 2);
+  ASSERT_EQ(catalogue.entryCount, 2);
   FileEntry entry;
   getRecord(1, entry);   // a caller's pending write-back goes to slot 1
   entry.tagState = 1;
@@ -143,24 +143,24 @@ TEST_F(CatalogueRead, RefreshUpdatesInPlaceOrAppends) {
 
   tree.file("a.txt", std::string(5000, 'a'));
   refreshEntry("A.TXT");
-  EXPECT_EQ(entryCount, 2);
+  EXPECT_EQ(catalogue.entryCount, 2);
   EXPECT_EQ(storeCursor, 1);
   getRecord(0, entry);
   EXPECT_EQ(entry.size, 5000);
 
   tree.file("b.txt", "bb");
   refreshEntry("b.txt");
-  EXPECT_EQ(entryCount, 3);   // appended; the caller sorts
+  EXPECT_EQ(catalogue.entryCount, 3);  // appended; the caller sorts
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "C.TXT", "B.TXT"}));
   getRecord(2, entry);
   EXPECT_EQ(entry.size, 2);
   EXPECT_EQ(entry.tagState, 0);
 
   refreshEntry("GONE.TXT");   // a file that does not exist: nothing happens
-  EXPECT_EQ(entryCount, 3);
+  EXPECT_EQ(catalogue.entryCount, 3);
   // totalK follows the catalogue: A.TXT grew from 2K to 6K and B.TXT came
   // in with 2K (it once stayed at the 4K of the log).
-  EXPECT_EQ(totalK, 10);
+  EXPECT_EQ(catalogue.totalK, 10);
 }
 
 // A file written over in the logged directory loses its tag, and its old
@@ -171,37 +171,37 @@ TEST_F(CatalogueRead, RefreshTakesAClearedTagOutOfTheTotals) {
   tree.file("c.txt", std::string(1500, 'c'));
   open();
   log("*.*");
-  ASSERT_EQ(totalK, 6);
+  ASSERT_EQ(catalogue.totalK, 6);
   FileEntry entry;
   for (int i = 0; i < 2; ++i) {
     getRecord(i, entry);
     spine::StdoutCapture quiet;
     tagEntry(entry, TagTag);
   }
-  ASSERT_EQ(taggedK2, 6);
-  ASSERT_EQ(taggedK1, 5);
+  ASSERT_EQ(catalogue.taggedK2, 6);
+  ASSERT_EQ(catalogue.taggedK1, 5);
 
   tree.file("a.txt", std::string(5000, 'a'));
   refreshEntry("A.TXT");
-  EXPECT_EQ(taggedK2, 2);   // C.TXT's 1500 bytes
-  EXPECT_EQ(taggedK1, 2);
-  EXPECT_EQ(totalK, 8);
+  EXPECT_EQ(catalogue.taggedK2, 2);  // C.TXT's 1500 bytes
+  EXPECT_EQ(catalogue.taggedK1, 2);
+  EXPECT_EQ(catalogue.totalK, 8);
   getRecord(0, entry);
   EXPECT_EQ(entry.tagState, 0);
 
   refreshEntry("A.TXT");    // no tag left to take out
-  EXPECT_EQ(taggedK2, 2);
-  EXPECT_EQ(totalK, 8);
+  EXPECT_EQ(catalogue.taggedK2, 2);
+  EXPECT_EQ(catalogue.totalK, 8);
 }
 
 TEST_F(CatalogueRead, RefreshLeavesAFullCatalogueAlone) {
   tree.file("a.txt", "x");
   open();
   log("*.*");
-  entryCount = StoreSlots;
+  catalogue.entryCount = StoreSlots;
   refreshEntry("A.TXT");
-  EXPECT_EQ(entryCount, StoreSlots);
-  entryCount = 0;
+  EXPECT_EQ(catalogue.entryCount, StoreSlots);
+  catalogue.entryCount = 0;
 }
 
 }  // namespace

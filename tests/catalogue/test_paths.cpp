@@ -155,7 +155,7 @@ TEST_F(CataloguePaths, FullDirectoryRestoresEveryDriveItTouches) {
 // one component at a time, and never above the drive's root.
 TEST_F(CataloguePaths, PathsThroughTheParentAreLookedUp) {
   ASSERT_TRUE(dos::changeDirectory("SUB"));
-  currentDir = "C:\\SUB";
+  catalogue.currentDir = "C:\\SUB";
   struct ParentCase {
     const char* path;
     bool directory;     // isDirectory
@@ -192,11 +192,11 @@ TEST_F(CataloguePaths, IsLoggedDirectoryAndTheZoomedCase) {
   EXPECT_TRUE(isLoggedDirectory("c:\\new.txt"));
   EXPECT_FALSE(isLoggedDirectory("SUB\\NEW.TXT"));
   EXPECT_FALSE(isLoggedDirectory("D:NEW.TXT"));
-  zoomState = 1;
+  zoomState = ZoomState::Zoomed;
   EXPECT_FALSE(isLoggedDirectory("SUB\\NEW.TXT"));
-  EXPECT_EQ(zoomState, 1);
+  EXPECT_EQ(zoomState, ZoomState::Zoomed);
   EXPECT_FALSE(isLoggedDirectory("NEW.TXT"));   // while zoomed: marked for a new log
-  EXPECT_EQ(zoomState, 2);
+  EXPECT_EQ(zoomState, ZoomState::MemberWritten);
 }
 
 }  // namespace

@@ -147,12 +147,20 @@ std::vector<std::string> programTexts() {
   while (start < binary.size()) {
     std::size_t end = start;
     while (end < binary.size() && isText(binary[end])) ++end;
-    std::string_view text(binary.data() + start, end - start);
+    std::string_view run(binary.data() + start, end - start);
     start = end + 1;
-    const std::size_t first = text.find_first_not_of("\a\r\n ");
-    const std::size_t last = text.find_last_not_of("\a\r\n ");
-    if (first == std::string_view::npos || last - first < 3) continue;
-    texts.emplace_back(text.substr(first, last - first + 1));
+    const auto keep = [&texts](std::string_view text) {
+      const std::size_t first = text.find_first_not_of("\a\r\n ");
+      const std::size_t last = text.find_last_not_of("\a\r\n ");
+      if (first == std::string_view::npos || last - first < 3) return;
+      texts.emplace_back(text.substr(first, last - first + 1));
+    };
+    keep(run);
+    // A constant of text-like bytes (a fill of '?', say) may lie just
+    // before a prompt with no NUL between them, depending on how the
+    // linker lays them out; the prompt after its leading blanks is kept too.
+    const std::size_t blanks = run.rfind("  ");
+    if (blanks != std::string_view::npos && blanks > 0) keep(run.substr(blanks));
   }
   return texts;
 }

@@ -1,5 +1,6 @@
-// A codec file that reaches outside src/codecs/: it must not build.
+// A codec file that reaches outside src/codecs/ for the error messages: it
+// must not build.
 #include "codecs/byte_input.h"
-#include "shell/errors.h"
+#include "console/errors.h"
 
 int codecThatReports() { return 0; }

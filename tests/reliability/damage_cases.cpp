@@ -9,7 +9,7 @@
 #include <iterator>
 #include <set>
 
-#include "shell/errors.h"
+#include "console/errors.h"
 
 namespace reliability {
 

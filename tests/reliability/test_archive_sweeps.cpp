@@ -15,8 +15,8 @@
 #include <cstring>
 #include <tuple>
 
+#include "console/errors.h"
 #include "reliability/damage_cases.h"
-#include "shell/errors.h"
 #include "support/arc_builder.h"
 #include "support/little_endian.h"
 #include "support/scenario.h"

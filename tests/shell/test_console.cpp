@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "catalogue/in_process.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/options.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/options.h"
 
 namespace {
 
@@ -97,14 +97,14 @@ TEST_F(ShellConsole, ErrorMessagesWithTheirArguments) {
   };
   for (const ReportCase& c : cases) {
     spine::StdoutCapture capture;
-    reportError(ErrorAction::Warning, c.number, c.first, c.second);
+    warn(static_cast<Message>(c.number), c.first, c.second);
     EXPECT_EQ(capture.finish(), c.text) << "error " << c.number;
   }
 }
 
 TEST_F(ShellConsole, AbandonResumesTheLoopPoint) {
   spine::StdoutCapture capture;
-  EXPECT_THROW(reportError(ErrorAction::Abandon, 12), LoopPointResume);
+  EXPECT_THROW(abandon(Message::CannotRename), LoopPointResume);
   EXPECT_THROW(resumeRestartPoint(), RestartPointResume);
   EXPECT_EQ(capture.finish(), "\a\n  File cannot be renamed!");
 }
@@ -113,7 +113,7 @@ TEST_F(ShellConsole, FatalEndsWithStatusOne) {
   EXPECT_EXIT(
       {
         spine::StdoutCapture capture;   // the message stays in the child
-        reportError(ErrorAction::Fatal, 7);
+        fatal(Message::NotEnoughMemory);
       },
       ::testing::ExitedWithCode(1), "");
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/browser.h"
+#include "console/date_time.h"
 
 namespace {
 

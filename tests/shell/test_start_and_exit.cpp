@@ -7,8 +7,8 @@
 
 #include "catalogue/in_process.h"
 #include "catalogue/paths.h"
+#include "console/options.h"
 #include "shell/browser.h"
-#include "shell/options.h"
 
 namespace {
 
@@ -63,10 +63,10 @@ TEST_F(ShellStartAndExit, StartStateAndShutDownGoesBack) {
   start();
   EXPECT_EQ(startDrive, 2);
   EXPECT_EQ(startDir, "\\SUB");
-  EXPECT_EQ(currentDir, "C:\\SUB");
-  EXPECT_EQ(logSpec, "C:*.*");
-  EXPECT_EQ(entryCount, 2);   // "." and ".."
-  EXPECT_EQ(zoomState, 0);
+  EXPECT_EQ(catalogue.currentDir, "C:\\SUB");
+  EXPECT_EQ(catalogue.logSpec, "C:*.*");
+  EXPECT_EQ(catalogue.entryCount, 2);  // "." and ".."
+  EXPECT_EQ(zoomState, ZoomState::Off);
   logDirectory("D:\\DEEP");
   logDirectory("C:\\");
   EXPECT_EQ(dos::currentDrive(), 2);

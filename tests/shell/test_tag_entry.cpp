@@ -7,7 +7,7 @@
 #include <string>
 
 #include "catalogue/in_process.h"
-#include "shell/tagging.h"
+#include "commands/tagging.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class ShellTagEntry : public spine::CatalogueTest {
     tree.dir("sub");
     open();
     log("*.*");
-    ASSERT_EQ(entryCount, 4);
+    ASSERT_EQ(catalogue.entryCount, 4);
   }
   FileEntry record(int index) {
     FileEntry entry;
@@ -46,8 +46,8 @@ TEST_F(ShellTagEntry, ModesOverEveryState) {
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state) + " mode " + std::to_string(c.mode));
-    taggedK2 = 100;
-    taggedK1 = 50;
+    catalogue.taggedK2 = 100;
+    catalogue.taggedK1 = 50;
     FileEntry entry = record(1);   // B.TXT; sets the cursor to its slot
     entry.tagState = static_cast<std::uint8_t>(c.state);
     record(3);                     // another read moves the cursor ...
@@ -57,8 +57,8 @@ TEST_F(ShellTagEntry, ModesOverEveryState) {
     const std::string printed = capture.finish();
     EXPECT_EQ(entry.tagState, c.newState);
     EXPECT_EQ(record(1).tagState, c.newState);   // written back to its slot
-    EXPECT_EQ(taggedK2, 100 + c.deltaK2);
-    EXPECT_EQ(taggedK1, 50 + c.deltaK1);
+    EXPECT_EQ(catalogue.taggedK2, 100 + c.deltaK2);
+    EXPECT_EQ(catalogue.taggedK1, 50 + c.deltaK1);
     char totals[64];
     std::snprintf(totals, sizeof totals, "  Tagged files = %6dK (%6dK).", 100 + c.deltaK2, 50 + c.deltaK1);
     EXPECT_EQ(printed, c.printsTotals ? totals : "");
@@ -75,7 +75,7 @@ TEST_F(ShellTagEntry, DirectoriesAreNeverTagged) {
     EXPECT_EQ(capture.finish(), "");
     EXPECT_EQ(entry.tagState, 0);
     EXPECT_EQ(record(3).size, 0);
-    EXPECT_EQ(taggedK2, 0);
+    EXPECT_EQ(catalogue.taggedK2, 0);
   }
   FileEntry entry = record(3);
   spine::StdoutCapture capture;
@@ -91,13 +91,13 @@ TEST_F(ShellTagEntry, RetagChoosesTheEntriesMarkedDone) {
     spine::StdoutCapture quiet;
     tagEntry(entry, TagTag);
   }
-  EXPECT_EQ(taggedK2, 2 + 4 + 4);
-  EXPECT_EQ(taggedK1, 1 + 3 + 3);
+  EXPECT_EQ(catalogue.taggedK2, 2 + 4 + 4);
+  EXPECT_EQ(catalogue.taggedK1, 1 + 3 + 3);
   for (int i = 0; i < 3; ++i) {
     FileEntry entry = record(i);
     tagEntry(entry, TagDone);
   }
-  EXPECT_EQ(taggedK2, 0);
+  EXPECT_EQ(catalogue.taggedK2, 0);
   FileEntry c = record(2);
   {
     spine::StdoutCapture quiet;
@@ -121,7 +121,7 @@ TEST_F(ShellTagEntry, MaskModesLeaveDirectoriesAlone) {
     tagByMask(all, TagTag);
   }
   EXPECT_EQ(record(3).tagState, 0);
-  EXPECT_EQ(taggedK2, 10);
+  EXPECT_EQ(catalogue.taggedK2, 10);
   spine::StdoutCapture capture;
   tagByMask(all, TagUntag);
   EXPECT_EQ(capture.finish(),

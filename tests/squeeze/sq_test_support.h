@@ -127,7 +127,7 @@ class CoderTest : public ::testing::Test {
     transfer = TransferBuffer{};
     transfer.data = testBuffer().data();
     copyBufferSize = static_cast<std::uint32_t>(testBuffer().size());
-    zoomState = 0;
+    zoomState = ZoomState::Off;
     char pattern[] = "/tmp/vordel-squeeze-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
@@ -262,7 +262,7 @@ class CoderTest : public ::testing::Test {
   dos::File input_;
   TransferBuffer savedTransfer_;
   std::uint32_t savedSize_ = 0;
-  int savedZoom_ = 0;
+  ZoomState savedZoom_ = ZoomState::Off;
 };
 
 // An SQ decoder over bytes in memory, whole or through the unpleasant

@@ -7,10 +7,11 @@
 #include <random>
 
 #include "catalogue/paths.h"
-#include "shell/errors.h"
 #include "codecs/sq_encoder.h"
-#include "squeeze/squeeze_encoder.h"
+#include "console/errors.h"
 #include "sq_test_support.h"
+#include "squeeze/squeeze_file.h"
+#include "squeeze/unsqueeze_copy.h"
 
 namespace {
 
@@ -42,19 +43,19 @@ class SqRoundTrip : public sqtest::CoderTest {
  protected:
   void SetUp() override {
     sqtest::CoderTest::SetUp();
-    savedLogSpec_ = logSpec;
-    savedDir_ = currentDir;
-    savedDrive_ = loggedDrive;
-    logSpec = "C:*.*";
-    currentDir = "C:\\";
-    loggedDrive = 2;
+    savedLogSpec_ = catalogue.logSpec;
+    savedDir_ = catalogue.currentDir;
+    savedDrive_ = catalogue.loggedDrive;
+    catalogue.logSpec = "C:*.*";
+    catalogue.currentDir = "C:\\";
+    catalogue.loggedDrive = 2;
     std::filesystem::create_directory(root_ + "/SQ");
     std::filesystem::create_directory(root_ + "/BACK");
   }
   void TearDown() override {
-    logSpec = savedLogSpec_;
-    currentDir = savedDir_;
-    loggedDrive = savedDrive_;
+    catalogue.logSpec = savedLogSpec_;
+    catalogue.currentDir = savedDir_;
+    catalogue.loggedDrive = savedDrive_;
     sqtest::CoderTest::TearDown();
   }
 
@@ -75,11 +76,11 @@ class SqRoundTrip : public sqtest::CoderTest {
   std::string squeezeHostFile(std::string_view name, std::string_view data, std::string_view destination) {
     writeHostFile(name, data);
     FileEntry entry = entryFor(name, static_cast<std::int64_t>(data.size()));
-    return printed([&] { squeezeFile(entry, destination, false); });
+    return printed([&] { if (Stop stop = squeezeFile(entry, destination, false)) abandon(*stop); });
   }
   std::string unsqueezeHostFile(std::string_view name, std::string_view destination) {
     FileEntry entry = entryFor(name, static_cast<std::int64_t>(readHostFile(name).size()));
-    return printed([&] { unsqueezeEntry(entry, destination, false); });
+    return printed([&] { if (Stop stop = unsqueezeEntry(entry, destination, false)) abandon(*stop); });
   }
 
   static std::optional<dos::DirEntry> found(std::string_view path) {

@@ -15,7 +15,6 @@ struct OptionBlock {
   char endMarker[16];       // "<--Option End. "
 };
 extern volatile OptionBlock optionBlock;
-extern std::uint8_t timestampsOn;   // run-time copy, toggled by I
 
 // The six escape-sequence fields, also patchable: each holds its sequence,
 // a NUL and blank filler, so that up to 10 characters can be patched in.

@@ -1,4 +1,5 @@
-// C, M and Q: copy the current entry, mass copy, squeeze or unsqueeze.
+// C and M: copy the current entry, and the mass copy of the tagged entries
+// (which Q runs to squeeze or unsqueeze them).
 #pragma once
 
 #include "catalogue/file_entry.h"
@@ -7,4 +8,3 @@ enum MassMode { MassCopy = 0, MassSqueeze = 1, MassUnsqueeze = 2 };
 
 void copyCurrent(FileEntry& entry);
 void massCopy(int mode);
-void squeezeChoice();

@@ -1,4 +1,5 @@
-// Z: zoom into an archive, its listing, the zoom loop and member selection.
+// The archive while it is zoomed: its handle, its members and the member
+// selected for decoding.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,6 @@ extern dos::Handle archiveHandle;
 extern std::uint32_t memberSize;     // packed bytes of the selected member not yet read
 extern std::uint32_t memberLength;   // unpacked length of the selected member
 
-void zoomCommand(FileEntry& entry);
-void zoomArchive(std::string_view fileName);
 // The members of the zoomed archive, read when the zoom starts. A member
 // record holds the member's place in it (FileEntry::member), and
 // selectMember finds the data there: offsets take 64 bits, the record's

@@ -4,7 +4,7 @@
 // exactly as written here; a patching tool finds them by their start markers
 // and changes the fields in place. The program reads them only through
 // volatile accesses, so that no default is folded into the code.
-#include "shell/options.h"
+#include "console/options.h"
 
 #include <cstddef>
 
@@ -18,7 +18,6 @@ static_assert(sizeof(EscapeBlock) == 16 + 5 * EscapeFieldSize + EscapeFieldSize 
 
 volatile OptionBlock optionBlock = {"Option Start-->", 80, 24, 0, 0, "<--Option End. "};
 
-std::uint8_t timestampsOn = 0;
 bool concurrentDos = false;
 int terminalKind = 0;
 std::string shellPath = "command";

@@ -5,7 +5,6 @@
 
 enum TagMode { TagUntag = 0, TagTag = 1, TagDone = 2, TagShowTotals = 3, TagUntagQuietly = 4 };
 
+// Changes the entry's tag state by mode, keeps the totals and writes the
+// record back to the store cursor. Tag and untag (T, U) print the totals.
 void tagEntry(FileEntry& entry, int mode);
-void tagByMask(const char mask[11], int mode);
-void wildcardTag();    // W
-void retag();          // A

@@ -1,21 +1,33 @@
 // C copies the current entry to a file name or directory; M copies every
-// tagged entry into one directory or drive; Q squeezes or unsqueezes every
-// tagged file into one. While zoomed, C and M extract archive members.
-#include "fileops/copy_commands.h"
+// tagged entry into one directory or drive. The same walk over the tagged
+// entries serves Q, which squeezes or unsqueezes each into one. While
+// zoomed, C and M extract archive members.
+#include "commands/copy.h"
 
 #include <string>
 
-#include "arc/zoom.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/tag_state.h"
+#include "console/console.h"
+#include "console/errors.h"
 #include "fileops/copy_engine.h"
 #include "fileops/copy_target.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/tagging.h"
-#include "squeeze/squeeze_encoder.h"
-#include "squeeze/unsqueeze_decoder.h"
+#include "squeeze/squeeze_file.h"
+#include "squeeze/unsqueeze_copy.h"
+
+namespace {
+
+// A copy that cannot go on ends the command with its report.
+CopyResult copyOrAbandon(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
+  const CopyOutcome outcome = copyEntry(entry, target, loggedFlag);
+  if (outcome.stop) abandon(*outcome.stop);
+  return outcome.result;
+}
+
+}  // namespace
 
 void copyCurrent(FileEntry& entry) {
   if (entry.isDirectory()) return;
@@ -33,13 +45,13 @@ void copyCurrent(FileEntry& entry) {
   }
   const bool logged = isLoggedDirectory(answer);
   CopyTarget target = toDirectory ? targetInDirectory(entry, directory, nullptr) : typedTarget(answer);
-  if (copyEntry(entry, target, logged) != 0) {
-    reportError(ErrorAction::Warning, 20, target.shown);
+  if (copyOrAbandon(entry, target, logged) != CopyResult::Copied) {
+    warn(Message::NotCopied, target.shown);
     return;
   }
   if (logged) {
     refreshEntry(target.path);
-    sortCatalogue(entryCount);
+    sortCatalogue(catalogue.entryCount);
   }
 }
 
@@ -48,17 +60,17 @@ void massCopy(int mode) {
   std::string answer;
   if (promptLine(answer)) return;
   const bool logged = isLoggedDirectory(answer);
-  if (!isDirectory(answer) || (logged && mode == MassCopy)) reportError(ErrorAction::Abandon, 10, answer);
+  if (!isDirectory(answer) || (logged && mode == MassCopy)) abandon(Message::CannotCopyToPath, answer);
 
   WrittenNames written;
   // entryCount is read on every pass: a squeeze or unsqueeze into the
   // logged directory appends its outputs to the catalogue.
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
     if (checkAbort()) break;
     if (entry.tagState != 1) continue;
-    if (zoomState != 0) selectMember(entry);
+    if (zoomState != ZoomState::Off) selectMember(entry);
 
     // The progress line shows the 8.3 names; the copy itself is named
     // after the entry's host name.
@@ -76,16 +88,16 @@ void massCopy(int mode) {
       // rather than passed over in silence.
       CopyTarget target = targetInDirectory(entry, answer, &written);
       if (target.refused) {
-        reportError(ErrorAction::Warning, 20, target.shown);
-      } else if (copyEntry(entry, target, logged) == 0) {
+        warn(Message::NotCopied, target.shown);
+      } else if (copyOrAbandon(entry, target, logged) == CopyResult::Copied) {
         written.add(target);
       } else if (!entry.isDirectory()) {
-        reportError(ErrorAction::Warning, 20, target.shown);
+        warn(Message::NotCopied, target.shown);
       }
     } else if (mode == MassSqueeze) {
-      squeezeFile(entry, answer, logged);
+      if (Stop stop = squeezeFile(entry, answer, logged)) abandon(*stop);
     } else {
-      unsqueezeEntry(entry, answer, logged);
+      if (Stop stop = unsqueezeEntry(entry, answer, logged)) abandon(*stop);
     }
     newLine();
     // The coders may have added an entry with refreshEntry; the done mark
@@ -93,15 +105,5 @@ void massCopy(int mode) {
     storeCursor = i;
     tagEntry(entry, TagDone);
   }
-  if (logged) sortCatalogue(entryCount);
-}
-
-void squeezeChoice() {
-  consolePrint("  Squeeze or Unsqueeze? ");
-  int key = readKeyUpper();
-  if (key == 'S') {
-    massCopy(MassSqueeze);
-  } else if (key == 'U') {
-    massCopy(MassUnsqueeze);
-  }
+  if (logged) sortCatalogue(catalogue.entryCount);
 }

@@ -1,58 +1,16 @@
-// Tag states of the entries and the two running totals of tagged sizes.
-//
-// The totals change only by adding and subtracting as entries are tagged
-// and untagged; they are never recomputed from the catalogue.
-#include "shell/tagging.h"
+// W tags or untags the entries a mask names, A tags again the entries
+// marked done; T and U tag one entry through tagEntry.
+#include "commands/tagging.h"
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
-#include "shell/console.h"
-
-namespace {
-
-void printTotals() {
-  consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(taggedK2),
-               static_cast<long long>(taggedK1));
-}
-
-}  // namespace
-
-void tagEntry(FileEntry& entry, int mode) {
-  if (entry.isDirectory() && mode < TagShowTotals) return;
-  const std::int64_t k2 = sizeInK(entry.size, 2);
-  const std::int64_t k1 = sizeInK(entry.size, 1);
-  const bool tagged = entry.tagState == 1;
-  if (mode == TagTag && !tagged) {
-    taggedK2 += k2;
-    taggedK1 += k1;
-  }
-  if ((mode == TagUntag || mode == TagDone || mode == TagUntagQuietly) && tagged) {
-    taggedK2 -= k2;
-    taggedK1 -= k1;
-  }
-  if (mode == TagUntag || mode == TagTag || mode == TagShowTotals) printTotals();
-  switch (mode) {
-    case TagUntag:
-    case TagUntagQuietly:
-      entry.tagState = 0;
-      break;
-    case TagTag:
-      entry.tagState = 1;
-      break;
-    case TagDone:
-      entry.tagState = tagged ? 2 : 0;
-      break;
-    default:
-      break;
-  }
-  putRecord(entry);
-}
+#include "console/console.h"
 
 void tagByMask(const char mask[11], int mode) {
   static const char* const verbs[] = {"Unt", "T", "Ret"};
   const int tagMode = mode == 2 ? TagTag : mode;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
     getRecord(i, entry);
     if (checkAbort()) return;
@@ -80,7 +38,7 @@ void wildcardTag() {
   // A name without wildcards is looked up as a path is, so that a long
   // host name tags the file it names; wildcards match the 8.3 names. While
   // zoomed the catalogue holds members, which the disk knows nothing of.
-  const bool lookUp = zoomState == 0 && firstOf(PathSeparators, rest) < 0;
+  const bool lookUp = zoomState == ZoomState::Off && firstOf(PathSeparators, rest) < 0;
   const std::string named = lookUp ? shortNameOf(rest) : std::string();
   parseFcb(block, named.empty() ? rest : std::string_view(named));   // a rest that does not parse leaves a blank mask
   tagByMask(block.name, mode);

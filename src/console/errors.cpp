@@ -1,14 +1,14 @@
 // The ErrorTable and the three actions of a report.
 //
 // Each message is printed with its arguments through consolePrint; the
-// caller names the action. Numbers are printed at full width (free space
+// caller names the action by the routine it calls. Numbers are printed at full width (free space
 // and sizes may exceed 16 bits), the widths in the formats are minimums.
-#include "shell/errors.h"
+#include "console/errors.h"
 
 #include <cstdio>
 
+#include "console/console.h"
 #include "platform/dos.h"
-#include "shell/console.h"
 
 const char* const ErrorTable[ErrorCount] = {
     "\aCan't allocate %d bytes.\n",
@@ -91,21 +91,27 @@ std::string formatMessage(const char* format, const ErrorArg& first, const Error
   return out;
 }
 
+void printMessage(Message message, const ErrorArg& first, const ErrorArg& second) {
+  const auto number = static_cast<int>(message);
+  if (number < 0 || number >= ErrorCount) return;
+  const std::string text = formatMessage(ErrorTable[number], first, second);
+  consolePrint("%s", text.c_str());
+}
+
 }  // namespace
 
-void reportError(ErrorAction action, int number, const ErrorArg& first, const ErrorArg& second) {
-  if (number >= 0 && number < ErrorCount) {
-    std::string message = formatMessage(ErrorTable[number], first, second);
-    consolePrint("%s", message.c_str());
-  }
-  switch (action) {
-    case ErrorAction::Warning:
-      return;
-    case ErrorAction::Abandon:
-      resumeLoopPoint();
-    case ErrorAction::Fatal:
-      dos::terminate(1);
-  }
+void warn(Message message, const ErrorArg& first, const ErrorArg& second) { printMessage(message, first, second); }
+
+void abandon(Message message, const ErrorArg& first, const ErrorArg& second) {
+  printMessage(message, first, second);
+  resumeLoopPoint();
+}
+
+void abandon(const Report& report) { abandon(report.message, report.first, report.second); }
+
+void fatal(Message message, const ErrorArg& first, const ErrorArg& second) {
+  printMessage(message, first, second);
+  dos::terminate(1);
 }
 
 void resumeLoopPoint() { throw LoopPointResume{}; }

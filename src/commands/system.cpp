@@ -1,5 +1,5 @@
 // L, S and !: log a new drive or mask, free space, escape to the shell.
-#include "fileops/system_commands.h"
+#include "commands/system.h"
 
 #include <cctype>
 #include <optional>
@@ -9,10 +9,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/options.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void showFreeSpace() {
   }
   const int drive = letter - 'A';
   if (!dos::driveExists(drive)) {
-    reportError(ErrorAction::Warning, 9);
+    warn(Message::InvalidDrive);
     return;
   }
   consolePrint("\n%lldK remaining on drive %c:\n", static_cast<long long>(driveFreeK(drive)), letter);
@@ -125,7 +125,7 @@ void shellEscape() {
   closeStore(false);
   const std::optional<std::string> program = commandProcessor();
   if (!program || dos::runProgram(*program) == -1) {
-    reportError(ErrorAction::Warning, 7);
+    warn(Message::NotEnoughMemory);
   }
   openStore(false);
 

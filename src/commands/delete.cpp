@@ -5,18 +5,18 @@
 // dense and sorted without reading the directory again. A directory goes
 // with the files it holds (emptyDirectory), never with its subdirectories:
 // any subdirectory keeps it.
-#include "fileops/delete_erase.h"
+#include "commands/delete.h"
 
 #include <string>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/tag_state.h"
+#include "console/console.h"
+#include "console/errors.h"
+#include "console/options.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/options.h"
-#include "shell/tagging.h"
 
 namespace {
 
@@ -47,11 +47,11 @@ bool removeLink(const std::string& name) {
 // false (with the reason already shown) when it stays.
 bool removeDirectoryTree(const std::string& name) {
   if (!dos::changeDirectory(name)) {
-    reportError(ErrorAction::Abandon, 17, name);
+    abandon(Message::CantChdir, name);
   }
   const int remaining = emptyDirectory();
   if (!dos::changeDirectory("..")) {
-    reportError(ErrorAction::Abandon, 17, "..");
+    abandon(Message::CantChdir, "..");
   }
   if (remaining != 0) {
     return false;
@@ -60,13 +60,13 @@ bool removeDirectoryTree(const std::string& name) {
     // That system caches the directory it has just emptied; start afresh
     // from the logged directory before removing it.
     dos::resetDisks();
-    dos::selectDrive(loggedDrive);
-    if (!dos::changeDirectory(currentDir)) {
-      reportError(ErrorAction::Abandon, 17, currentDir);
+    dos::selectDrive(catalogue.loggedDrive);
+    if (!dos::changeDirectory(catalogue.currentDir)) {
+      abandon(Message::CantChdir, catalogue.currentDir);
     }
   }
   if (!dos::removeDirectory(name)) {
-    reportError(ErrorAction::Warning, 2, name);
+    warn(Message::CantErase, name);
     return false;
   }
   return true;
@@ -76,10 +76,10 @@ bool removeDirectoryTree(const std::string& name) {
 // directory total, and the records behind it move up one place.
 void removeFromCatalogue(FileEntry& entry, int index) {
   tagEntry(entry, TagDone);
-  totalK -= sizeInK(entry.size, 2);
-  --entryCount;
-  if (index < entryCount) {
-    moveRecords(index, index + 1, entryCount - index);
+  catalogue.totalK -= sizeInK(entry.size, 2);
+  --catalogue.entryCount;
+  if (index < catalogue.entryCount) {
+    moveRecords(index, index + 1, catalogue.entryCount - index);
   }
 }
 
@@ -92,7 +92,7 @@ int deleteEntry(FileEntry& entry, bool ask, int index) {
     ask = true;
   }
   if (name == "." || name == "..") {
-    reportError(ErrorAction::Warning, 16);
+    warn(Message::CantEraseDots);
     return 0;
   }
   if (ask) {
@@ -107,21 +107,21 @@ int deleteEntry(FileEntry& entry, bool ask, int index) {
       return 0;
     }
     if (!dos::setAttributes(name, 0)) {
-      reportError(ErrorAction::Warning, 8);
+      warn(Message::CantResetAttributes);
       return 0;
     }
   }
   if (directory) {
     if (isLink(name)) {
       if (!removeLink(name)) {
-        reportError(ErrorAction::Warning, 2, name);
+        warn(Message::CantErase, name);
         return 0;
       }
     } else if (!removeDirectoryTree(name)) {
       return 0;
     }
   } else if (!dos::deleteFile(name)) {
-    reportError(ErrorAction::Warning, 2, name);
+    warn(Message::CantErase, name);
     return 0;
   }
   removeFromCatalogue(entry, index);
@@ -148,7 +148,7 @@ int emptyDirectory() {
   for (bool ok = dos::fcbFindFirst(rest, block.name, AnySearchAttributes, found); ok;
        ok = dos::fcbFindNext(rest, found)) {
     if (found.name[0] != '.') {
-      reportError(ErrorAction::Warning, 2, entryName(found.name));
+      warn(Message::CantErase, entryName(found.name));
       failed = true;
     }
   }
@@ -170,7 +170,7 @@ void eraseFiles() {
   const bool ask = prompted == 'Y';
   newLine();
   FileEntry entry;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, entry);
     if (checkAbort()) {
       return;

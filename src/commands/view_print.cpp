@@ -6,7 +6,7 @@
 // every byte is dropped, Ctrl-Z ends the text and the soft hyphen 1Fh shows
 // as '-'. Lines are counted for the page pause: a line feed, or a line that
 // has reached the page width, counts one.
-#include "fileops/view_print.h"
+#include "commands/view_print.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,11 +17,13 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/options.h"
 #include "codecs/unsqueeze.h"
+#include "squeeze/sq_format.h"
+#include "squeeze/unsqueeze_decoder.h"
 
 namespace {
 
@@ -78,12 +80,12 @@ void viewFile(FileEntry& entry, bool print) {
   std::unique_ptr<codecs::SqDecoder> squeezed;
   std::optional<TransferInput> squeezedInput;
   dos::File input;
-  if (zoomState != 0) {
+  if (zoomState != ZoomState::Off) {
     member = std::make_unique<MemberReader>();
     member->open(entry.method);
     from = Source::Member;
   } else {
-    input = openForRead(entryName(entry));
+    if (Stop stop = openForRead(entryName(entry), input)) abandon(*stop);
     transfer.inputHandle = input.get();
     squeezed = std::make_unique<codecs::SqDecoder>();
     squeezedInput.emplace();
@@ -103,7 +105,7 @@ void viewFile(FileEntry& entry, bool print) {
   }
   // A printer file that is the file being printed would grow as fast as it
   // is read and never end: nothing is printed.
-  if (print && dos::printerIsOpenFile(zoomState != 0 ? transfer.inputHandle : input.get())) {
+  if (print && dos::printerIsOpenFile(zoomState != ZoomState::Off ? transfer.inputHandle : input.get())) {
     consolePrint("\a\nThe printer is the file being printed: nothing printed.\n");
     if (input.isOpen()) transfer.inputHandle = dos::NoHandle;
     return;

@@ -3,7 +3,7 @@
 // Each command changes the disk and then keeps the catalogue in step in
 // place, reading the directory again only when a rename may have moved the
 // file elsewhere.
-#include "fileops/rename_attributes.h"
+#include "commands/rename_attributes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,10 +12,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/tag_state.h"
+#include "console/console.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/tagging.h"
 
 namespace {
 
@@ -42,16 +42,16 @@ void renameMember(FileEntry& entry, const std::string& answer) {
   Fcb block;
   if (firstOf(PathSeparators, answer) != -1 || firstOf(Wildcards, answer) != -1 ||
       parseFcb(block, answer) != 0) {
-    reportError(ErrorAction::Warning, 12);
+    warn(Message::CannotRename);
     return;
   }
   const int own = storeCursor;
   FileEntry other;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, other);
     if (i != own && sameName(other, block.name)) {
       storeCursor = own;
-      reportError(ErrorAction::Warning, 12);
+      warn(Message::CannotRename);
       return;
     }
   }
@@ -99,17 +99,17 @@ void renameEntry(FileEntry& entry) {
   if (promptLine(answer)) {
     return;
   }
-  if (zoomState != 0) {
+  if (zoomState != ZoomState::Off) {
     renameMember(entry, answer);
     return;
   }
   if (!dos::renameFile(entryName(entry), answer)) {
-    reportError(ErrorAction::Warning, 12);
+    warn(Message::CannotRename);
     return;
   }
   if (firstOf(PathSeparators, answer) != -1) {
     // The file may now lie in another directory.
-    const std::string logged = currentDir;
+    const std::string logged = catalogue.currentDir;
     logDirectory(logged);
     return;
   }
@@ -117,7 +117,7 @@ void renameEntry(FileEntry& entry) {
   renamedName(answer, name);
   setEntryName(entry, name);
   putRecord(entry);
-  sortCatalogue(entryCount);
+  sortCatalogue(catalogue.entryCount);
 }
 
 void makeDirectory() {
@@ -128,12 +128,12 @@ void makeDirectory() {
   }
   const bool inLoggedDirectory = isLoggedDirectory(answer);
   if (!dos::makeDirectory(answer)) {
-    reportError(ErrorAction::Warning, 15, answer);
+    warn(Message::CantCreateDirectory, answer);
     return;
   }
   if (inLoggedDirectory) {
     refreshEntry(answer);
-    sortCatalogue(entryCount);
+    sortCatalogue(catalogue.entryCount);
   }
 }
 
@@ -145,7 +145,7 @@ void setAttributes() {
   }
   const std::uint8_t wanted = attributesFromAnswer(answer);
   FileEntry entry;
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, entry);
     if (checkAbort()) {
       return;
@@ -161,7 +161,7 @@ void setAttributes() {
     if (dos::setAttributes(entryName(entry), attributes)) {
       entry.attributes = attributes;
     } else {
-      reportError(ErrorAction::Warning, 8);
+      warn(Message::CantResetAttributes);
     }
     tagEntry(entry, TagDone);
   }

@@ -1,13 +1,13 @@
 // Console output through one buffered print routine, key and line input,
 // and the abort poll.
-#include "shell/console.h"
+#include "console/console.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
+#include "console/options.h"
 #include "platform/dos.h"
-#include "shell/options.h"
 
 namespace {
 

@@ -12,20 +12,21 @@
 //
 // One search and one transfer area serve every level, so a level finishes
 // its listing before it descends, and each level climbs back with "..".
-#include "search/disk_search.h"
+#include "commands/find.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "console/console.h"
+#include "console/errors.h"
 #include "platform/dos.h"
-#include "shell/console.h"
-#include "shell/errors.h"
 
 namespace {
 
@@ -54,6 +55,18 @@ dos::FcbSearch search;       // shared by every level of the walk
 dos::DirEntry found;
 std::string foundPathBuffer;
 
+// Makes a directory current again when the scope ends, however it ends.
+class DirectoryGuard {
+ public:
+  explicit DirectoryGuard(std::string directory) : directory_(std::move(directory)) {}
+  DirectoryGuard(const DirectoryGuard&) = delete;
+  DirectoryGuard& operator=(const DirectoryGuard&) = delete;
+  ~DirectoryGuard() { dos::changeDirectory(directory_); }
+
+ private:
+  std::string directory_;
+};
+
 void releaseDirectoryList() {
   if (directoryList == nullptr) {
     return;
@@ -71,7 +84,7 @@ void appendDirectory(const std::string& name, int parent) {
   directoryList[directoryCount].parent = static_cast<std::int16_t>(parent);
   ++directoryCount;
   if (directoryCount >= DirectoryLimit) {
-    reportError(ErrorAction::Abandon, 19, DirectoryLimit);
+    abandon(Message::TooManyDirectories, DirectoryLimit);
   }
 }
 
@@ -185,12 +198,12 @@ void findFile() {
   consolePrint("  Find what? ");
   const std::string answer = readLine();
   FileEntry entry;
-  const char* mask = findMask + 1;
+  const char* mask = catalogue.findMask + 1;
   if (answer.empty()) {
-    for (int i = currentIndex + 1; i < entryCount; ++i) {
+    for (int i = catalogue.currentIndex + 1; i < catalogue.entryCount; ++i) {
       getRecord(i, entry);
       if (matchMask(mask, entry)) {
-        currentIndex = i;
+        catalogue.currentIndex = i;
         return;
       }
     }
@@ -203,19 +216,19 @@ void findFile() {
   // A name without wildcards that names an entry here (a long host name
   // among them) finds that entry by its 8.3 name; while zoomed the
   // catalogue holds members, which the disk knows nothing of.
-  const std::string named = zoomState == 0 ? shortNameOf(answer) : std::string();
+  const std::string named = zoomState == ZoomState::Off ? shortNameOf(answer) : std::string();
   Fcb block;
   block.drive = 0;
   parseFcb(block, named.empty() ? answer : named);
-  findMask[0] = 0;
+  catalogue.findMask[0] = 0;
   for (int i = 0; i < 11; ++i) {
     // A short name matches every name that begins with it.
-    findMask[1 + i] = block.name[i] == ' ' ? '?' : block.name[i];
+    catalogue.findMask[1 + i] = block.name[i] == ' ' ? '?' : block.name[i];
   }
-  for (int i = 0; i < entryCount; ++i) {
+  for (int i = 0; i < catalogue.entryCount; ++i) {
     getRecord(i, entry);
     if (matchMask(mask, entry)) {
-      currentIndex = i;
+      catalogue.currentIndex = i;
       return;
     }
   }
@@ -250,30 +263,27 @@ void diskSearch(std::string_view answer) {
   const std::string start = startDirectory(startPath, named);
   if (start.empty()) {
     releaseDirectoryList();
-    reportError(ErrorAction::Warning, 17, directory);
+    warn(Message::CantChdir, directory);
     return;
   }
   const int drive = start[0] - 'A';
   dos::selectDrive(drive);
   if (!dos::changeDirectory(start)) {
     releaseDirectoryList();
-    dos::selectDrive(loggedDrive);
-    dos::changeDirectory(currentDir);
-    reportError(ErrorAction::Warning, 17, start);
+    dos::selectDrive(catalogue.loggedDrive);
+    dos::changeDirectory(catalogue.currentDir);
+    warn(Message::CantChdir, start);
     return;
   }
 
-  try {
-    searchDirectory(0, pattern);
-  } catch (const LoopPointResume&) {
+  {
     // The searched drive keeps the start directory as its current one also
-    // when the walk was stopped deep inside the tree.
-    dos::changeDirectory(start);
-    throw;
+    // when the walk is stopped deep inside the tree.
+    const DirectoryGuard backToStart(start);
+    searchDirectory(0, pattern);
   }
-  dos::changeDirectory(start);
-  dos::selectDrive(loggedDrive);
-  dos::changeDirectory(currentDir);
+  dos::selectDrive(catalogue.loggedDrive);
+  dos::changeDirectory(catalogue.currentDir);
 
   consolePrint("\n%d directories searched, %d files searched, %d files found.\n", directoryCount - 1, filesSearched,
                filesFound);

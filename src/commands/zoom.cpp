@@ -1,0 +1,125 @@
+// Z: the zoom into an ARC archive. The members' headers are listed in the
+// archive table layout, then the members become the catalogue that the
+// browse loop shows, while the directory's first 128 records wait in the
+// last 128 slots of the RecordStore. Z on a directory logs it.
+#include "commands/zoom.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "arc/zoomed_archive.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/paths.h"
+#include "catalogue/record_store.h"
+#include "commands/session.h"
+#include "console/console.h"
+#include "console/date_time.h"
+#include "console/errors.h"
+#include "console/options.h"
+#include "fileops/transfer_buffer.h"
+
+namespace {
+
+// Member i becomes record i.
+void fillMemberRecords(const MemberList& list) {
+  for (int i = 0; i < list.count; ++i) {
+    FileEntry entry;
+    getRecord(i, entry);
+    memberRecord(list.headers[static_cast<std::size_t>(i)], i, entry);
+    putRecord(entry);
+  }
+}
+
+void forgetArchive() {
+  if (transfer.inputHandle == archiveHandle) transfer.inputHandle = dos::NoHandle;
+  archiveHandle = dos::NoHandle;
+}
+
+}  // namespace
+
+ZoomedCatalogue::ZoomedCatalogue(std::string archiveName, dos::File archive)
+    : archiveName_(std::move(archiveName)),
+      archive_(std::move(archive)),
+      entryCount_(catalogue.entryCount),
+      currentIndex_(catalogue.currentIndex),
+      taggedK1_(catalogue.taggedK1),
+      taggedK2_(catalogue.taggedK2) {
+  archiveHandle = archive_.get();
+  zoomState = ZoomState::Zoomed;
+  moveRecords(ArcParkSlot, 0, ArcMaxMembers);
+  catalogue.taggedK1 = 0;
+  catalogue.taggedK2 = 0;
+}
+
+ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
+    : archiveName_(std::move(other.archiveName_)), archive_(std::move(other.archive_)),
+      entryCount_(other.entryCount_), currentIndex_(other.currentIndex_), taggedK1_(other.taggedK1_),
+      taggedK2_(other.taggedK2_), ended_(other.ended_) {
+  other.owns_ = false;
+}
+
+ZoomedCatalogue::~ZoomedCatalogue() {
+  if (!owns_) return;
+  moveRecords(0, ArcParkSlot, ArcMaxMembers);
+  catalogue.entryCount = entryCount_;
+  catalogue.currentIndex = currentIndex_;
+  catalogue.taggedK1 = taggedK1_;
+  catalogue.taggedK2 = taggedK2_;
+  forgetArchive();
+  if (!ended_) zoomState = ZoomState::Off;
+  // archive_ closes as the object goes.
+}
+
+void ZoomedCatalogue::showMemberLine(const FileEntry& entry, bool timestamps) const {
+  char stamp[64] = "";
+  if (timestamps)
+    std::snprintf(stamp, sizeof stamp, " %8ld C=%d  %s ", static_cast<long>(entry.size), static_cast<int>(entry.method),
+                  formatDateTime(entry.time, entry.date));
+  const std::string name(entry.name.data(), entry.name.size());
+  const std::string ext = "." + std::string(entry.ext.data(), entry.ext.size());
+  consolePrint("\n%.*s:%4d. %c:%-8.8s%s %6dK %s:%c", static_cast<int>(archiveName_.size()), archiveName_.data(),
+               catalogue.currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(),
+               static_cast<int>(sizeInK(entry.size, 2)), stamp, TagMarks[entry.tagState < 3 ? entry.tagState : 0]);
+}
+
+void zoomCommand(Session& session, FileEntry& entry) {
+  if (entry.isDirectory()) {
+    newLine();
+    newLine();
+    if (!logDirectory(entryName(entry))) return;   // refused: the logged directory stays
+    resumeRestartPoint();
+  }
+  if (std::memcmp(entry.ext.data(), "ARC", 3) == 0) zoomArchive(session, entryName(entry));
+}
+
+void zoomArchive(Session& session, std::string_view fileName) {
+  if (catalogue.entryCount + ArcMaxMembers > StoreSlots) {
+    warn(Message::CantZoom);
+    return;
+  }
+  const std::string archiveName(fileName);
+  consolePrint("\nDirectory for %s\n", archiveName.c_str());
+  dos::File archive;
+  if (Stop stop = openForRead(archiveName, archive)) abandon(*stop);
+
+  // Until the members are in place, an abandoned read of the headers gives
+  // the directory back as this object goes.
+  ZoomedCatalogue zoom(archiveName, std::move(archive));
+  MemberList& members = zoomedMembers();
+  const int count = readMemberList(archiveHandle, members);
+  printListing(members);
+  fillMemberRecords(members);
+  catalogue.entryCount = count;
+  catalogue.currentIndex = 0;
+  session.zoom.emplace(std::move(zoom));
+}
+
+void leaveZoom(Session& session) {
+  session.zoom->ended();
+  session.zoom.reset();
+  consolePrint("\n\n");
+  if (zoomState == ZoomState::MemberWritten) logDirectory(catalogue.currentDir);
+  zoomState = ZoomState::Off;
+}

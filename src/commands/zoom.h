@@ -1,0 +1,49 @@
+// Z: zoom into an archive (its listing, then its members as the catalogue
+// the browse loop shows), or log a directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "catalogue/file_entry.h"
+#include "platform/dos.h"
+
+struct Session;
+
+// The members of an open archive in place of the directory's catalogue:
+// the directory's first 128 records wait in the last 128 slots of the
+// RecordStore and its figures here. Ending it gives them back and lets the
+// archive go. A zoom that ends before it is marked ended (a read of the
+// headers abandoned half-way) also leaves zoomState Off; a zoom left by Z
+// is marked ended and keeps zoomState, which may ask for the directory to
+// be read again.
+class ZoomedCatalogue {
+ public:
+  ZoomedCatalogue(std::string archiveName, dos::File archive);
+  ZoomedCatalogue(ZoomedCatalogue&& other) noexcept;
+  ZoomedCatalogue(const ZoomedCatalogue&) = delete;
+  ZoomedCatalogue& operator=(const ZoomedCatalogue&) = delete;
+  ZoomedCatalogue& operator=(ZoomedCatalogue&&) = delete;
+  ~ZoomedCatalogue();
+
+  // The current-entry line of a member: the archive's name before it.
+  void showMemberLine(const FileEntry& entry, bool timestamps) const;
+  void ended() { ended_ = true; }
+
+ private:
+  std::string archiveName_;
+  dos::File archive_;
+  int entryCount_;
+  int currentIndex_;
+  std::int64_t taggedK1_;
+  std::int64_t taggedK2_;
+  bool owns_ = true;
+  bool ended_ = false;
+};
+
+void zoomCommand(Session& session, FileEntry& entry);
+void zoomArchive(Session& session, std::string_view fileName);
+// Z while zoomed, and a zoom without members: the directory's catalogue
+// again, read anew when a member was written into it.
+void leaveZoom(Session& session);
