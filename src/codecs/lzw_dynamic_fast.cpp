@@ -52,6 +52,10 @@ namespace {
   };
   ByteInput& input = *s.input;
   std::uint8_t* const groupArea = d.group.data();
+  // A string fits with room to spare when it ends by fitLimit; with less
+  // room than the slack none does.
+  const std::size_t fitLimit = room >= LzwStringSlack ? room - LzwStringSlack : 0;
+  std::int64_t position = base + static_cast<std::int64_t>(written);   // of out + written, over every block
   for (;;) {
     if (codesLeft == 0) {
       if (!s.clearFlag && bitPosition >= s.usableBits && nextFree <= s.largestCode &&
@@ -84,11 +88,10 @@ namespace {
     if (code >= nextFree || code == ClearCode) break;
     const auto entry = static_cast<std::size_t>(code);
     const int length = d.length[entry];
-    if (length == 0 || static_cast<std::size_t>(length) + LzwStringSlack > room - written) break;
+    if (length == 0 || written + static_cast<std::size_t>(length) > fitLimit) break;
     bitPosition += width;
     --codesLeft;
     std::uint8_t* const at = out + written;
-    const std::int64_t position = base + static_cast<std::int64_t>(written);
     if (length == 1) {
       at[0] = d.suffix[entry];
     } else {
@@ -117,6 +120,7 @@ namespace {
     previous = code;
     previousAt = position;
     written += static_cast<std::size_t>(length);
+    position += length;
   }
   keep();
   return written;
