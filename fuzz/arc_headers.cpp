@@ -6,8 +6,11 @@
 //
 // Checked against the format: the walk ends, with the members found, the
 // fields and data offset of each, and the one message that ends the list
-// (13 when a header does not start with 1Ah, 14 with the method when it is
-// above 9 as a signed byte; none at an end header or where the file ends);
+// (13 when the first header does not start with 1Ah, 14 with the method
+// when it is above 11 as a signed byte; none at an end header or where the
+// file ends); a later header without 1Ah is searched past to the next
+// plausible one, and the bytes passed over are counted; PAK's records after
+// the end marker give the archive comment;
 // member records keep the figures, and their NAME.EXT holds no path or
 // wildcard, names neither "." nor ".." and no device; the listing texts have
 // their fixed widths, and the listing sends the terminal no control byte
@@ -33,19 +36,40 @@ struct Expected {
   std::vector<ArcHeader> headers;
   std::vector<std::uint64_t> offsets;   // where each header starts
   std::string message;
+  std::int64_t skipped = 0;
+  int found = 0;
 };
+
+// The marker, a method from 1 to 11, a NUL within the name, and a packed
+// size that fits in the file.
+bool plausibleAt(const std::uint8_t* data, std::size_t size, std::uint64_t at) {
+  if (at + ArcHeaderSize > size || data[at] != ArcMarker || data[at + 1] < 1 || data[at + 1] > 11) return false;
+  if (std::memchr(data + at + 2, 0, ArcNameField) == nullptr) return false;
+  return fuzz::get32(data + at + 2 + ArcPackedSizeAt) <= size - (at + ArcHeaderSize);
+}
 
 Expected readByFormat(const std::uint8_t* data, std::size_t size) {
   Expected out;
   std::uint64_t at = 0;
-  while (out.headers.size() < ArcMaxMembers) {
+  for (;;) {
     if (at + 2 > size) break;
     if (data[at] != ArcMarker) {
-      out.message = "\a\nFile is not an archive.\n";
-      break;
+      if (at == 0) {
+        out.message = "\a\nFile is not an archive.\n";
+        break;
+      }
+      std::uint64_t next = at + 1;
+      while (next + ArcHeaderSize <= size && !plausibleAt(data, size, next)) ++next;
+      if (next + ArcHeaderSize > size) {
+        out.skipped += static_cast<std::int64_t>(size - at);
+        break;
+      }
+      out.skipped += static_cast<std::int64_t>(next - at);
+      at = next;
+      continue;
     }
     const auto method = static_cast<std::int8_t>(data[at + 1]);
-    if (method > ArcHighestMethod) {
+    if (method > 11) {
       out.message = "\a\nSorry, I don't know how to deal with this version (" + std::to_string(method) + ")\n";
       break;
     }
@@ -59,8 +83,11 @@ Expected readByFormat(const std::uint8_t* data, std::size_t size) {
     header.crc = fuzz::get16(rest + ArcCrcAt);
     header.length = fuzz::get32(rest + ArcLengthAt);
     header.method = method;
-    out.headers.push_back(header);
-    out.offsets.push_back(at);
+    if (out.headers.size() < ArcMaxMembers) {
+      out.headers.push_back(header);
+      out.offsets.push_back(at);
+    }
+    ++out.found;
     at += ArcHeaderSize + static_cast<std::uint64_t>(header.packedSize);
   }
   return out;
@@ -80,7 +107,9 @@ void checkRecord(const ArcHeader& header, int member) {
   FUZZ_CHECK(dos::host::deviceOf(name) == dos::host::Device::None, "a member record names the device %s",
              name.c_str());
 
-  FUZZ_CHECK(std::strlen(stowageName(header.method)) == 8, "the stowage text of method %d", header.method);
+  // Every text is 8 wide but method 11's, whose name is one longer.
+  FUZZ_CHECK(std::strlen(stowageName(header.method)) == (header.method == 11 ? 9u : 8u), "the stowage text of method %d",
+             header.method);
   FUZZ_CHECK(std::strlen(formatDateTime(header.time, header.date)) == 17, "the date text of %04X %04X is \"%s\"",
              header.date, header.time, formatDateTime(header.time, header.date));
   savedPercent(header.length, header.packedSize);
@@ -88,18 +117,24 @@ void checkRecord(const ArcHeader& header, int member) {
 
 // The listing as the terminal gets it: the reverse-video sequences cut out,
 // what is left is printable text in lines.
-void checkListing(std::string listing, int count) {
+void checkListing(std::string listing, int count, const MemberList& list) {
   for (const std::string_view sequence : {std::string_view(reverseOnSequence()), std::string_view(reverseOffSequence())}) {
     for (std::size_t at = listing.find(sequence); at != std::string::npos; at = listing.find(sequence, at))
       listing.erase(at, sequence.size());
   }
   for (std::size_t i = 0; i < listing.size(); ++i) {
     const auto byte = static_cast<unsigned char>(listing[i]);
-    FUZZ_CHECK(byte == '\n' || (byte >= 0x20 && byte < 0x7F), "the listing sent the byte %02X at %zu", byte, i);
+    FUZZ_CHECK(byte == '\n' || byte == '\a' || (byte >= 0x20 && byte < 0x7F), "the listing sent the byte %02X at %zu", byte, i);
   }
   std::size_t lines = 0;
   for (const char c : listing) lines += c == '\n';
-  FUZZ_CHECK(lines == static_cast<std::size_t>(count) + 5, "the listing of %d members has %zu lines", count, lines);
+  // Each warning is two lines; the comment adds its own.
+  const std::size_t notes = (list.skippedBytes != 0 ? 2 : 0) + (list.found > list.count ? 2 : 0);
+  FUZZ_CHECK(lines >= static_cast<std::size_t>(count) + 5 + notes, "the listing of %d members has %zu lines", count,
+             lines);
+  if (list.comment.empty())
+    FUZZ_CHECK(lines == static_cast<std::size_t>(count) + 5 + notes, "the listing of %d members has %zu lines", count,
+               lines);
 }
 
 }  // namespace
@@ -126,6 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Expected expected = readByFormat(data, size);
   FUZZ_CHECK(static_cast<std::size_t>(count) == expected.headers.size(), "%d members read, %zu in the file", count,
              expected.headers.size());
+  FUZZ_CHECK(list.skippedBytes == expected.skipped && list.found == expected.found,
+             "%lld bytes skipped and %d members found, the file has %lld and %d",
+             static_cast<long long>(list.skippedBytes), list.found, static_cast<long long>(expected.skipped),
+             expected.found);
   FUZZ_CHECK(console == expected.message, "the member list printed \"%s\", expected \"%s\"", console.c_str(),
              expected.message.c_str());
   for (std::size_t i = 0; i < expected.headers.size(); ++i) {
@@ -144,6 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   printListing(list);
-  checkListing(fuzz::takeConsole(), count);
+  checkListing(fuzz::takeConsole(), count, list);
   return 0;
 }

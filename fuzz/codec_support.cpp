@@ -20,8 +20,10 @@ void fail(const char* format, ...) {
 
 bool parseMemberInput(const std::uint8_t* data, std::size_t size, MemberInput& out) {
   if (size < MemberInputHeader) return false;
-  const int selector = data[0] % 11;
-  out.method = selector == 10 ? 0x85 : selector;
+  // Methods 0 to 11 (10 and 11 the PAK family's), and 85h for one that
+  // reads as negative.
+  const int selector = data[0] % 13;
+  out.method = selector == 12 ? 0x85 : selector;
   out.length = get32(data + 1);
   out.crc = get16(data + 5);
   out.packed = data + MemberInputHeader;

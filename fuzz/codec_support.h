@@ -31,7 +31,7 @@ std::uint16_t sum16(std::string_view bytes);
 // unpacked length and CRC, then the packed data.
 //
 //   offset  size  field
-//   0       1     method: the byte modulo 11; 10 stands for 0x85 (unknown)
+//   0       1     method: the byte modulo 13; 12 stands for 0x85 (unknown)
 //   1       4     unpacked length
 //   5       2     CRC-16
 //   7       ...   packed data

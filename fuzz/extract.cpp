@@ -76,6 +76,8 @@ Drained byteWise(const FileEntry& entry) {
     Drained raw = drain([&] { return decoder->get(); });
     raw.abandoned = decoder->fault() == codecs::DynamicLzwFault::StringTooLong;
     raw.bytes = expandByBlockRule(raw.bytes);
+    // Every member ends at its stated length.
+    if (raw.bytes.size() > static_cast<std::size_t>(entry.size)) raw.bytes.resize(static_cast<std::size_t>(entry.size));
     return raw;
   }
   transfer.inputCount = 2048;

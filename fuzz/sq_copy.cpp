@@ -43,7 +43,8 @@ Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const st
   const auto decoder = std::make_unique<codecs::SqDecoder>();
   TransferInput source;
   out.result = static_cast<int>(decoder->openFile(source.input()));
-  FUZZ_CHECK(out.result >= 0 && out.result <= 3, "openSqueezed answered %d", out.result);
+  FUZZ_CHECK(out.result >= 0 && out.result <= static_cast<int>(codecs::SqOpenFault::NameTooLong),
+             "openSqueezed answered %d", out.result);
 
   const unsigned low = size > 0 ? data[0] : 0xFF;
   const unsigned high = size > 1 ? data[1] : 0xFF;
@@ -51,7 +52,7 @@ Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const st
   FUZZ_CHECK((out.result == 1) == !magic, "openSqueezed answered %d with the first word %02X %02X", out.result, low, high);
   if (out.result != 0) return out;
 
-  FUZZ_CHECK(std::strlen(decoder->storedName()) < codecs::SqNameArea, "the stored name has no NUL in its 14 bytes");
+  FUZZ_CHECK(std::strlen(decoder->storedName()) < codecs::SqNameArea, "the stored name has no NUL in its 256 bytes");
   out.storedName = decoder->storedName();
   out.checksum = decoder->storedChecksum();
   const std::string fileName = storedFileName(decoder->storedName());

@@ -4,7 +4,7 @@
 //
 // Checked: the decoder answers NotSqueezed exactly when the first word is
 // not the magic (a missing byte reads as FFh); an accepted header leaves a
-// name of at most 13 characters; the stream stays within what the input
+// name of at most 255 characters; the stream stays within what the input
 // can encode (at most 127 bytes a bit); the byte-wise and the block forms
 // give the same bytes and take the same input, and so do the whole and
 // the unpleasant input.
@@ -35,7 +35,7 @@ Decoded decode(std::string_view data, testsupport::Feed feed, bool blocks) {
   const auto decoder = std::make_unique<codecs::SqDecoder>();
   out.result = decoder->openFile(input.input());
   if (out.result != codecs::SqOpenFault::None) return out;
-  FUZZ_CHECK(std::strlen(decoder->storedName()) < codecs::SqNameArea, "the stored name is longer than 13");
+  FUZZ_CHECK(std::strlen(decoder->storedName()) < codecs::SqNameArea, "the stored name is longer than 255");
   out.name = decoder->storedName();
   out.checksum = decoder->storedChecksum();
   const std::size_t bound = outputBound(data.size());

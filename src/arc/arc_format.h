@@ -16,7 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "arc/member_methods.h"
 
 inline constexpr unsigned char ArcMarker = 0x1A;
 inline constexpr int ArcHeaderSize = 29;    // marker, method and 27 bytes
@@ -29,7 +32,6 @@ inline constexpr int ArcCrcAt = 21;
 inline constexpr int ArcLengthAt = 23;
 inline constexpr int ArcMaxMembers = 128;
 inline constexpr int ArcParkSlot = 896;     // where records 0..127 wait while zoomed
-inline constexpr int ArcHighestMethod = 9;
 
 struct ArcHeader {
   char name[13];                // as stored; NUL-terminated only when shorter than 13
@@ -43,7 +45,13 @@ struct ArcHeader {
 
 // The member name as stored: up to its first NUL, at most 13 bytes.
 std::string_view storedName(const ArcHeader& header);
-// The 8-character stowage text of the listing.
+// The stowage text of the listing, from the method table.
 const char* stowageName(int method);
+// True when bytes (at least a header's worth) start a header that a damaged
+// archive can be searched for, or a file of any name recognised by: the
+// marker, a method from 1 to the highest, a name that ends with a NUL
+// within its 13 bytes, and a packed size within roomAfter, the bytes of the
+// file after the header.
+bool plausibleArcHeader(std::span<const unsigned char> bytes, std::int64_t roomAfter);
 // The saved percentage of the listing's SF column.
 long savedPercent(std::int64_t length, std::int64_t packedSize);

@@ -1,5 +1,5 @@
 // Reading member headers, and the texts and figures of the listing.
-#include <array>
+#include <algorithm>
 #include <cstring>
 
 #include "arc/arc_format.h"
@@ -7,11 +7,6 @@
 #include "console/errors.h"
 
 namespace {
-
-constexpr std::array<const char*, 10> StowageNames = {
-    "Unknown!", "   --   ", "   --   ", " Packed ", "Squeezed",
-    "crunched", "crunched", "crunched", "Crunched", "Squashed",
-};
 
 std::uint16_t word16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t word32(const unsigned char* p) {
@@ -25,9 +20,24 @@ std::string_view storedName(const ArcHeader& header) {
   return std::string_view(header.name, strnlen(header.name, ArcNameField));
 }
 
-const char* stowageName(int method) {
-  if (method < 1 || method > ArcHighestMethod) return StowageNames[0];
-  return StowageNames[static_cast<std::size_t>(method)];
+const char* stowageName(int method) { return memberMethod(method).stowage; }
+
+bool plausibleArcHeader(std::span<const unsigned char> bytes, std::int64_t roomAfter) {
+  if (bytes.size() < static_cast<std::size_t>(ArcHeaderSize) || bytes[0] != ArcMarker) return false;
+  if (bytes[1] < 1 || bytes[1] > ArcHighestMethod) return false;
+  const std::span<const unsigned char> name = bytes.subspan(2, ArcNameField);
+  if (std::find(name.begin(), name.end(), 0) == name.end()) return false;
+  return static_cast<std::int64_t>(word32(bytes.data() + 2 + ArcPackedSizeAt)) <= roomAfter;
+}
+
+void parseArcHeader(const unsigned char* rest, std::int8_t method, ArcHeader& header) {
+  header.method = method;
+  std::memcpy(header.name, rest, ArcNameField);
+  header.packedSize = word32(rest + ArcPackedSizeAt);
+  header.date = word16(rest + ArcDateAt);
+  header.time = word16(rest + ArcTimeAt);
+  header.crc = word16(rest + ArcCrcAt);
+  header.length = word32(rest + ArcLengthAt);
 }
 
 // A length of 0 saves 100 %; a member that grew gives a negative figure.
@@ -38,31 +48,4 @@ const char* stowageName(int method) {
 long savedPercent(std::int64_t length, std::int64_t packedSize) {
   if (length <= 0) return 100;
   return static_cast<long>(100 - (packedSize * 100) / length);
-}
-
-int readArcHeader(dos::Handle archive, ArcHeader& header) {
-  unsigned char start[2];
-  if (dos::readFile(archive, start, 2) < 2) return 0;
-  if (start[0] != ArcMarker) {
-    warn(Message::NotAnArchive);
-    return 0;
-  }
-  // The method byte is signed: 0x80..0xFF pass the version test as negative
-  // numbers and are listed as unknown.
-  const auto method = static_cast<std::int8_t>(start[1]);
-  if (method > ArcHighestMethod) {
-    warn(Message::UnknownVersion, static_cast<int>(method));
-    return 0;
-  }
-  if (method == 0) return 0;
-  header.method = method;
-  unsigned char rest[ArcHeaderRest];
-  if (dos::readFile(archive, rest, ArcHeaderRest) < ArcHeaderRest) return 0;
-  std::memcpy(header.name, rest, ArcNameField);
-  header.packedSize = word32(rest + ArcPackedSizeAt);
-  header.date = word16(rest + ArcDateAt);
-  header.time = word16(rest + ArcTimeAt);
-  header.crc = word16(rest + ArcCrcAt);
-  header.length = word32(rest + ArcLengthAt);
-  return 1;
 }

@@ -2,8 +2,9 @@
 // copy engine has created, with the CRC-16 of what was written compared with
 // the header's.
 //
-// Methods 4, 8 and 9 take the block path: the unsqueeze decoder writes its
-// bytes and runs straight into the output region (method 4); the LZW
+// The method table names each method's path. The decoders that fill a
+// region themselves write straight into the output region (squeezed,
+// crushed, distilled); the dynamic LZW
 // decoder writes every string in one piece into a history area, from which
 // each block is copied into the output region (method 9) or has its run
 // codes expanded into it (method 8); the CRC is folded in once per flushed
@@ -28,11 +29,13 @@ std::uint16_t crc = 0;
 std::uint64_t writtenBytes = 0;   // of the member being extracted
 
 // The output region [outputStart, outputEnd) of the TransferBuffer, with the
-// position kept here while a member is written.
+// position kept here while a member is written, and what the run expansion
+// of method 8 may still write of the member's stated length.
 struct Output {
   unsigned char* base;
   std::uint32_t position;
   std::uint32_t end;
+  std::uint32_t left;
 };
 
 // Folds the region into the CRC and writes it; false when the write failed.
@@ -46,6 +49,8 @@ bool flush(Output& out) {
 }
 
 bool put(Output& out, const unsigned char* bytes, std::size_t count) {
+  if (count > out.left) count = out.left;
+  out.left -= static_cast<std::uint32_t>(count);
   // Most stretches are short: one fixed-size move, which the slack after the
   // history area and a region with room to spare allow.
   if (count <= LzwStringSlack && out.end - out.position >= LzwStringSlack) {
@@ -66,6 +71,8 @@ bool put(Output& out, const unsigned char* bytes, std::size_t count) {
 }
 
 bool repeat(Output& out, unsigned char byte, std::size_t count) {
+  if (count > out.left) count = out.left;
+  out.left -= static_cast<std::uint32_t>(count);
   while (count != 0) {
     const std::size_t room = out.end - out.position;
     const std::size_t part = count < room ? count : room;
@@ -126,12 +133,12 @@ bool squashedBlocks(Output& out, MemberReader& reader) {
   }
 }
 
-// Method 4: the unsqueezed bytes straight into the output region, a region
-// full at a time.
-bool squeezedBlocks(Output& out, MemberReader& reader) {
+// The decoded bytes straight into the output region, a region full at a
+// time.
+bool filledBlocks(Output& out, MemberReader& reader) {
   for (;;) {
     const std::size_t room = out.end - out.position;
-    const std::size_t got = reader.squeezedFill(out.base + out.position, room);
+    const std::size_t got = reader.fill(out.base + out.position, room);
     out.position += static_cast<std::uint32_t>(got);
     if (got != room) return true;   // the member has ended
     if (!flush(out)) return false;
@@ -185,7 +192,7 @@ bool crunchedBlocks(Output& out, MemberReader& reader) {
   for (;;) {
     std::size_t decoded;
     const unsigned char* block = area.nextBlock(Staged, decoded);
-    if (decoded == 0) return true;
+    if (decoded == 0 || out.left == 0) return true;
     if (!expandRuns(out, run, block, block + decoded)) return false;
   }
 }
@@ -206,16 +213,22 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry) {
   const auto reader = std::make_unique<MemberReader>();
   reader->open(entry.method);
 
-  Output out{transfer.data, transfer.outputStart, transfer.outputEnd};
-  bool written;
-  if (entry.method == 9)
-    written = squashedBlocks(out, *reader);
-  else if (entry.method == 8)
-    written = crunchedBlocks(out, *reader);
-  else if (entry.method == 4)
-    written = squeezedBlocks(out, *reader);
-  else
-    written = byteLoop(out, *reader);
+  Output out{transfer.data, transfer.outputStart, transfer.outputEnd, reader->left()};
+  bool written = false;
+  switch (memberMethod(entry.method).block) {
+    case BlockPath::Squashed:
+      written = squashedBlocks(out, *reader);
+      break;
+    case BlockPath::CrunchedRuns:
+      written = crunchedBlocks(out, *reader);
+      break;
+    case BlockPath::Filled:
+      written = filledBlocks(out, *reader);
+      break;
+    case BlockPath::ByteWise:
+      written = byteLoop(out, *reader);
+      break;
+  }
   if (!written || !flush(out)) return WriteFailed;
 
   if (crc != entry.crc) warn(Message::CrcFailed);

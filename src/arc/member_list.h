@@ -1,9 +1,18 @@
 // The member list of an archive: its headers read from the start, where each
-// member's data lies, and the listing table the zoom prints of them.
+// member's data lies, what the walk met on its way, and the listing table
+// the zoom prints of them.
+//
+// An archive kind behind Z gives three things, each over a MemberList:
+//   - readMembers: the catalogue of members, read from the archive's start;
+//   - the method table (member_methods.h) through which MemberReader opens
+//     a member as a byte input;
+//   - printListing: the table the zoom prints of the list.
+// ARC (with its ARK and PAK relatives) is the kind here.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "arc/arc_format.h"
 #include "platform/dos.h"
@@ -14,20 +23,28 @@ struct MemberList {
   // are 32-bit, but their sum is not: a member of an archive larger than
   // 4 GiB lies past what 32 bits reach.
   std::array<std::int64_t, ArcMaxMembers> dataOffsets{};
-  int count = 0;
+  int count = 0;          // the members held, at most 128
+  int found = 0;          // the members the archive has
+  // The bytes of damaged parts that the walk searched past for the next
+  // plausible header.
+  std::int64_t skippedBytes = 0;
+  // The archive's comment from the records that follow the end marker.
+  std::string comment;
 };
 
-// Reads one header from the archive's position: 1 read, 0 the end of the
-// list (an end header, the file's end, or message 13 or 14 shown).
-int readArcHeader(dos::Handle archive, ArcHeader& header);
+// The 27 header bytes after the marker and method into header.
+void parseArcHeader(const unsigned char* rest, std::int8_t method, ArcHeader& header);
 
-// Reads the headers from the archive's current position (its start), each
-// followed by a seek over its packed data, for at most 128 members; ends at
-// the end header, where the file ends, or at a header the reader refuses
-// (message 13 or 14). Answers the member count.
+// Reads the headers from the archive's start, each followed by its packed
+// data, and keeps the first 128; ends at the end header (then reads the
+// records after it), where the file ends, at a first header that is none
+// (message 13) or at a method above the highest (message 14). A later
+// header without its marker is searched past to the next plausible one.
+// Answers the members held.
 int readMemberList(dos::Handle archive, MemberList& list);
 
 // The listing table: the column header and its rule, one line per member
 // (its stored name shown with nameForScreen), the rule of the totals and the
-// totals line.
+// totals line; under them the warnings of the walk and the archive's
+// comment, line by line.
 void printListing(const MemberList& list);

@@ -4,11 +4,13 @@
 //   - selectMember (zoom.h) positions the archive, makes it the input handle
 //     of the TransferBuffer and sets memberSize and memberLength;
 //   - a MemberReader, owned by the stream operation, opens the member by
-//     its method: the packed bytes, counted down in memberSize, go through
-//     the method's decoders;
+//     its method's entry in the method table (member_methods.h): the packed
+//     bytes, counted down in memberSize, go through that entry's decoders;
 //   - the caller reads it byte by byte until next answers above 255, or
-//     extractMember takes methods 4, 8 and 9 through the block forms
-//     (whole strings and runs, no call per byte).
+//     extractMember takes the entry's block path (fill, or whole strings
+//     and runs through lzwFillAt: no call per byte);
+//   - every form stops at the member's stated length (memberLength), even
+//     where the data would decode further.
 // A member that cannot be decoded is reported where its bytes end: a
 // string longer than any table allows abandons (error 7) with the output
 // partly written (the caller owns the output and deletes it); a method 8
@@ -20,8 +22,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "arc/member_methods.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/file_entry.h"
+#include "codecs/crushed.h"
+#include "codecs/distilled.h"
 #include "codecs/lzw_dynamic.h"
 #include "codecs/lzw_static.h"
 #include "codecs/run_length.h"
@@ -35,32 +40,42 @@ class MemberReader {
   MemberReader(const MemberReader&) = delete;
   MemberReader& operator=(const MemberReader&) = delete;
 
-  // Opens the selected member by its method (0 or above 9: no bytes).
+  // Opens the selected member by its method (one without an entry: no
+  // bytes).
   void open(int method);
   // The next byte of the member, or EndMark.
   unsigned next();
-  // The block form of a squeezed member (method 4): its next bytes, up to
-  // room of them, into out; fewer only at the end of the member.
-  std::size_t squeezedFill(unsigned char* out, std::size_t room);
-  // The block form of methods 8 and 9 (DynamicLzwDecoder::fillAt).
+  // The block form of the decodings that fill a region themselves
+  // (BlockPath::Filled): the member's next bytes, up to room of them, into
+  // out; fewer only at the end of the member.
+  std::size_t fill(unsigned char* out, std::size_t room);
+  // The block form of the dynamic LZW (DynamicLzwDecoder::fillAt).
   std::size_t lzwFillAt(unsigned char* area, std::size_t offset, std::size_t room);
+  // The member's bytes not yet delivered, of its stated length.
+  std::uint32_t left() const { return left_; }
 
  private:
   static bool refillDecoded(void* context, codecs::ByteInput& input);
   void reportFault();
 
-  int method_ = 0;
+  Decoding decoding_ = Decoding::None;
   std::optional<TransferInput> packed_;
   codecs::RunLengthDecoder runs_;
   codecs::SqDecoder squeezed_;
   codecs::StaticLzwDecoder staticLzw_;
   codecs::DynamicLzwDecoder dynamicLzw_;
-  // A squeezed member ends once it has delivered its unpacked length: its
-  // bit stream usually stops short of a complete end code.
-  std::uint32_t squeezedLeft_ = 0;
+  codecs::CrushedDecoder crushed_;
+  codecs::DistilledDecoder distilled_;
+  // A member ends once it has delivered its stated length: a squeezed bit
+  // stream usually stops short of a complete end code, and real crunched
+  // members decode past theirs.
+  std::uint32_t left_ = 0;
   // What the LZW decoders hand the run-length stage, a stretch at a time.
   codecs::ByteInput decoded_{refillDecoded, this};
   std::array<unsigned char, 4096> staged_{};
+  // The byte form of the decoders that only fill regions.
+  const unsigned char* filledNext_ = nullptr;
+  const unsigned char* filledEnd_ = nullptr;
   bool reported_ = false;
 };
 

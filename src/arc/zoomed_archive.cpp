@@ -22,15 +22,13 @@ MemberList members;
 MemberList& zoomedMembers() { return members; }
 
 void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
-  // Only the final component of the stored name is used, so that an
-  // extracted member always lands inside its destination.
-  std::string_view name = storedName(header);
-  const std::size_t cut = name.find_last_of("\\/:");
-  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  dos::ParsedName parsed = dos::parseFileName(name);
-  keepNameInside(parsed.name);
-  std::memcpy(entry.name.data(), parsed.name, 8);
-  std::memcpy(entry.ext.data(), parsed.name + 8, 3);
+  // The whole stored name, its separators made '_': distinct stored names
+  // stay distinct, and an extracted member always lands inside its
+  // destination.
+  char name[11];
+  memberFileName(storedName(header), name);
+  std::memcpy(entry.name.data(), name, 8);
+  std::memcpy(entry.ext.data(), name + 8, 3);
   entry.attributes = 0;
   entry.size = header.length;
   entry.time = header.time;

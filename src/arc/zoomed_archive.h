@@ -21,7 +21,7 @@ extern std::uint32_t memberLength;   // unpacked length of the selected member
 MemberList& zoomedMembers();
 // Seeks the archive to the member's data and makes it the input.
 void selectMember(const FileEntry& entry);
-// The member record of a header: the stored name split into 8 + 3 (any path
-// part of it dropped, the bytes made safe by keepNameInside), the figures,
-// and the member's place in the list.
+// The member record of a header: the whole stored name made an 8 + 3 name
+// (memberFileName), the figures, and the member's place in the list. The
+// zoom then gives a name that an earlier member has a ~N alias.
 void memberRecord(const ArcHeader& header, int member, FileEntry& entry);

@@ -1,7 +1,11 @@
 // Names from inside files made safe to use as host names.
 #include "catalogue/stored_names.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/dos.h"
 
 bool fitsFileName(unsigned char byte) {
   const unsigned char low = byte & 0x7F;
@@ -44,4 +48,38 @@ std::string cleanedFileName(std::string_view stored) {
     c = fitsFileName(byte) ? static_cast<char>(byte & 0x7F) : '_';
   }
   return name;
+}
+
+void memberFileName(std::string_view stored, char name[11]) {
+  std::string text;
+  bool dotSeen = false;
+  for (const char c : stored) {
+    const auto low = static_cast<unsigned char>(c & 0x7F);
+    if (low == '.' && !dotSeen) {
+      dotSeen = true;
+      if (text.empty()) text += '_';   // an empty stem
+      text += '.';
+      continue;
+    }
+    // Each of these would end the name for DOS's parser, or make a path,
+    // a pattern or a second extension of it.
+    const bool unfit = low <= ' ' || low == 0x7F || std::strchr("\\/:*?\"<>|+,;=[].", low) != nullptr;
+    text += unfit ? '_' : static_cast<char>(low);
+  }
+  if (text.empty()) text = "_";
+  const dos::ParsedName parsed = dos::parseFileName(text);
+  std::memcpy(name, parsed.name, 11);
+  keepNameInside(name);
+}
+
+void aliasFileName(const char name[11], int n, char alias[11]) {
+  char tail[12];
+  const int tailLength = std::snprintf(tail, sizeof tail, "~%d", n);
+  int stem = 0;
+  while (stem < 8 && name[stem] != ' ') ++stem;
+  if (stem > 8 - tailLength) stem = 8 - tailLength;
+  std::memset(alias, ' ', 8);
+  std::memcpy(alias, name, static_cast<std::size_t>(stem));
+  std::memcpy(alias + stem, tail, static_cast<std::size_t>(tailLength));
+  std::memcpy(alias + 8, name + 8, 3);
 }

@@ -19,6 +19,6 @@ inline constexpr int EndSymbol = 256;
 inline constexpr int SymbolCount = 257;
 inline constexpr int MaxNodes = 257;     // node table entries a reader accepts
 inline constexpr int MaxCodeLength = 16;
-inline constexpr int SqNameArea = 14;    // 13 characters and a NUL
+inline constexpr int SqNameArea = 256;   // 255 characters and a NUL
 
 }  // namespace codecs

@@ -92,18 +92,15 @@ SqOpenFault SqDecoder::open(ByteInput& input, bool fileHeader) {
   if (fileHeader) {
     if (wordOrFill() != SqMagic) return SqOpenFault::NotSqueezed;
     checksum_ = static_cast<std::uint16_t>(wordOrFill());
-    // After 13 characters without a NUL the name is cut there, and the
-    // next field starts with the byte after them.
+    // Squeezers stored names longer than DOS's 8 + 3; one that no NUL ends
+    // within 255 characters leaves no way to find the table after it.
     int stored = 0;
     for (;;) {
       const unsigned byte = input_->get();
       if (byte > 255) return SqOpenFault::Truncated;
       name_[static_cast<std::size_t>(stored++)] = static_cast<char>(byte);
       if (byte == 0) break;
-      if (stored == SqNameArea - 1) {
-        name_[static_cast<std::size_t>(stored)] = '\0';
-        break;
-      }
+      if (stored == SqNameArea) return SqOpenFault::NameTooLong;
     }
   }
 

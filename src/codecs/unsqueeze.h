@@ -25,6 +25,7 @@ enum class SqOpenFault {
   NotSqueezed,    // the magic is missing
   TooManyNodes,   // a node count above 257
   Truncated,      // a count of 0, or the input ended in the name or table
+  NameTooLong,    // no NUL ends the stored name within 255 characters
 };
 
 class SqDecoder {

@@ -4,8 +4,10 @@
 // last 128 slots of the RecordStore. Z on a directory logs it.
 #include "commands/zoom.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "catalogue/stored_names.h"
 #include "commands/session.h"
 #include "console/console.h"
 #include "console/date_time.h"
@@ -22,12 +25,37 @@
 
 namespace {
 
+// A member whose name an earlier member of the archive already has takes
+// the first free ~N alias, so that M never writes one member over another.
+void keepDistinct(std::span<std::array<char, 11>> names, int member) {
+  const auto taken = [&](const char* name) {
+    for (int i = 0; i < member; ++i)
+      if (std::memcmp(names[static_cast<std::size_t>(i)].data(), name, 11) == 0) return true;
+    return false;
+  };
+  char* name = names[static_cast<std::size_t>(member)].data();
+  if (!taken(name)) return;
+  char alias[11];
+  for (int n = 1;; ++n) {
+    aliasFileName(name, n, alias);
+    if (!taken(alias)) break;
+  }
+  std::memcpy(name, alias, 11);
+}
+
 // Member i becomes record i.
 void fillMemberRecords(const MemberList& list) {
+  std::array<std::array<char, 11>, ArcMaxMembers> names;
   for (int i = 0; i < list.count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
     FileEntry entry;
     getRecord(i, entry);
-    memberRecord(list.headers[static_cast<std::size_t>(i)], i, entry);
+    memberRecord(list.headers[at], i, entry);
+    std::memcpy(names[at].data(), entry.name.data(), 8);
+    std::memcpy(names[at].data() + 8, entry.ext.data(), 3);
+    keepDistinct(names, i);
+    std::memcpy(entry.name.data(), names[at].data(), 8);
+    std::memcpy(entry.ext.data(), names[at].data() + 8, 3);
     putRecord(entry);
   }
 }
@@ -35,6 +63,19 @@ void fillMemberRecords(const MemberList& list) {
 void forgetArchive() {
   if (transfer.inputHandle == archiveHandle) transfer.inputHandle = dos::NoHandle;
   archiveHandle = dos::NoHandle;
+}
+
+// ARC, and the ARK of CP/M and PAK's own extension; a file of any other name
+// whose first bytes are a plausible header, since collections hold
+// archives under odd names.
+bool looksLikeArchive(const FileEntry& entry) {
+  for (const char* ext : {"ARC", "ARK", "PAK"})
+    if (std::memcmp(entry.ext.data(), ext, 3) == 0) return true;
+  dos::File file(dos::openFile(entryName(entry), 0));
+  if (file.get() == dos::NoHandle) return false;
+  std::array<unsigned char, ArcHeaderSize> start{};
+  if (dos::readFile(file.get(), start.data(), start.size()) != ArcHeaderSize) return false;
+  return plausibleArcHeader(start, entry.size - ArcHeaderSize);
 }
 
 }  // namespace
@@ -91,7 +132,7 @@ void zoomCommand(Session& session, FileEntry& entry) {
     if (!logDirectory(entryName(entry))) return;   // refused: the logged directory stays
     resumeRestartPoint();
   }
-  if (std::memcmp(entry.ext.data(), "ARC", 3) == 0) zoomArchive(session, entryName(entry));
+  if (looksLikeArchive(entry)) zoomArchive(session, entryName(entry));
 }
 
 void zoomArchive(Session& session, std::string_view fileName) {

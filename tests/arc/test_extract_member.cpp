@@ -223,7 +223,8 @@ TEST_F(ArcExtractMember, WidthByteOtherThan12DecodesNothing) {
 }
 
 TEST_F(ArcExtractMember, StringTooLongForTheStackAbandons) {
-  const Member member = crunchedCodes({'A', 259, 258, 'A', 258}, "", 9);
+  // The stated length reaches past the bytes before the damaged string.
+  const Member member = crunchedCodes({'A', 259, 258, 'A', 258}, "AAAAAAAA", 9);
   const std::vector<FileEntry> members = openArchive(arctest::archive({member}));
   EXPECT_THROW(extract(members[0]), LoopPointResume);
 }
@@ -237,18 +238,51 @@ TEST_F(ArcExtractMember, FailedWriteAnswers2) {
   EXPECT_EQ(extractMember(readOnly.get(), members[0]), 2);
 }
 
-TEST_F(ArcExtractMember, MemberNamesKeepOnlyTheirLastComponent) {
+// The catalogue name comes from the whole stored name: every byte that
+// can't stand in a DOS name is '_' before the 8 + 3 split, bit 7 first
+// taken away, so no name reaches outside the destination or a device.
+TEST_F(ArcExtractMember, MemberNamesComeFromTheWholeStoredName) {
   struct Case {
     const char* stored;
     const char* name;
   };
-  const Case cases[] = {{"readme.txt", "README.TXT"}, {"..\\EVIL.TXT", "EVIL.TXT"}, {"/etc/passwd", "PASSWD"},
-                        {"C:AUTO.BAT", "AUTO.BAT"}, {"SUB/DEEP/X.Y", "X.Y"}};
+  const Case cases[] = {
+      {"readme.txt", "README.TXT"},     {"GTR+.COM", "GTR_.COM"},         {"GTR+RSX.Z80", "GTR_RSX.Z80"},
+      {"B0:SHP35.SHP", "B0_SHP35.SHP"}, {"CPM+.SYS", "CPM_.SYS"},         {"J/K/L.DAT", "J_K_L.DAT"},
+      {"PACK.DO\xC3", "PACK.DOC"},     {"\xC1\xC2.T\xD8T", "AB.TXT"},     {".PROFILE", "_.PRO"},
+      {".", "_"},                       {"", "_"},                        {"A B;C=D.[X]", "A_B_C_D._X_"},
+      {"..\\EVIL.TXT", "_.__E"},       {"/etc/passwd", "_ETC_PAS"},      {"C:AUTO.BAT", "C_AUTO.BAT"},
+      {"SUB/DEEP/X.Y", "SUB_DEEP.Y"},   {"LONGERNAME.TX", "LONGERNA.TX"}, {"NAME.TEXT", "NAME.TEX"}, {"A*?.B\x01", "A__.B_"},
+      {"CON", "CON_"},                  {"nul.txt", "NUL_.TXT"},          {"PRN\x01", "PRN_"},
+  };
   for (const Case& c : cases) {
     Member member = arctest::packedMember(c.stored, 2, "x");
     const std::vector<FileEntry> members = openArchive(arctest::archive({member}));
     ASSERT_EQ(members.size(), 1u);
     EXPECT_EQ(entryText(members[0]), c.name) << c.stored;
+  }
+}
+
+// Every member ends at its stated length, whatever its data decodes to
+// beyond it; one that decodes to fewer bytes still fails its CRC.
+TEST_F(ArcExtractMember, EveryMethodIsCutAtItsStatedLength) {
+  const std::string content = arctest::textSample(3000);
+  for (const int method : {2, 3, 5, 6, 7}) {
+    Member member = arctest::packedMember("CUT.TXT", method, content);
+    member.length = 2048;
+    member.crc = arctest::crc16Bitwise(content.substr(0, 2048));
+    const std::vector<FileEntry> members = openArchive(arctest::archive({member}));
+    const arctest::Extracted out = extract(members[0]);
+    EXPECT_EQ(out.result, 0) << method;
+    EXPECT_EQ(out.bytes, content.substr(0, 2048)) << method;
+    EXPECT_EQ(out.crc, member.crc) << method;
+  }
+  for (const int method : {8, 9}) {
+    Member member = crunchedCodes(bytesAsCodes(content), content.substr(0, 100), method);
+    const std::vector<FileEntry> members = openArchive(arctest::archive({member}));
+    const arctest::Extracted out = extract(members[0]);
+    EXPECT_EQ(out.result, 0) << method;
+    EXPECT_EQ(out.bytes, content.substr(0, 100)) << method;
   }
 }
 

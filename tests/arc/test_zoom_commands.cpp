@@ -116,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                            good.crc = arctest::crc16Bitwise("fine");
                            // 70,000 bytes that decode, so that output has been
                            // flushed to the file, then codes not yet assigned
-                           // that leave a chain looping.
-                           return std::vector<Member>{good, arctest::loopingMember("LOOP.BIN", 70000, 70000)};
+                           // that leave a chain looping; the stated length
+                           // reaches past the good bytes to them.
+                           return std::vector<Member>{good, arctest::loopingMember("LOOP.BIN", 70000, 70010)};
                          },
                          "Z CXDIR\rBCXDIR\rZX", "LOOP    .BIN     70K : C  Copy to (filespec)? XDIR\n",
                          "\a\nSorry - not enough memory\n\nTEST.ARC:   2. C:LOOP    .BIN     70K : B"

@@ -3,6 +3,8 @@
 // for real on a temporary drive C: holding the archive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "support/arc_builder.h"
@@ -136,7 +138,24 @@ struct DamagedCase {
   const char* what;
   std::string archive;
   std::string listing;   // after the "Directory for" line
+  std::string notes = "";   // under the totals: warnings, the comment
 };
+
+// What the listing prints under its totals, up to the zoom's own output.
+std::string notesOf(const std::string& output) {
+  const std::string listing = listingOf(output);
+  const std::size_t start = output.find(listing) + listing.size();
+  const std::size_t end = output.find("\nTEST.ARC:", start);
+  const std::size_t left = output.find("\n\n\n", start);
+  return output.substr(start, std::min(end, left) - start);
+}
+
+// PAK's records after the end marker: FE, type, member number, length, data.
+std::string record(int type, int member, const std::string& data) {
+  std::string out{'\xFE', static_cast<char>(type), static_cast<char>(member), '\0'};
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((data.size() >> (8 * i)) & 0xFF);
+  return out + data;
+}
 
 std::string membersAndTotal(const std::string& lines, int count, long length, int saved, long size) {
   char total[96];
@@ -161,16 +180,45 @@ TEST(ArcZoomListing, DamagedArchivesListWhatCanBeRead) {
     manyLines += line;
   }
 
+  Member twelfth = stored("D.TXT", "x");
+  twelfth.method = 12;
+  const std::string b = arctest::header(stored("B.TXT", "x"));
+  const std::string bLine = "B.TXT                1     --       0%         1  24 Aug 87   1:45p  2200\n";
+  const std::string end("\x1A\x00", 2);
+  // Headers that start with the marker but fail one test each: the search
+  // passes over them.
+  std::string noNul = arctest::header(stored("E.TXT", "x"));
+  std::memset(noNul.data() + 2, 'N', 13);
+  std::string tooLong = arctest::header(stored("F.TXT", "x"));
+  tooLong[15 + 3] = 0x7F;   // a packed size far beyond the file
+  const std::string damage = "\xE5\xE5" + arctest::header(twelfth).substr(0, 29) + noNul + tooLong;
+  const std::string skipped = "\a\nWarning: Damaged part of archive skipped (";
+  const std::string endRecord("\xFE\x00", 2);
+
   const DamagedCase cases[] = {
       {"not an archive", "PK\x03\x04 not an archive", "\a\nFile is not an archive.\n" + membersAndTotal("", 0, 0, 100, 0)},
-      {"empty archive", std::string("\x1A\x00", 2), membersAndTotal("", 0, 0, 100, 0)},
-      {"later marker missing", a + "garbage", "\a\nFile is not an archive.\n" + membersAndTotal(aLine, 1, 5, 0, 5)},
-      {"method above 9", a + arctest::header(tenth),
-       "\a\nSorry, I don't know how to deal with this version (10)\n" + membersAndTotal(aLine, 1, 5, 0, 5)},
+      {"empty archive", end, membersAndTotal("", 0, 0, 100, 0)},
+      {"later marker missing, nothing after", a + "garbage", membersAndTotal(aLine, 1, 5, 0, 5), skipped + "7 bytes).\n"},
+      {"a damaged part searched past", a + damage + b + end, membersAndTotal(aLine + bLine, 2, 6, 0, 6),
+       skipped + std::to_string(damage.size()) + " bytes).\n"},
+      {"two damaged parts", a + "??" + b + "!" + b + end, membersAndTotal(aLine + bLine + bLine, 3, 7, 0, 7),
+       skipped + "3 bytes).\n"},
+      {"methods 10 and 11", a + arctest::header(tenth) + b.substr(0, 1) + "\x0B" + b.substr(2) + end,
+       membersAndTotal(aLine + "B.TXT                1  Crushed     0%         1  24 Aug 87   1:45p  2200\n" +
+                           "B.TXT                1  Distilled    0%         1  24 Aug 87   1:45p  2200\n",
+                       3, 7, 0, 7)},
+      {"method above 11", a + arctest::header(twelfth),
+       "\a\nSorry, I don't know how to deal with this version (12)\n" + membersAndTotal(aLine, 1, 5, 0, 5)},
+      {"the archive comment under the listing", a + end + record(2, 1, "") + record(1, 1, "member remark") +
+                                                   record(1, 0, "Line one\r\nbell\a here\r\n\x1A") + endRecord,
+       membersAndTotal(aLine, 1, 5, 0, 5), "Line one\nbell^G here\n"},
+      {"a record that runs past the file", a + end + record(1, 0, "cut").substr(0, 9), membersAndTotal(aLine, 1, 5, 0, 5)},
+      {"no records: padding after the end", a + end + std::string(100, '\0'), membersAndTotal(aLine, 1, 5, 0, 5)},
       {"file ends inside a header", a + arctest::header(stored("B.TXT", "x")).substr(0, 20),
        membersAndTotal(aLine, 1, 5, 0, 5)},
       {"no end header", a, membersAndTotal(aLine, 1, 5, 0, 5)},
-      {"more than 128 members", many, membersAndTotal(manyLines, 128, 0, 100, 0)},
+      {"more than 128 members", many, membersAndTotal(manyLines, 128, 0, 100, 0),
+       "\a\nWarning: Too many members in archive (128 shown of 130).\n"},
       {"method byte read as signed", a + arctest::header(negative),
        membersAndTotal(aLine + "C.TXT                1  Unknown!    0%         1  24 Aug 87   1:45p  2200\n",
                        2, 6, 0, 6)},
@@ -179,6 +227,7 @@ TEST(ArcZoomListing, DamagedArchivesListWhatCanBeRead) {
     const scenario::Result r = zoomInto(c.archive);
     EXPECT_EQ(r.status, 0) << c.what;
     EXPECT_EQ(scenario::visible(listingOf(r.output)), scenario::visible("\nDirectory for TEST.ARC\n" + c.listing)) << c.what;
+    EXPECT_EQ(scenario::visible(notesOf(r.output)), scenario::visible(c.notes)) << c.what;
   }
 }
 

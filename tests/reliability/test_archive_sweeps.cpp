@@ -15,6 +15,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "catalogue/stored_names.h"
 #include "console/errors.h"
 #include "reliability/damage_cases.h"
 #include "support/arc_builder.h"
@@ -36,9 +37,10 @@ struct Header {
 };
 
 // The member list as the format lays it out: at most 128 headers, each
-// followed by its packed data; error 13 for a header without 1Ah, 14 for a
-// method above 9 (a signed byte); the list also ends at method 0 and where
-// the file ends.
+// followed by its packed data; error 13 for a first header without 1Ah, 14
+// for a method above 11 (a signed byte); a later header without 1Ah is
+// searched past to the next plausible one; the list also ends at method 0
+// and where the file ends.
 struct Listing {
   std::vector<Header> members;
   int message = 0;
@@ -48,16 +50,31 @@ struct Listing {
 using support::getLong;
 using support::getWord;
 
+// The marker, a method from 1 to 11, a NUL within the name, and a packed
+// size that fits in the file.
+bool plausible(const std::string& bytes, std::uint64_t at) {
+  const auto method = static_cast<unsigned char>(bytes[at + 1]);
+  return static_cast<unsigned char>(bytes[at]) == 0x1A && method >= 1 && method <= 11 &&
+         bytes.find('\0', at + 2) < at + 15 && getLong(bytes, at + 15) <= bytes.size() - (at + 29);
+}
+
 Listing readListing(const std::string& bytes) {
   Listing out;
   std::uint64_t at = 0;
   while (out.members.size() < 128 && at + 2 <= bytes.size()) {
     if (static_cast<unsigned char>(bytes[at]) != 0x1A) {
-      out.message = 13;
-      break;
+      if (at == 0) {
+        out.message = 13;
+        break;
+      }
+      std::uint64_t next = at + 1;
+      while (next + 29 <= bytes.size() && !plausible(bytes, next)) ++next;
+      if (next + 29 > bytes.size()) break;
+      at = next;
+      continue;
     }
     const auto method = static_cast<std::int8_t>(bytes[at + 1]);
-    if (method > 9) {
+    if (method > 11) {
       out.message = 14;
       out.version = method;
       break;
@@ -85,9 +102,12 @@ bool intact(const std::string& bytes, const Listing& listing, std::size_t i, con
   return listing.members[i].at == h.at && end <= bytes.size() && bytes.compare(h.at, end - h.at, whole, h.at, end - h.at) == 0;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+// The 8 + 3 name a member is extracted under: members whose names clean to
+// the same one take aliases, in an order the damage decides.
+std::string catalogueName(const std::string& stored) {
+  char name[11];
+  memberFileName(stored, name);
+  return std::string(name, 11);
 }
 
 using reliability::Damage;
@@ -188,7 +208,7 @@ class ArchiveSweep : public ::testing::TestWithParam<std::tuple<std::string, Dam
       if (!intact(c.bytes, listing, m, sweep.whole, sweep.reference)) continue;
       const std::string& name = listing.members[m].name;
       std::size_t sameName = 0;
-      for (const Header& other : listing.members) sameName += upper(other.name) == upper(name) ? 1 : 0;
+      for (const Header& other : listing.members) sameName += catalogueName(other.name) == catalogueName(name) ? 1 : 0;
       if (sameName != 1) continue;
       const std::string path = folder + reliability::hostName(name);
       ASSERT_TRUE(tree.exists(path)) << name << " was not extracted: " << scenario::visible(shown);

@@ -56,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                    0}),
     [](const ::testing::TestParamInfo<HeaderCase>& p) { return sqtest::caseName(p.param.label); });
 
-// The stored name and checksum are reported; a name of 12 characters (the
-// longest NAME.EXT) is read whole. A 13-character name is cut there, and
-// the next field starts with the byte after it (here its NUL).
+// The stored name and checksum are reported. Names longer than NAME.EXT are
+// read to their NUL, up to 255 characters; a name that no NUL ends within
+// them makes the header unusable.
 TEST_F(SqDecoder, ReportsTheStoredNameAndChecksum) {
   Comb comb({'a', EndSymbol});
   std::string stream = pack(comb.bits({'a', EndSymbol}));
@@ -68,15 +68,17 @@ TEST_F(SqDecoder, ReportsTheStoredNameAndChecksum) {
   EXPECT_EQ(got.checksum, 0x1234);
   EXPECT_EQ(got.bytes, "a");
 
-  // 13 characters, NUL, count 1: the count word is read as 00 01 = 256.
-  // Without the NUL the count follows the 13 characters directly.
-  got = decode(fileHeader(0, "ABCDEFGHIJKLM") + comb.table() + stream);
-  EXPECT_EQ(got.result, 3);
-  std::string noNul = fileHeader(0, "ABCDEFGHIJKLM");
-  noNul.pop_back();
-  sqtest::MemoryDecoder cut(noNul + comb.table() + stream, testsupport::Feed::Unpleasant);
-  ASSERT_EQ(cut.openFile(), 0);
-  EXPECT_STREQ(cut.decoder->storedName(), "ABCDEFGHIJKLM");
+  for (const std::size_t length : {13u, 14u, 255u}) {
+    const std::string name(length, 'N');
+    got = decode(fileHeader(0, name) + comb.table() + stream);
+    ASSERT_EQ(got.result, 0) << length;
+    EXPECT_EQ(got.name, name);
+    EXPECT_EQ(got.bytes, "a");
+  }
+  std::string noNul = fileHeader(0, std::string(255, 'N'));
+  noNul.back() = 'N';   // 256 characters without a NUL
+  sqtest::MemoryDecoder cut(noNul + std::string(1, '\0') + comb.table() + stream, testsupport::Feed::Unpleasant);
+  EXPECT_EQ(cut.openFile(), static_cast<int>(codecs::SqOpenFault::NameTooLong));
 }
 
 struct RunCase {
