@@ -60,7 +60,10 @@ void sparseFiles(scenario::Tree& tree, int n, off_t size) {
   }
 }
 
-std::string bigText(int which) { return reltest::sampleText(2 * 1024 * 1024 + static_cast<std::size_t>(which)); }
+// Large enough that a mass squeeze or unsqueeze is still at its second
+// file when the key typed after the first one's name arrives, even on a
+// loaded machine: the coders run at hundreds of MB/s.
+std::string bigText(int which) { return reltest::sampleText(8 * 1024 * 1024 + static_cast<std::size_t>(which)); }
 
 std::vector<LossCase> cases() {
   return {

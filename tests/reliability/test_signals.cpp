@@ -76,8 +76,10 @@ void bigStoredArchive(const std::string& hostPath) {
   std::ofstream(hostPath, std::ios::binary | std::ios::app) << std::string("\x1A\x00", 2);
 }
 
+// Large enough that the squeezed or unsqueezed output stays open long
+// enough for the watcher to see it being written, at the coders' speed.
 const std::string& bigText() {
-  static const std::string text = reltest::sampleText(4 * 1024 * 1024);
+  static const std::string text = reltest::sampleText(16 * 1024 * 1024);
   return text;
 }
 
