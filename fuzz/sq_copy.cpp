@@ -9,7 +9,8 @@
 // verdict agrees with the sum of the bytes it wrote, and the output stays
 // within what the input can encode (at most 127 bytes a bit); the
 // unsqueezing copy writes one file, inside its destination, with the same
-// bytes as decodeToFile (or the input unchanged when it is not squeezed),
+// bytes as decodeToFile (or the input unchanged when it is of no packed
+// form; crunched and CrLZH files are the target packed_copy's),
 // and reports a bad checksum exactly when the sum differs.
 #include <cstring>
 #include <memory>
@@ -96,6 +97,8 @@ void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t
   if (made.empty()) return;
   const std::string written = fuzz::readHostFile(fuzz::hostPath("OUT/" + made[0]));
 
+  // Crunched and CrLZH files are unpacked too: the target packed_copy's.
+  if (size >= 2 && data[0] == 0x76 && (data[1] == 0xFE || data[1] == 0xFD)) return;
   if (decoded.result != 0 || storedFileName(decoded.storedName.c_str()).empty()) {
     // Not squeezed: passed on unchanged under its own name.
     FUZZ_CHECK(!abandoned, "passing on an unsqueezed file was abandoned");
