@@ -86,8 +86,20 @@ int main(int argc, char** argv) {
   // Each row's inputs are made only when the row is to run.
   std::vector<Result> results;
   std::fprintf(stderr, "run_bench: measuring\n");
-  for (const RowSpec& row : benchRows())
-    if (options.selected(row.work)) results.push_back(measureRow(row, shared, context));
+  // A row measured against an earlier one runs that one too.
+  const std::vector<RowSpec> rows = benchRows(options);
+  auto wanted = [&](const RowSpec& row) {
+    for (const RowSpec& other : rows)
+      if (other.against == row.work && options.selected(other.work)) return true;
+    return options.selected(row.work);
+  };
+  for (const RowSpec& row : rows) {
+    if (!wanted(row)) continue;
+    results.push_back(measureRow(row, shared, context));
+    if (row.against.empty()) continue;
+    for (const Result& earlier : results)
+      if (earlier.work == row.against) addEarlierRow(results.back(), earlier);
+  }
   if (!options.callgrind.empty()) return reportProfiles(options, results, workRoot);
   const std::string coders = options.only.empty() ? coderFigures(options, runner) : std::string();
 

@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "codecs/crc16.h"
 #include "codecs/crunch_encoder.h"
+#include "codecs/crushed_encoder.h"
+#include "codecs/distilled_encoder.h"
 #include "run_contestants.h"
 #include "run_files.h"
 #include "support/arc_builder.h"
@@ -204,6 +207,23 @@ std::string squeezedArchive(const Place& place, const std::string& archive) {
   const std::string made = wrapSqueezed(readFile(place.shared.squeezed), readFile(place.shared.text), why);
   if (why.empty()) writeFile(place.c / archive, made);
   return why;
+}
+
+std::string pakArchive(const Place& place, const std::string& archive, int method, std::uint64_t bytes) {
+  const std::string text = readFile(place.shared.text).substr(0, static_cast<std::size_t>(bytes));
+  writeFile(place.p / "ORIGINAL.TXT", text);
+  const std::span<const unsigned char> data(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  const std::vector<unsigned char> packed = method == 10 ? codecs::crushBytes(data) : codecs::distilBytes(data);
+  arctest::Member member;
+  member.name = "BOOK.TXT";
+  member.method = method;
+  member.packed.assign(packed.begin(), packed.end());
+  member.length = static_cast<std::uint32_t>(text.size());
+  member.crc = codecs::crc16Update(0, data.data(), data.size());
+  member.date = DosDate;
+  member.time = DosTime;
+  writeFile(place.c / archive, arctest::archive({member}));
+  return "";
 }
 
 std::string squeezedTextAndOut(const Place& place, RunContext&) {

@@ -3,6 +3,7 @@
 // an empty text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "codecs/packed_file_header.h"
@@ -35,6 +36,10 @@ SharedInputs makeSharedInputs(RunContext& context);
 std::string arcArchive(const Place& place, RunContext& context, const char* command, const std::string& archive, int method);
 // {C}/ARCHIVE of one squeezed member (method 4) around VORDEL's squeezed text.
 std::string squeezedArchive(const Place& place, const std::string& archive);
+// {C}/ARCHIVE of one member of method 10 or 11, the first `bytes` of the
+// text packed by the project's own encoders; that original is kept as
+// {P}/ORIGINAL.TXT for the checks.
+std::string pakArchive(const Place& place, const std::string& archive, int method, std::uint64_t bytes);
 // {C}/BOOK.TQT (the squeezed text) and an empty {C}/OUT.
 std::string squeezedTextAndOut(const Place& place, RunContext&);
 // {C}/FILE, the text crunched or CrLZH-packed by the project's own packers

@@ -55,6 +55,18 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+void addEarlierRow(Result& row, const Result& earlier) {
+  if (!row.note.empty()) return;
+  // A skipped row still holds one empty slot for VORDEL.
+  row.labels.push_back("VORDEL: " + earlier.work);
+  row.medians.push_back(earlier.medians[0]);
+  row.samples.push_back(earlier.samples[0]);
+  row.notes.push_back(earlier.note.empty() ? earlier.notes[0] : earlier.note);
+  row.rss.push_back(earlier.rss[0]);
+  row.user.push_back(earlier.user[0]);
+  row.system.push_back(earlier.system[0]);
+}
+
 Result measureRow(const RowSpec& row, const SharedInputs& shared, RunContext& context) {
   const Options& options = context.options;
   ChildRunner& runner = context.runner;
@@ -65,6 +77,7 @@ Result measureRow(const RowSpec& row, const SharedInputs& shared, RunContext& co
   Result result;
   result.work = row.work;
   result.target = row.target;
+  result.bytes = row.bytes;
   result.labels.push_back("VORDEL");
   for (const PeerSpec& peer : row.peers) result.labels.push_back(peer.label);
   const std::size_t n = result.labels.size();

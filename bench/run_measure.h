@@ -4,6 +4,7 @@
 // changing from round to round.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace bench {
 struct Result {
   std::string work;
   double target = 0;
+  std::uint64_t bytes = 0;                   // decoded by VORDEL's run, for its MB/s; 0: none
   std::string note;
   std::vector<std::string> labels;
   std::vector<std::optional<double>> medians;
@@ -28,6 +30,10 @@ struct Result {
 };
 
 double median(std::vector<double> values);
+
+// Adds VORDEL's time of an earlier row (`earlier`) to `row` as its peer,
+// labelled by that row's work.
+void addEarlierRow(Result& row, const Result& earlier);
 
 // Makes the row's inputs and measures it (or, with --callgrind, profiles
 // VORDEL's part of it).

@@ -18,38 +18,95 @@ int searchPauses(int found) {
   return pauses;
 }
 
-// An extraction row: Z on the archive, C to the NUL device, Z, X; checked
-// by extracting to a file on drive D. Against arc p and nomarch -p, whose
-// printed member is checked against the text.
+// VORDEL's part of an extraction row: Z on the archive, C of its first
+// member to a file on drive D, which must hold the bytes of `expected`, Z, X.
+VordelSpec extractsMember(std::string expected) {
+  return {.drives = "C={C};D={D}",
+          .keys = "ZCD:\\BOOK.TXT\rZX",
+          .clears = "{D}",
+          .check = vordelWroteOne("{D}", std::move(expected), "the extracted member differs from the original")};
+}
+
+// An extraction row: Z on the archive, C to a file on drive D, Z, X.
+// Against arc p and nomarch -p, whose printed member goes to a file too and
+// is checked against the text.
 RowSpec extractRow(std::string work, std::string folder, const std::string& archive, MakeInputs make) {
   const Check printedText = outputIs("{P}/out", "{text}", "its output differs from the original", true);
   return {
       .work = std::move(work),
-      .target = 0.5,
+      .target = 0.25,
       .folder = std::move(folder),
       .make = std::move(make),
-      .vordel = {.drives = "C={C};D={D}",
-                 .keys = "ZCNUL\rZX",
-                 .checkKeys = "ZCD:\\BOOK.TXT\rZX",
-                 .clears = "{D}",
-                 .check = vordelWroteOne("{D}", "{text}", "the extracted member differs from the original")},
+      .vordel = extractsMember("{text}"),
       .peers = {{.label = "arc p",
                  .program = "arc",
-                 .timed = {{"p", archive}},
-                 .checked = Step{{"p", archive}, "{C}", "{P}/out"},
+                 .timed = {{"p", archive}, "{C}", "{P}/out"},
+                 .clears = "{P}/out",
                  .check = printedText},
                 {.label = "nomarch -p",
                  .program = "nomarch",
-                 .timed = {{"-p", archive}},
-                 .checked = Step{{"-p", archive}, "{C}", "{P}/out"},
+                 .timed = {{"-p", archive}, "{C}", "{P}/out"},
+                 .clears = "{P}/out",
                  .check = printedText}},
+  };
+}
+
+// The crunched archive again, against compress -dc of the text compressed
+// at 12 bits: the same kind of LZW, decoded by a tool that does nothing
+// else.
+RowSpec crunchedLzwRow() {
+  RowSpec row = extractRow("Extract a 24 MB crunched member (method 8) beside compress -dc", "m8z", "CRUNCH.ARC",
+                           [](const Place& place, RunContext& context) {
+                             return arcArchive(place, context, "a", "CRUNCH.ARC", 8);
+                           });
+  row.target = 0.5;
+  row.peers = {{.label = "compress -dc",
+                .program = "compress",
+                .timed = {{"-dc", "BOOK.TXT.Z"}, "{P}", "{P}/BOOK.TXT"},
+                .prepare = Step{{"-b12", "-c", "{text}"}, "{P}", "{P}/BOOK.TXT.Z"},
+                .prepareFails = "compress could not compress the text",
+                .clears = "{P}/BOOK.TXT",
+                .check = outputIs("{P}/BOOK.TXT", "{text}", "its output differs from the original")}};
+  return row;
+}
+
+// Method 10 against unar, which decodes crushed members as no other peer
+// does; unar writes the member to its standard output.
+RowSpec crushedRow(std::uint64_t bytes) {
+  const std::string megabytes = std::to_string(bytes / MiB);
+  return {
+      .work = "Extract a " + megabytes + " MB crushed member (method 10)",
+      .target = 0.4,
+      .folder = "m10",
+      .make = [bytes](const Place& place, RunContext&) { return pakArchive(place, "CRUSH.PAK", 10, bytes); },
+      .vordel = extractsMember("{P}/ORIGINAL.TXT"),
+      .peers = {{.label = "unar -o -",
+                 .program = "unar",
+                 .timed = {{"-q", "-o", "-", "CRUSH.PAK"}, "{C}", "{P}/out"},
+                 .clears = "{P}/out",
+                 .check = outputIs("{P}/out", "{P}/ORIGINAL.TXT", "its output differs from the original")}},
+      .bytes = bytes,
+  };
+}
+
+// Method 11: no peer decodes it, so its measure is the squashed row's time
+// on a member of the same size (half that row's MB/s is twice its time).
+RowSpec distilledRow(std::uint64_t bytes, const std::string& squashedWork) {
+  return {
+      .work = "Extract a 24 MB distilled member (method 11)",
+      .target = 2.0,
+      .folder = "m11",
+      .make = [bytes](const Place& place, RunContext&) { return pakArchive(place, "DISTIL.PAK", 11, bytes); },
+      .vordel = extractsMember("{P}/ORIGINAL.TXT"),
+      .bytes = bytes,
+      .against = squashedWork,
   };
 }
 
 RowSpec unsqueezeRow() {
   return {
       .work = "Unsqueeze (Q U) a 24 MB text",
-      .target = 1.0,
+      .target = 0.5,
       .folder = "qu",
       .make = squeezedTextAndOut,
       .vordel = {.drives = "C={C}",
@@ -90,7 +147,7 @@ RowSpec unpackRow(std::string work, std::string folder, codecs::PackedKind kind,
 RowSpec squeezeRow() {
   return {
       .work = "Squeeze (Q S) a 24 MB text",
-      .target = 0.5,
+      .target = 0.1,
       .folder = "qs",
       .make = textAndOut,
       .vordel = {.drives = "C={C}", .keys = "TQSOUT\rX", .clears = "{C}/OUT", .check = vordelSqueezedText("{C}/OUT")},
@@ -172,14 +229,23 @@ RowSpec findRow() {
 
 }  // namespace
 
-std::vector<RowSpec> benchRows() {
+std::vector<RowSpec> benchRows(const Options& options) {
+  const std::string squashed = "Extract a 24 MB squashed member (method 9)";
+  RowSpec squashedRow = extractRow(squashed, "m9", "SQUASH.ARC", [](const Place& place, RunContext& context) {
+    return arcArchive(place, context, "aq", "SQUASH.ARC", 9);
+  });
+  squashedRow.bytes = options.textBytes();
+  // unar reads a crushed member of 16 MB from our encoder but not one of
+  // 24 MB, so that row decodes two thirds of the text.
   return {
       extractRow("Extract a 24 MB crunched member (method 8)", "m8", "CRUNCH.ARC",
                  [](const Place& place, RunContext& context) { return arcArchive(place, context, "a", "CRUNCH.ARC", 8); }),
-      extractRow("Extract a 24 MB squashed member (method 9)", "m9", "SQUASH.ARC",
-                 [](const Place& place, RunContext& context) { return arcArchive(place, context, "aq", "SQUASH.ARC", 9); }),
+      squashedRow,
+      crushedRow(options.textBytes() / 3 * 2),
+      distilledRow(options.textBytes(), squashed),
       extractRow("Extract a 24 MB squeezed member (method 4)", "m4", "SQUEEZE.ARC",
                  [](const Place& place, RunContext&) { return squeezedArchive(place, "SQUEEZE.ARC"); }),
+      crunchedLzwRow(),
       unsqueezeRow(),
       unpackRow("Uncrunch (Q U) a 24 MB crunched text", "uncr", codecs::PackedKind::Crunched, "BOOK.TZT"),
       unpackRow("Un-CrLZH (Q U) a 24 MB CrLZH text", "uncrlzh", codecs::PackedKind::CrLzh, "BOOK.TYT"),

@@ -7,6 +7,7 @@
 // they stand.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "run_checks.h"
 #include "run_inputs.h"
+#include "run_options.h"
 
 namespace bench {
 
@@ -54,9 +56,14 @@ struct RowSpec {
   MakeInputs make{};
   VordelSpec vordel{};
   std::vector<PeerSpec> peers{};   // none: VORDEL's time stands alone
+  // The row's figure in MB/s beside its time: the bytes it decodes (0: none).
+  std::uint64_t bytes = 0;
+  // The work of an earlier row whose VORDEL time stands as this row's peer
+  // (for a decoder no other tool has); empty: none.
+  std::string against{};
 };
 
 // Every row, in the order of the table.
-std::vector<RowSpec> benchRows();
+std::vector<RowSpec> benchRows(const Options& options);
 
 }  // namespace bench

@@ -56,6 +56,8 @@ std::string table(const std::vector<Result>& results) {
       vordel = r.note;
     } else {
       vordel = r.medians[0] ? seconds(*r.medians[0]) : r.notes[0];
+      if (r.medians[0] && r.bytes > 0 && *r.medians[0] > 0)
+        vordel += " (" + fixed(static_cast<double>(r.bytes) / 1e6 / *r.medians[0], 1) + " MB/s)";
       std::optional<double> fastest;
       for (std::size_t i = 1; i < r.labels.size(); ++i) {
         if (!peers.empty()) peers += "; ";
@@ -74,7 +76,7 @@ std::string table(const std::vector<Result>& results) {
         }
       }
     }
-    out += "| " + r.work + " | " + vordel + " | " + peers + " | " + ratio + " | ≤ " + fixed(r.target, 1) + " | " + met +
+    out += "| " + r.work + " | " + vordel + " | " + peers + " | " + ratio + " | ≤ " + fixed(r.target, 2) + " | " + met +
            " | " + rss + " |\n";
   }
   return out;

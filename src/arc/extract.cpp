@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "arc/member_source.h"
+#include "arc/library_directory.h"
 #include "codecs/crc16.h"
 #include "console/errors.h"
 
@@ -41,7 +42,7 @@ struct Output {
 // Folds the region into the CRC and writes it; false when the write failed.
 bool flush(Output& out) {
   transfer.outputPosition = out.position;
-  crc = codecs::crc16Update(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
+  crc = codecs::crc16Block(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
   writtenBytes += out.position - transfer.outputStart;
   const bool written = flushOutput();
   out.position = transfer.outputStart;
@@ -231,7 +232,14 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry) {
   }
   if (!written || !flush(out)) return WriteFailed;
 
-  if (crc != entry.crc) warn(Message::CrcFailed);
+  // A library member holds its bytes as they are, with the library's own
+  // CRC over its whole sectors; an ARC member's CRC is of what was written.
+  const MemberList& list = zoomedMembers();
+  const bool crcMatches = list.kind == ArchiveKind::Library
+                              ? libraryCrcMatches(archiveHandle, list.dataOffsets[entry.member % ArcMaxMembers],
+                                                  static_cast<std::uint32_t>(entry.size), entry.crc)
+                              : crc == entry.crc;
+  if (!crcMatches) warn(Message::CrcFailed);
   // The member's stated length tells a whole output (kept even when its CRC
   // fails) from one that stopped short of it (a damaged code, data that
   // ran out), which must not replace anything.

@@ -87,11 +87,16 @@ void printComment(std::string_view comment) {
 
 }  // namespace
 
-int readMemberList(dos::Handle archive, MemberList& list) {
+void clearMemberList(MemberList& list, ArchiveKind kind) {
+  list.kind = kind;
   list.count = 0;
   list.found = 0;
   list.skippedBytes = 0;
   list.comment.clear();
+}
+
+int readMemberList(dos::Handle archive, MemberList& list) {
+  clearMemberList(list, ArchiveKind::Arc);
   const std::int64_t fileSize = dos::seekFile(archive, 2, 0);
   std::int64_t at = 0;
   for (;;) {

@@ -7,7 +7,9 @@
 //   - the method table (member_methods.h) through which MemberReader opens
 //     a member as a byte input;
 //   - printListing: the table the zoom prints of the list.
-// ARC (with its ARK and PAK relatives) is the kind here.
+// ARC (with its ARK and PAK relatives) is the kind here; the LBR library
+// (library_directory.h) is the second, its members listed in the same
+// headers.
 #pragma once
 
 #include <array>
@@ -17,7 +19,14 @@
 #include "arc/arc_format.h"
 #include "platform/dos.h"
 
+enum class ArchiveKind : std::uint8_t { Arc, Library };
+
+// A library member's own kind, from its first bytes: libraries hold
+// packed files whole.
+enum class MemberForm : std::uint8_t { Plain, Squeezed, Crunched, CrLzh };
+
 struct MemberList {
+  ArchiveKind kind = ArchiveKind::Arc;
   std::array<ArcHeader, ArcMaxMembers> headers;
   // Where each member's data starts in the archive file. The format's fields
   // are 32-bit, but their sum is not: a member of an archive larger than
@@ -30,7 +39,12 @@ struct MemberList {
   std::int64_t skippedBytes = 0;
   // The archive's comment from the records that follow the end marker.
   std::string comment;
+  // A library's members: their own kinds, for the listing.
+  std::array<MemberForm, ArcMaxMembers> forms{};
 };
+
+// An empty list of the kind, before a walk fills it.
+void clearMemberList(MemberList& list, ArchiveKind kind);
 
 // The 27 header bytes after the marker and method into header.
 void parseArcHeader(const unsigned char* rest, std::int8_t method, ArcHeader& header);

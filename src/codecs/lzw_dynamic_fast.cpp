@@ -50,29 +50,48 @@ namespace {
     s.previousAt = previousAt;
     s.firstByte = firstByte;
   };
+  ByteInput& input = *s.input;
+  std::uint8_t* const groupArea = d.group.data();
+  // A string fits with room to spare when it ends by fitLimit; with less
+  // room than the slack none does.
+  const std::size_t fitLimit = room >= LzwStringSlack ? room - LzwStringSlack : 0;
+  std::int64_t position = base + static_cast<std::int64_t>(written);   // of out + written, over every block
   for (;;) {
     if (codesLeft == 0) {
-      // The test for a new group, as readCode makes it.
-      keep();
-      if (!testGroup(s)) {
-        s.ended = true;
-        return written;
+      if (!s.clearFlag && bitPosition >= s.usableBits && nextFree <= s.largestCode &&
+          input.available() >= d.group.size()) {
+        // The common new group, as testGroup and startGroup make it: the
+        // last one used up, no clear and no wider code due, and the whole
+        // group area at hand in the window for one fixed-size move. Its
+        // width bytes give eight codes, fewer before the largest code.
+        std::memcpy(groupArea, input.data(), d.group.size());
+        input.advance(static_cast<std::size_t>(width));
+        bitPosition = 0;
+        s.usableBits = 7 * width + 1;
+        const int byTable = s.largestCode >= tableLimit ? 8 : s.largestCode - nextFree + 1;
+        codesLeft = std::max(1, std::min(8, byTable));
+      } else {
+        // Any other test for a new group, as readCode makes it.
+        keep();
+        if (!testGroup(s)) {
+          s.ended = true;
+          return written;
+        }
+        codesLeft = s.codesLeft;
+        bitPosition = s.bitPosition;
+        width = s.width;
+        mask = (1u << width) - 1;
       }
-      codesLeft = s.codesLeft;
-      bitPosition = s.bitPosition;
-      width = s.width;
-      mask = (1u << width) - 1;
     }
     const std::uint32_t bits = groupBits(group, bitPosition);
     const int code = static_cast<int>((bits >> (bitPosition & 7)) & mask);
     if (code >= nextFree || code == ClearCode) break;
     const auto entry = static_cast<std::size_t>(code);
     const int length = d.length[entry];
-    if (length == 0 || static_cast<std::size_t>(length) + LzwStringSlack > room - written) break;
+    if (length == 0 || written + static_cast<std::size_t>(length) > fitLimit) break;
     bitPosition += width;
     --codesLeft;
     std::uint8_t* const at = out + written;
-    const std::int64_t position = base + static_cast<std::int64_t>(written);
     if (length == 1) {
       at[0] = d.suffix[entry];
     } else {
@@ -101,6 +120,7 @@ namespace {
     previous = code;
     previousAt = position;
     written += static_cast<std::size_t>(length);
+    position += length;
   }
   keep();
   return written;

@@ -10,7 +10,32 @@ namespace codecs {
 void SqDecoder::clearTable() {
   if (!tableBuilt_) return;
   table_.fill(TableEntry{});
+  literals_.fill(LiteralEntry{});
   tableBuilt_ = false;
+}
+
+// The literal table from the full one: a plain byte, and a second one when
+// its code fits in the bits that the first leaves of the pattern. The
+// bits above those are 0 in the pattern looked up for the second, so only
+// an entry that takes no more than them is the walk of the real bits.
+void SqDecoder::fillLiterals() {
+  auto plain = [](const TableEntry& entry) { return entry.kind == StepKind::Symbol && entry.value != RepeatMarker; };
+  for (unsigned pattern = 0; pattern < TableSize; ++pattern) {
+    const TableEntry& first = table_[pattern];
+    LiteralEntry literal;
+    if (plain(first)) {
+      literal.first = literal.second = static_cast<std::uint8_t>(first.value);
+      literal.count = 1;
+      literal.length = first.length;
+      const TableEntry& second = table_[pattern >> first.length];
+      if (plain(second) && first.length + second.length <= TableBits) {
+        literal.second = static_cast<std::uint8_t>(second.value);
+        literal.count = 2;
+        literal.length = static_cast<std::uint8_t>(first.length + second.length);
+      }
+    }
+    literals_[pattern] = literal;
+  }
 }
 
 void SqDecoder::fillEnding(unsigned pattern, int depth, int value) {
@@ -90,6 +115,7 @@ SqOpenFault SqDecoder::open(ByteInput& input, bool fileHeader) {
   }
   nodeCount_ = static_cast<int>(count);
   fillFrom(0, 0, 0);
+  fillLiterals();
   tableBuilt_ = true;
   return SqOpenFault::None;
 }

@@ -57,6 +57,16 @@ class SqDecoder {
     std::uint8_t length = 0;    // bits taken
     StepKind kind = StepKind::Node;   // length 0, node 0: all to the bit walk
   };
+  // The block form's table over the same patterns: the one or two plain
+  // bytes (not the run marker) that the next TableBits bits decode to, and
+  // the bits they take; a count of 0 sends the pattern to the full table.
+  // A single byte is stored twice, so second is always the last byte.
+  struct LiteralEntry {
+    std::uint8_t first = 0;
+    std::uint8_t second = 0;
+    std::uint8_t count = 0;
+    std::uint8_t length = 0;
+  };
   // The bit buffer as a caller holds it in locals while it decodes.
   struct BitState {
     std::uint32_t bits;   // next bit lowest; 0 above bitsLeft
@@ -68,6 +78,8 @@ class SqDecoder {
   void clearTable();
   void fillEnding(unsigned pattern, int depth, int value);
   void fillFrom(int node, int depth, unsigned pattern);
+  void fillLiterals();
+  std::size_t readStretch(unsigned char* out, std::size_t room, std::size_t written);
   unsigned byteOrFill();
   unsigned wordOrFill();
   int nextSymbol();
@@ -84,6 +96,7 @@ class SqDecoder {
   std::uint8_t last_ = 0;       // the last byte delivered
   bool tableBuilt_ = false;
   std::array<TableEntry, TableSize> table_{};
+  std::array<LiteralEntry, TableSize> literals_{};
 };
 
 }  // namespace codecs

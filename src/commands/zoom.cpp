@@ -1,4 +1,4 @@
-// Z: the zoom into an ARC archive. The members' headers are listed in the
+// Z: the zoom into an ARC archive or an LBR library. The members' headers are listed in the
 // archive table layout, then the members become the catalogue that the
 // browse loop shows, while the directory's first 128 records wait in the
 // last 128 slots of the RecordStore. Z on a directory logs it.
@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
+#include "arc/library_directory.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
@@ -65,17 +67,20 @@ void forgetArchive() {
   archiveHandle = dos::NoHandle;
 }
 
-// ARC, and the ARK of CP/M and PAK's own extension; a file of any other name
-// whose first bytes are a plausible header, since collections hold
-// archives under odd names.
-bool looksLikeArchive(const FileEntry& entry) {
+// ARC, and the ARK of CP/M and PAK's own extension; LBR for a library; a
+// file of any other name whose first bytes are a plausible header or a
+// library's control entry, since collections hold archives under odd names.
+std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
   for (const char* ext : {"ARC", "ARK", "PAK"})
-    if (std::memcmp(entry.ext.data(), ext, 3) == 0) return true;
+    if (std::memcmp(entry.ext.data(), ext, 3) == 0) return ArchiveKind::Arc;
+  if (std::memcmp(entry.ext.data(), "LBR", 3) == 0) return ArchiveKind::Library;
   dos::File file(dos::openFile(entryName(entry), 0));
-  if (file.get() == dos::NoHandle) return false;
+  if (file.get() == dos::NoHandle) return std::nullopt;
   std::array<unsigned char, ArcHeaderSize> start{};
-  if (dos::readFile(file.get(), start.data(), start.size()) != ArcHeaderSize) return false;
-  return plausibleArcHeader(start, entry.size - ArcHeaderSize);
+  const long got = dos::readFile(file.get(), start.data(), start.size());
+  if (got >= 16 && isLibraryStart(std::span(start).first(16))) return ArchiveKind::Library;
+  if (got == ArcHeaderSize && plausibleArcHeader(start, entry.size - ArcHeaderSize)) return ArchiveKind::Arc;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -132,10 +137,10 @@ void zoomCommand(Session& session, FileEntry& entry) {
     if (!logDirectory(entryName(entry))) return;   // refused: the logged directory stays
     resumeRestartPoint();
   }
-  if (looksLikeArchive(entry)) zoomArchive(session, entryName(entry));
+  if (const std::optional<ArchiveKind> kind = archiveKind(entry)) zoomArchive(session, entryName(entry), *kind);
 }
 
-void zoomArchive(Session& session, std::string_view fileName) {
+void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) {
   if (catalogue.entryCount + ArcMaxMembers > StoreSlots) {
     warn(Message::CantZoom);
     return;
@@ -149,8 +154,14 @@ void zoomArchive(Session& session, std::string_view fileName) {
   // the directory back as this object goes.
   ZoomedCatalogue zoom(archiveName, std::move(archive));
   MemberList& members = zoomedMembers();
-  const int count = readMemberList(archiveHandle, members);
-  printListing(members);
+  int count = 0;
+  if (kind == ArchiveKind::Library) {
+    count = readLibraryList(archiveHandle, members);
+    printLibraryListing(members);
+  } else {
+    count = readMemberList(archiveHandle, members);
+    printListing(members);
+  }
   fillMemberRecords(members);
   catalogue.entryCount = count;
   catalogue.currentIndex = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "arc/member_list.h"
 #include "catalogue/file_entry.h"
 #include "platform/dos.h"
 
@@ -43,7 +44,8 @@ class ZoomedCatalogue {
 };
 
 void zoomCommand(Session& session, FileEntry& entry);
-void zoomArchive(Session& session, std::string_view fileName);
+// Lists the archive (or library) and makes its members the catalogue.
+void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind = ArchiveKind::Arc);
 // Z while zoomed, and a zoom without members: the directory's catalogue
 // again, read anew when a member was written into it.
 void leaveZoom(Session& session);

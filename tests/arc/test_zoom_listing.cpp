@@ -10,6 +10,7 @@
 #include "support/arc_builder.h"
 #include "arc/arc_format.h"
 #include "support/arc_samples.h"
+#include "support/listing_text.h"
 #include "support/scenario.h"
 
 namespace {
@@ -21,16 +22,6 @@ const std::string TableHead =
     "============  ========  ========  ====  ========  =========  ======  ====\n";
 const std::string TableFoot = "        ====  ========            ====  ========\n";
 
-// The output from the archive's "Directory for" line to the end of the
-// totals (its blank line included).
-std::string listingOf(const std::string& output) {
-  const std::size_t start = output.find("\nDirectory for ");
-  if (start == std::string::npos) return "(no listing) " + scenario::visible(output);
-  const std::size_t total = output.find("\nTotal ", start);
-  if (total == std::string::npos) return output.substr(start);
-  const std::size_t end = output.find("\n\n", total + 1);
-  return output.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
-}
 
 scenario::Result zoomInto(const std::string& archiveBytes, const std::string& keys = "ZZ") {
   scenario::Tree tree;

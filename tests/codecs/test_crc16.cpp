@@ -8,11 +8,13 @@
 
 namespace {
 
-std::uint16_t tableCrc(std::string_view bytes, std::size_t block) {
+using CrcOf = std::uint16_t (*)(std::uint16_t, const unsigned char*, std::size_t);
+
+std::uint16_t tableCrc(std::string_view bytes, std::size_t block, CrcOf update = codecs::crc16Update) {
   std::uint16_t crc = 0;
   for (std::size_t at = 0; at < bytes.size(); at += block) {
     const std::size_t count = std::min(block, bytes.size() - at);
-    crc = codecs::crc16Update(crc, reinterpret_cast<const unsigned char*>(bytes.data() + at), count);
+    crc = update(crc, reinterpret_cast<const unsigned char*>(bytes.data() + at), count);
   }
   return crc;
 }
@@ -38,6 +40,16 @@ TEST(CodecCrc16, TableAgreesWithBitwiseOverAnySplit) {
   const std::uint16_t expected = arctest::crc16Bitwise(data);
   for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{32760}, data.size()})
     EXPECT_EQ(tableCrc(data, block), expected) << "blocks of " << block;
+}
+
+// The block form folds long blocks by multiplication where it can: the
+// same CRC around its threshold, with any tail, and from any CRC before.
+TEST(CodecCrc16, BlockFormAgreesWithBitwiseOverAnySplit) {
+  const std::string data = arctest::randomBytes(70000, 9) + std::string(300, '\0') + arctest::textSample(1000);
+  const std::uint16_t expected = arctest::crc16Bitwise(data);
+  for (std::size_t block : {1, 15, 16, 17, 31, 32, 63, 64, 65, 79, 80, 81, 4095, 32768, 70001})
+    EXPECT_EQ(tableCrc(data, block, codecs::crc16Block), expected) << "blocks of " << block;
+  EXPECT_EQ(tableCrc(data, data.size(), codecs::crc16Block), expected);
 }
 
 }  // namespace

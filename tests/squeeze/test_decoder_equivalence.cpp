@@ -246,6 +246,37 @@ TEST_F(SqDecoderEquivalence, ByteSourceMatchesTheBitWalkAcrossEndCodes) {
   }
 }
 
+// The block form in pieces of random room, small ones among them, gives
+// the same bytes and takes the same input, also after an end code: the
+// pairs it looks ahead at in the window are not taken until their bits are.
+TEST_F(SqDecoderEquivalence, BlockFormMatchesTheBitWalkAcrossEndCodes) {
+  std::mt19937 random(2412);
+  auto decoder = std::make_unique<codecs::SqDecoder>();
+  std::vector<unsigned char> block(70000);
+  for (int round = 0; round < 300; ++round) {
+    Stream stream = randomStream(random, round);
+    const std::uint8_t last = prime(*decoder);
+    ReferenceDecoder reference(stream.bytes, stream.member, last);
+    testsupport::MemoryInput input(stream.bytes, round % 3 ? testsupport::Feed::Whole : testsupport::Feed::Unpleasant);
+    const int opened = static_cast<int>(stream.member ? decoder->openMember(input.input()) : decoder->openFile(input.input()));
+    ASSERT_EQ(opened, reference.open()) << "round " << round;
+    if (opened != 0) continue;
+    for (int ends = 0; ends < 3; ++ends) {
+      std::string want;
+      std::string got;
+      for (unsigned b = reference.nextByte(); b <= 255; b = reference.nextByte()) want.push_back(static_cast<char>(b));
+      for (;;) {
+        const std::size_t room = round % 2 ? 1 + random() % 5 : 1 + random() % block.size();
+        const std::size_t n = decoder->read(block.data(), room);
+        got.append(reinterpret_cast<const char*>(block.data()), n);
+        if (n != room) break;
+      }
+      ASSERT_TRUE(got == want) << difference(got, want) << ", round " << round << " end " << ends;
+      ASSERT_EQ(input.taken(), reference.consumed()) << "round " << round << " end " << ends;
+    }
+  }
+}
+
 // decodeToFile writes the same bytes, stops at the same input byte and
 // checks the sum, also with an output region of a few bytes, so that runs
 // cross its flushes.
