@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codecs/crc16.h"
+#include "codecs/crunch_encoder.h"
 #include "codecs/crushed_encoder.h"
 #include "codecs/distilled_encoder.h"
 #include "run_contestants.h"
@@ -229,6 +230,18 @@ std::string squeezedTextAndOut(const Place& place, RunContext&) {
   fs::create_directories(place.c / "OUT");
   if (!place.shared.squeezeNote.empty()) return place.shared.squeezeNote;
   copyInput(place.shared.squeezed, place.c / "BOOK.TQT");
+  return "";
+}
+
+std::string packedTextAndOut(const Place& place, codecs::PackedKind kind, const std::string& file) {
+  fs::create_directories(place.c / "OUT");
+  const std::string text = readFile(place.shared.text);
+  const std::vector<unsigned char> data(text.begin(), text.end());
+  codecs::PackedFileOptions options;
+  options.nameArea = "BOOK.TXT";
+  const std::vector<unsigned char> packed =
+      kind == codecs::PackedKind::Crunched ? codecs::crunchFile(data, options) : codecs::crlzhFile(data, options);
+  writeFile(place.c / file, std::string(packed.begin(), packed.end()));
   return "";
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "codecs/packed_file_header.h"
+
 #include "run_child.h"
 #include "run_options.h"
 #include "run_place.h"
@@ -40,6 +42,9 @@ std::string squeezedArchive(const Place& place, const std::string& archive);
 std::string pakArchive(const Place& place, const std::string& archive, int method, std::uint64_t bytes);
 // {C}/BOOK.TQT (the squeezed text) and an empty {C}/OUT.
 std::string squeezedTextAndOut(const Place& place, RunContext&);
+// {C}/FILE, the text crunched or CrLZH-packed by the project's own packers
+// under the stored name BOOK.TXT, and an empty {C}/OUT.
+std::string packedTextAndOut(const Place& place, codecs::PackedKind kind, const std::string& file);
 // {C}/BOOK.TXT and an empty {C}/OUT.
 std::string textAndOut(const Place& place, RunContext&);
 // {C}/BIG.DAT of incompressible bytes, when the disk has room for it.

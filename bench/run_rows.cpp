@@ -125,6 +125,25 @@ RowSpec unsqueezeRow() {
   };
 }
 
+// Q U of a crunched or CrLZH text, against unar extracting the same file.
+RowSpec unpackRow(std::string work, std::string folder, codecs::PackedKind kind, const std::string& file) {
+  return {
+      .work = std::move(work),
+      .target = 0.4,
+      .folder = std::move(folder),
+      .make = [kind, file](const Place& place, RunContext&) { return packedTextAndOut(place, kind, file); },
+      .vordel = {.drives = "C={C}",
+                 .keys = "TQUOUT\rX",
+                 .clears = "{C}/OUT",
+                 .check = vordelWroteOne("{C}/OUT", "{text}", "the unpacked file differs from the original")},
+      .peers = {{.label = "unar",
+                 .program = "unar",
+                 .timed = {{"-q", "-f", "-D", "-o", "{P}/out", "{C}/" + file}, "{P}"},
+                 .clears = "{P}/out",
+                 .check = outputIs("{P}/out/BOOK.TXT", "{text}", "its output differs from the original")}},
+  };
+}
+
 RowSpec squeezeRow() {
   return {
       .work = "Squeeze (Q S) a 24 MB text",
@@ -228,6 +247,8 @@ std::vector<RowSpec> benchRows(const Options& options) {
                  [](const Place& place, RunContext&) { return squeezedArchive(place, "SQUEEZE.ARC"); }),
       crunchedLzwRow(),
       unsqueezeRow(),
+      unpackRow("Uncrunch (Q U) a 24 MB crunched text", "uncr", codecs::PackedKind::Crunched, "BOOK.TZT"),
+      unpackRow("Un-CrLZH (Q U) a 24 MB CrLZH text", "uncrlzh", codecs::PackedKind::CrLzh, "BOOK.TYT"),
       squeezeRow(),
       copyRow(),
       logRow(),

@@ -21,6 +21,7 @@
 #include "catalogue/record_store.h"
 #include "fileops/transfer_buffer.h"
 #include "console/options.h"
+#include "squeeze/unsqueeze_copy.h"
 
 namespace fuzz {
 
@@ -305,6 +306,27 @@ FileEntry memberEntry(const MemberInput& input) {
   zoomedMembers().dataOffsets[0] = 0;
   entry.crc = input.crc;
   return entry;
+}
+
+UnsqueezeRun unsqueezeInput(std::size_t size) {
+  resetTransfer();
+  emptyFolder("OUT");
+  takeConsole();
+  FileEntry entry = fileEntry("INPUT.BIN", static_cast<std::int64_t>(size));
+  UnsqueezeRun run;
+  try {
+    if (Stop stop = unsqueezeEntry(entry, "C:\\OUT", false)) abandon(*stop);
+  } catch (const LoopPointResume&) {
+    run.abandoned = true;
+  }
+  run.console = takeConsole();
+  for (const std::string& name : folderNames("")) {
+    FUZZ_CHECK(name == "INPUT.BIN" || name == "OUTPUT.BIN" || name == "OUT" || name == "printer.out",
+               "the unsqueezing copy made \"%s\" in the drive's root", name.c_str());
+  }
+  run.made = folderNames("OUT");
+  FUZZ_CHECK(run.made.size() <= 1, "the unsqueezing copy made %zu entries", run.made.size());
+  return run;
 }
 
 }  // namespace fuzz

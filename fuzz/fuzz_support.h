@@ -122,6 +122,16 @@ FileEntry fileEntry(std::string_view name, std::int64_t size);
 inline constexpr std::uint16_t EntryDate = (11 << 9) | (5 << 5) | 17;
 inline constexpr std::uint16_t EntryTime = (13 << 11) | (45 << 5) | 5;
 
+// Q U of the drive file INPUT.BIN (size bytes) into C:\OUT, emptied first:
+// what it printed, whether it was abandoned, and the names it made in OUT.
+// Checked: nothing new lands in the drive's root.
+struct UnsqueezeRun {
+  std::string console;
+  bool abandoned = false;
+  std::vector<std::string> made;
+};
+UnsqueezeRun unsqueezeInput(std::size_t size);
+
 // The member record for it, data at offset 0 of the archive file.
 FileEntry memberEntry(const MemberInput& input);
 

@@ -68,6 +68,8 @@ def main():
     add("sq_file", "magic-only", b"\x76\xff")
     add("sq_file", "one-byte", b"\x76")
     add("sq_copy", "magic-only", b"\x76\xff")
+    add("packed_copy", "crunched-magic", b"\x76\xfe")
+    add("packed_copy", "crlzh-magic", b"\x76\xfd")
     add("sq_copy", "one-byte", b"\x76")
     add("arc_headers", "end-only", b"\x1a\x00")
     add("arc_headers", "unknown-method", b"\x1a\x85" + b"X.TXT".ljust(13, b"\0") + struct.pack("<IHHHI", 0, 0, 0, 0, 0) + b"\x1a\x00")

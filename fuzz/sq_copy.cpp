@@ -9,7 +9,8 @@
 // verdict agrees with the sum of the bytes it wrote, and the output stays
 // within what the input can encode (at most 127 bytes a bit); the
 // unsqueezing copy writes one file, inside its destination, with the same
-// bytes as decodeToFile (or the input unchanged when it is not squeezed),
+// bytes as decodeToFile (or the input unchanged when it is of no packed
+// form; crunched and CrLZH files are the target packed_copy's),
 // and reports a bad checksum exactly when the sum differs.
 #include <cstring>
 #include <memory>
@@ -74,28 +75,15 @@ Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const st
 }
 
 void unsqueezeCopy(const Decoded& decoded, const std::uint8_t* data, std::size_t size) {
-  fuzz::resetTransfer();
-  fuzz::emptyFolder("OUT");
-  fuzz::takeConsole();
-  FileEntry entry = fuzz::fileEntry("INPUT.BIN", static_cast<std::int64_t>(size));
-  bool abandoned = false;
-  try {
-    if (Stop stop = unsqueezeEntry(entry, "C:\\OUT", false)) abandon(*stop);
-  } catch (const LoopPointResume&) {
-    abandoned = true;
-  }
-  const std::string console = fuzz::takeConsole();
-
-  // Nothing lands outside the destination, and nothing but one file in it.
-  for (const std::string& name : fuzz::folderNames("")) {
-    FUZZ_CHECK(name == "INPUT.BIN" || name == "OUTPUT.BIN" || name == "OUT" || name == "printer.out",
-               "the unsqueezing copy made \"%s\" in the drive's root", name.c_str());
-  }
-  const std::vector<std::string> made = fuzz::folderNames("OUT");
-  FUZZ_CHECK(made.size() <= 1, "the unsqueezing copy made %zu entries", made.size());
+  const fuzz::UnsqueezeRun run = fuzz::unsqueezeInput(size);
+  const std::string& console = run.console;
+  const bool abandoned = run.abandoned;
+  const std::vector<std::string>& made = run.made;
   if (made.empty()) return;
   const std::string written = fuzz::readHostFile(fuzz::hostPath("OUT/" + made[0]));
 
+  // Crunched and CrLZH files are unpacked too: the target packed_copy's.
+  if (size >= 2 && data[0] == 0x76 && (data[1] == 0xFE || data[1] == 0xFD)) return;
   if (decoded.result != 0 || storedFileName(decoded.storedName.c_str()).empty()) {
     // Not squeezed: passed on unchanged under its own name.
     FUZZ_CHECK(!abandoned, "passing on an unsqueezed file was abandoned");

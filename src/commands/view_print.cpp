@@ -1,6 +1,6 @@
 // V shows the current file a screen at a time; P sends it to the printer.
-// Plain files are shown as they are, squeezed files decoded, and while
-// zoomed the current member decoded by its method.
+// Plain files are shown as they are, squeezed, crunched and CrLZH files
+// decoded, and while zoomed the current member decoded by its method.
 //
 // The text goes through a filter suited to word-processor files: bit 7 of
 // every byte is dropped, Ctrl-Z ends the text and the soft hyphen 1Fh shows
@@ -21,9 +21,7 @@
 #include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-#include "codecs/unsqueeze.h"
-#include "squeeze/sq_format.h"
-#include "squeeze/unsqueeze_decoder.h"
+#include "squeeze/packed_reader.h"
 
 namespace {
 
@@ -72,13 +70,13 @@ void viewFile(FileEntry& entry, bool print) {
   transfer.inputPosition = InputEmpty;
 
   // What the text is read through: the member's decoders while zoomed, the
-  // unsqueeze decoder for a squeezed file, else readByte. The decoders'
-  // tables are large: they live for this command only.
-  enum class Source { Plain, Member, Squeezed };
+  // decoder of a squeezed, crunched or CrLZH file, else readByte. The
+  // decoders' tables are large: they live for this command only.
+  enum class Source { Plain, Member, Packed };
   Source from = Source::Plain;
   std::unique_ptr<MemberReader> member;
-  std::unique_ptr<codecs::SqDecoder> squeezed;
-  std::optional<TransferInput> squeezedInput;
+  std::unique_ptr<PackedReader> packed;
+  std::optional<TransferInput> packedInput;
   dos::File input;
   if (zoomState != ZoomState::Off) {
     member = std::make_unique<MemberReader>();
@@ -87,15 +85,15 @@ void viewFile(FileEntry& entry, bool print) {
   } else {
     if (Stop stop = openForRead(entryName(entry), input)) abandon(*stop);
     transfer.inputHandle = input.get();
-    squeezed = std::make_unique<codecs::SqDecoder>();
-    squeezedInput.emplace();
-    if (squeezed->openFile(squeezedInput->input()) == codecs::SqOpenFault::None) {
-      from = Source::Squeezed;
-      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(squeezed->storedName()).c_str());
+    packed = std::make_unique<PackedReader>();
+    packedInput.emplace();
+    if (packed->open(packedInput->input()) != PackedForm::None) {
+      from = Source::Packed;
+      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(packed->storedName()).c_str());
       lines = 1;
     } else {
-      squeezedInput.reset();
-      // Not squeezed: show the file from its first byte. The header check
+      packedInput.reset();
+      // Not packed: show the file from its first byte. The header check
       // may have consumed bytes, or found the file empty, so the reader
       // starts over at the beginning of the file.
       dos::seekFile(input.get(), 0, 0);
@@ -124,7 +122,7 @@ void viewFile(FileEntry& entry, bool print) {
   };
   auto source = [&]() -> unsigned {
     if (from == Source::Member) return member->next();
-    if (from == Source::Squeezed) return squeezed->get();
+    if (from == Source::Packed) return packed->get();
     return readByte();
   };
   for (;;) {

@@ -1,6 +1,7 @@
-// Q then U on one catalogue file: the squeezed file restored under the name
-// stored in its header, checked against the stored checksum and dated from
-// its trailer.
+// Q then U on one catalogue file: the squeezed, crunched or CrLZH file
+// restored under the name stored in its header and checked against the
+// stored checksum; a squeezed file dated from its trailer, the others from
+// the stamp in their header or else as the source.
 #include "squeeze/unsqueeze_copy.h"
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "console/errors.h"
 #include "console/options.h"
 #include "squeeze/output_guard.h"
+#include "squeeze/packed_reader.h"
 #include "squeeze/sq_format.h"
 #include "squeeze/unsqueeze_decoder.h"
 
@@ -57,19 +59,28 @@ struct SourceResult {
   Stop stop;
 };
 
+// The squeezed file's end: its checksum, then its trailer's date.
+void finishSqueezed(codecs::SqDecoder& decoder, TransferInput& input, dos::Handle out, bool& written, bool& failed) {
+  const int status = decodeToFile(decoder, out, decoder.storedChecksum());
+  // The trailer is read from where the decoder stopped.
+  input.putBack();
+  written = status != 2;
+  failed = status == 1;
+  if (status == 0) applyTrailer(out);
+}
+
 // Decodes the open source into a file named after its stored name. PassedOn
-// when the file is not squeezed or its header names no usable file.
-SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag) {
-  // The decoder's tables are large: they live for this file only.
-  const auto decoder = std::make_unique<codecs::SqDecoder>();
+// when the file is of no packed form or its header names no usable file.
+SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag, DosStamp sourceDate) {
+  PackedReader reader;
   TransferInput input;
-  if (decoder->openFile(input.input()) != codecs::SqOpenFault::None) return {Outcome::PassedOn, {}};
-  const std::string hostName = storedFileName(decoder->storedName());
+  if (reader.open(input.input()) == PackedForm::None) return {Outcome::PassedOn, {}};
+  const std::string hostName = reader.hostName();
   if (hostName.empty()) return {Outcome::PassedOn, {}};
 
   std::string outPath(destination);
   joinPath(outPath, hostName);
-  consolePrint("(%s)", nameForScreen(storedNameTail(decoder->storedName())).c_str());
+  consolePrint("(%s)", nameForScreen(reader.writtenName()).c_str());
   // Creating the output over the source would destroy what is still to
   // be read.
   if (refusedAsOwnInput(outPath, source.get())) return {};
@@ -78,20 +89,32 @@ SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bo
   // its name, which stays as it was when the disk fills.
   dos::File output;
   if (Stop stop = createForWrite(outPath, output)) return {Outcome::Written, std::move(stop)};
-  int status = decodeToFile(*decoder, output.get(), decoder->storedChecksum());
-  // The trailer is read from where the decoder stopped.
-  input.putBack();
-  if (status == 2) {
+  bool written = true;
+  bool failed = false;
+  if (reader.form() == PackedForm::Squeezed) {
+    finishSqueezed(reader.squeezed(), input, output.get(), written, failed);
+  } else {
+    written = drainToFile(reader, output.get(), [](const unsigned char*, std::size_t) {});
+    if (written && reader.end() == PackedEnd::Damaged) {
+      // What was decoded before the damage is no file the user had: the
+      // output is dropped, and any file of its name stays as it was.
+      source.close();
+      output.close();
+      reportNotCopied(outPath);
+      return {};
+    }
+    failed = reader.end() == PackedEnd::BadChecksum;
+    // The date the packer stamped into the header, else the source's.
+    const DosStamp date = reader.stamp().value_or(sourceDate);
+    dos::setFileTime(output.get(), date.time, date.date);
+  }
+  if (!written) {
     source.close();
     output.close();
     return {Outcome::Written, noSpaceOn(destination)};
   }
-  if (status == 1) {
-    // The output stays as written; only the message tells.
-    warn(Message::CrcFailed);
-  } else {
-    applyTrailer(output.get());
-  }
+  // The output stays as written; only the message tells.
+  if (failed) warn(Message::CrcFailed);
   source.close();
   if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
   if (loggedFlag) refreshEntry(outPath);
@@ -108,7 +131,7 @@ Stop unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedF
     dos::File source;
     if (Stop stop = openForRead(name, source)) return stop;
     transfer.inputHandle = source.get();
-    result = unsqueezeSource(source, destination, loggedFlag);
+    result = unsqueezeSource(source, destination, loggedFlag, DosStamp{entry.date, entry.time});
   }
   if (result.stop) return result.stop;
   // Passed on once the source is closed.

@@ -7,6 +7,7 @@
 #include "console/errors.h"
 
 // Q then U on one file: the file its header names, decoded, or the file
-// passed on unchanged when it is not squeezed. The report the command
+// passed on unchanged when it is not squeezed, crunched or CrLZH. A
+// crunched or CrLZH file that is damaged or cut short leaves no output. The report the command
 // abandons with when the copy cannot go on.
 [[nodiscard]] Stop unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag);

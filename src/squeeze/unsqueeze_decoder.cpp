@@ -9,22 +9,14 @@
 // flushed each time it fills: the same bytes, flushes and stopping point as
 // nextUnsqueezedByte called until it ends, without a call per byte.
 int decodeToFile(codecs::SqDecoder& decoder, dos::Handle out, std::uint16_t checksum) {
-  transfer.outputHandle = out;
   std::uint32_t sum = 0;
-  for (;;) {
-    const std::uint32_t position = transfer.outputPosition;
-    const std::uint32_t room = position < transfer.outputEnd ? transfer.outputEnd - position : 0;
-    unsigned char* const block = transfer.data + position;
-    const std::size_t got = decoder.read(block, room);
+  const bool written = drainToFile(decoder, out, [&sum](const unsigned char* block, std::size_t count) {
     // A region holds less than 64 K bytes of at most 255 each: no overflow.
     std::uint32_t blockSum = 0;
-    for (std::size_t i = 0; i < got; ++i) blockSum += block[i];
+    for (std::size_t i = 0; i < count; ++i) blockSum += block[i];
     sum += blockSum;
-    transfer.outputPosition = position + static_cast<std::uint32_t>(got);
-    if (got != room) break;   // the stream has ended
-    if (!flushOutput()) return 2;
-  }
-  if (!flushOutput()) return 2;
+  });
+  if (!written) return 2;
   return static_cast<std::uint16_t>(sum) == checksum ? 0 : 1;
 }
 
@@ -36,10 +28,12 @@ std::string_view storedNameTail(const char* storedName) {
   return name;
 }
 
-std::string storedFileName(const char* storedName) {
+std::string storedFileName(const char* storedName) { return hostFileName(storedNameTail(storedName)); }
+
+std::string hostFileName(std::string_view stored) {
   // Cleaned first: a byte with bit 7 set stands for its low bits in a host
   // name, so "\xAE" is a dot and "\xC3ON" the console.
-  std::string name = cleanedFileName(storedNameTail(storedName));
+  std::string name = cleanedFileName(stored);
   if (name == "." || name == "..") return {};
   // A stored name that is a device (CON, NUL or PRN, with any extension)
   // would send the data to the console, nowhere or the printer instead of

@@ -8,7 +8,28 @@
 
 #include "catalogue/file_entry.h"
 #include "codecs/unsqueeze.h"
+#include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
+
+// The decoded bytes of source (its read answers short only at the end)
+// into out through the output region, a region full at a time, flushed
+// each time it fills; seen(block, count) is shown every block before it is
+// written. False when a write failed.
+template <class Source, class Seen>
+bool drainToFile(Source& source, dos::Handle out, Seen seen) {
+  transfer.outputHandle = out;
+  for (;;) {
+    const std::uint32_t position = transfer.outputPosition;
+    const std::uint32_t room = position < transfer.outputEnd ? transfer.outputEnd - position : 0;
+    unsigned char* const block = transfer.data + position;
+    const std::size_t got = source.read(block, room);
+    seen(block, got);
+    transfer.outputPosition = position + static_cast<std::uint32_t>(got);
+    if (got != room) break;   // the stream has ended
+    if (!flushOutput()) return false;
+  }
+  return flushOutput();
+}
 
 // The whole stream of an opened decoder into out through the output
 // region: 0 ok, 1 checksum differs, 2 write failed.
@@ -22,3 +43,6 @@ std::string_view storedNameTail(const char* storedName);
 // empty name when that is empty, "." or "..", or a device: such a header
 // cannot name an output file.
 std::string storedFileName(const char* storedName);
+// The same for a whole name that holds no path: every byte of it cleaned,
+// a separator too.
+std::string hostFileName(std::string_view stored);
