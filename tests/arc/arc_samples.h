@@ -1,5 +1,0 @@
-// The ARC test tools live in tests/support/ with the other shared test
-// tools; this path stays for the files that include it here.
-#pragma once
-
-#include "support/arc_samples.h"
