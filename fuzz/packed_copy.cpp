@@ -16,7 +16,7 @@
 #include "console/errors.h"
 #include "fileops/transfer_buffer.h"
 #include "fuzz_support.h"
-#include "platform/host_paths.h"
+#include "platform/host/paths.h"
 #include "squeeze/packed_reader.h"
 #include "squeeze/unsqueeze_copy.h"
 
