@@ -1,8 +1,8 @@
 # A layer of the build, checked with the include root the layer builds with
 # (only its own folder is found under it): a file that includes the
 # layer's headers compiles, and one that also includes a folder above it
-# does not, for want of that header. By default the codecs; the platform
-# passes its own files and root.
+# does not, for want of that header. By default the codecs; the platform,
+# the console and the model pass their own files and root.
 #   cmake -DCOMPILER=... -DINCLUDE_ROOT=... -DSOURCES=... [-DLAYER=platform
 #         -DINSIDE=... -DOUTSIDE=... -DREACHES=console/console.h] -P check_layer.cmake
 if(NOT DEFINED LAYER)
@@ -21,7 +21,7 @@ endfunction()
 
 compile(${SOURCES}/${INSIDE} inside_status inside_errors)
 if(NOT inside_status EQUAL 0)
-  message(FATAL_ERROR "a ${LAYER} file that includes only ${LAYER} headers does not build:\n${inside_errors}")
+  message(FATAL_ERROR "a ${LAYER} file that includes only the headers its layer may reach does not build:\n${inside_errors}")
 endif()
 compile(${SOURCES}/${OUTSIDE} outside_status outside_errors)
 if(outside_status EQUAL 0)
