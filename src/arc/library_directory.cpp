@@ -119,11 +119,14 @@ int readLibraryList(dos::Handle library, MemberList& list) {
     if (entry[0] == Unused) break;
     if (entry[0] != Active) continue;   // deleted, or a status no tool gives
     ++list.found;
+    // Members past the first 128 still tell whether the file is whole.
+    const unsigned sectors = word16(entry.data() + 14);
+    const std::int64_t offset = sectors == 0 ? 0 : static_cast<std::int64_t>(word16(entry.data() + 12)) * LibrarySector;
+    reach = std::max(reach, offset + static_cast<std::int64_t>(sectors) * LibrarySector);
     if (list.count >= ArcMaxMembers) continue;
     const auto at = static_cast<std::size_t>(list.count++);
     ArcHeader& header = list.headers[at];
     storeName(entry.data(), header);
-    const unsigned sectors = word16(entry.data() + 14);
     const unsigned pad = entry[26] <= 127 ? entry[26] : 0;
     const std::uint32_t bytes = sectors == 0 ? 0 : sectors * LibrarySector - pad;
     header.packedSize = bytes;
@@ -136,8 +139,7 @@ int readLibraryList(dos::Handle library, MemberList& list) {
     header.date = dosDate(useChanged ? changed : created);
     const unsigned time = word16(entry.data() + (useChanged ? 24 : 22));
     header.time = header.date == 0 || time == UnknownWord ? 0 : static_cast<std::uint16_t>(time);
-    list.dataOffsets[at] = sectors == 0 ? 0 : static_cast<std::int64_t>(word16(entry.data() + 12)) * LibrarySector;
-    reach = std::max(reach, list.dataOffsets[at] + static_cast<std::int64_t>(sectors) * LibrarySector);
+    list.dataOffsets[at] = offset;
     list.forms[at] = formAt(library, list.dataOffsets[at], bytes);
   }
   if (fileSize >= 0 && reach > fileSize) list.missingBytes = reach - fileSize;

@@ -182,15 +182,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"m1.txt", std::nullopt}, {"m3.txt", std::nullopt}}}),
     scenario::CaseName());
 
+// The last member, not listed, is cut off: the file is still short of it.
 TEST(LibraryZoom, ListsTheFirst128MembersAndWarns) {
   std::vector<Entry> entries;
   for (int i = 0; i < 130; ++i) entries.push_back({.name = numbered(i), .content = "m"});
-  const scenario::Result r = zoomInto("BIG.LBR", lbrtest::library(entries));
+  const std::string bytes = lbrtest::library(entries);
+  const scenario::Result r = zoomInto("BIG.LBR", bytes.substr(0, bytes.size() - 128));
   const std::string listing = listingOf(r.output);
   EXPECT_NE(listing.find("\nM127.TXT  "), std::string::npos);
   EXPECT_EQ(listing.find("\nM128.TXT  "), std::string::npos);
   EXPECT_NE(listing.find("\nTotal    128       128\n"), std::string::npos) << scenario::visible(listing);
-  EXPECT_NE(r.output.find("\nTotal    128       128\n\n\a\nWarning: Too many members in archive (128 shown of 130).\n"),
+  EXPECT_NE(r.output.find("\nTotal    128       128\n\n\a\nWarning: Library cut short (128 bytes missing).\n"
+                          "\a\nWarning: Too many members in archive (128 shown of 130).\n"),
             std::string::npos)
       << scenario::visible(r.output);
 }
