@@ -35,6 +35,38 @@ def sq_body(sq):
     return sq[end + 1:]
 
 
+def xmodem_crc(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else crc << 1
+        crc &= 0xFFFF
+    return crc
+
+
+def library(members, cut=0):
+    """An LBR library of (status, NAME.EXT, content) members, each padded
+    to whole sectors with 1A bytes and dated 4 July 1984; cut bytes off its
+    end."""
+    sectors = (len(members) + 2) * 32 // 128 + 1
+    directory = bytearray(b"\xff" * (sectors * 128))
+    directory[0:32] = b"\0" + b" " * 11 + struct.pack("<HH", 0, sectors) + b"\0" * 16
+    data, at = b"", sectors
+    for i, (status, name, content) in enumerate(members):
+        stem, _, ext = name.partition(".")
+        count = (len(content) + 127) // 128
+        member = content + b"\x1a" * (count * 128 - len(content))
+        entry = bytes([status]) + stem.ljust(8).encode("latin-1") + ext.ljust(3).encode("latin-1")
+        entry += struct.pack("<HHHHHHHB", at, count, xmodem_crc(member), 2377, 2377, 0x6DA5, 0x6DA5,
+                             count * 128 - len(content))
+        directory[(i + 1) * 32:(i + 2) * 32] = entry + b"\0" * 5
+        data += member
+        at += count
+    whole = bytes(directory) + data
+    return whole[:len(whole) - cut]
+
+
 def main():
     seeds = {}
 
@@ -71,6 +103,17 @@ def main():
     add("packed_copy", "crunched-magic", b"\x76\xfe")
     add("packed_copy", "crlzh-magic", b"\x76\xfd")
     add("sq_copy", "one-byte", b"\x76")
+    sample = [(0, "README.TXT", b"hello, library\r\n"), (0xFE, "GONE.TXT", b"old"),
+              (0, "SQ.TQT", b"\x76\xffpacked"), (0, "CR.TZT", b"\x76\xfepacked"), (0, "LZ.TYT", b"\x76\xfdpacked"),
+              (0x42, "ODD.BIN", b"odd status"), (0, "EMPTY", b""), (0, "HI\xc2BIT.D\xc1T", b"attributes")]
+    add("library_list", "sample", library(sample))
+    add("library_list", "member-cut", library(sample, cut=100))
+    add("library_list", "directory-cut", library(sample)[:100])
+    add("library_list", "many", library([(0, f"M{i}.TXT", b"m") for i in range(130)]))
+    ff = bytearray(library(sample))
+    for entry in range(0, 9 * 32, 32):
+        ff[entry + 18:entry + 32] = b"\xff" * 14
+    add("library_list", "ff-fields", bytes(ff))
     add("arc_headers", "end-only", b"\x1a\x00")
     add("arc_headers", "unknown-method", b"\x1a\x85" + b"X.TXT".ljust(13, b"\0") + struct.pack("<IHHHI", 0, 0, 0, 0, 0) + b"\x1a\x00")
     # A file whose code needs more than 16 bits once scaled: Fibonacci counts.

@@ -109,18 +109,24 @@ int readLibraryList(dos::Handle library, MemberList& list) {
   clearMemberList(list, ArchiveKind::Library);
   std::array<unsigned char, LibraryEntrySize> entry{};
   if (readAt(library, 0, entry.data(), 16) != 16 || !isLibraryStart(entry)) return 0;
-  // A directory cut short gives the entries that are there.
-  const std::int64_t entries = static_cast<std::int64_t>(word16(entry.data() + 14)) * (LibrarySector / LibraryEntrySize);
+  // A directory cut short gives the entries that are there; what it and
+  // the members lack is told with the listing.
+  const std::int64_t fileSize = dos::seekFile(library, 2, 0);
+  std::int64_t reach = static_cast<std::int64_t>(word16(entry.data() + 14)) * LibrarySector;
+  const std::int64_t entries = reach / LibraryEntrySize;
   for (std::int64_t i = 1; i < entries; ++i) {
     if (readAt(library, i * LibraryEntrySize, entry.data(), entry.size()) != LibraryEntrySize) break;
     if (entry[0] == Unused) break;
     if (entry[0] != Active) continue;   // deleted, or a status no tool gives
     ++list.found;
+    // Members past the first 128 still tell whether the file is whole.
+    const unsigned sectors = word16(entry.data() + 14);
+    const std::int64_t offset = sectors == 0 ? 0 : static_cast<std::int64_t>(word16(entry.data() + 12)) * LibrarySector;
+    reach = std::max(reach, offset + static_cast<std::int64_t>(sectors) * LibrarySector);
     if (list.count >= ArcMaxMembers) continue;
     const auto at = static_cast<std::size_t>(list.count++);
     ArcHeader& header = list.headers[at];
     storeName(entry.data(), header);
-    const unsigned sectors = word16(entry.data() + 14);
     const unsigned pad = entry[26] <= 127 ? entry[26] : 0;
     const std::uint32_t bytes = sectors == 0 ? 0 : sectors * LibrarySector - pad;
     header.packedSize = bytes;
@@ -133,9 +139,10 @@ int readLibraryList(dos::Handle library, MemberList& list) {
     header.date = dosDate(useChanged ? changed : created);
     const unsigned time = word16(entry.data() + (useChanged ? 24 : 22));
     header.time = header.date == 0 || time == UnknownWord ? 0 : static_cast<std::uint16_t>(time);
-    list.dataOffsets[at] = sectors == 0 ? 0 : static_cast<std::int64_t>(word16(entry.data() + 12)) * LibrarySector;
+    list.dataOffsets[at] = offset;
     list.forms[at] = formAt(library, list.dataOffsets[at], bytes);
   }
+  if (fileSize >= 0 && reach > fileSize) list.missingBytes = reach - fileSize;
   return list.count;
 }
 
@@ -160,6 +167,8 @@ void printLibraryListing(const MemberList& list) {
   }
   consolePrint("        ====  ========\n");
   consolePrint("Total %6ld  %8ld\n\n", static_cast<long>(list.count), static_cast<long>(total));
+  if (list.missingBytes != 0)
+    consolePrint("\a\nWarning: Library cut short (%lld bytes missing).\n", static_cast<long long>(list.missingBytes));
   if (list.found > list.count)
     consolePrint("\a\nWarning: Too many members in archive (%d shown of %d).\n", list.count, list.found);
 }

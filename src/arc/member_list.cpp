@@ -92,6 +92,7 @@ void clearMemberList(MemberList& list, ArchiveKind kind) {
   list.count = 0;
   list.found = 0;
   list.skippedBytes = 0;
+  list.missingBytes = 0;
   list.comment.clear();
 }
 

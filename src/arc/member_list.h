@@ -37,6 +37,9 @@ struct MemberList {
   // The bytes of damaged parts that the walk searched past for the next
   // plausible header.
   std::int64_t skippedBytes = 0;
+  // How far a library's directory or members reach past the end of its
+  // file: a library cut short in transfer.
+  std::int64_t missingBytes = 0;
   // The archive's comment from the records that follow the end marker.
   std::string comment;
   // A library's members: their own kinds, for the listing.
