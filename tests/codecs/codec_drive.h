@@ -121,6 +121,20 @@ void expectCutsEndEarly(const Bytes& packed, const Bytes& data, std::size_t from
   }
 }
 
+// A flipped bit every `step` bytes from `from` on never makes the decoder
+// stall or give more than `limit` bytes. decode(bytes) decodes them.
+template <class Decode>
+void expectFlipsEndWithin(const Bytes& packed, std::size_t from, std::size_t step, std::size_t limit, Decode decode) {
+  for (std::size_t at = from; at < packed.size(); at += step) {
+    SCOPED_TRACE(at);
+    Bytes damaged = packed;
+    damaged[at] ^= static_cast<unsigned char>(1u << (at % 8));
+    const auto result = decode(damaged);
+    EXPECT_FALSE(result.stalled);
+    EXPECT_LE(result.bytes.size(), limit);
+  }
+}
+
 // Stated lengths or limits short of the data give exactly that much of it,
 // without a fault. decode(length) decodes with it.
 template <class Decode>

@@ -110,13 +110,8 @@ TEST(Crushed, CutInputEndsWithAFault) {
 TEST(Crushed, DamagedInputEndsWithinItsLength) {
   const Bytes data = codectest::textBytes(20000, 13);
   const Bytes packed = codecs::crushBytes(data);
-  for (std::size_t at = 0; at < packed.size(); at += 97) {
-    Bytes damaged = packed;
-    damaged[at] ^= static_cast<unsigned char>(1u << (at % 8));
-    const auto result = decode(damaged, data.size());
-    EXPECT_FALSE(result.stalled);
-    EXPECT_LE(result.bytes.size(), data.size());
-  }
+  codectest::expectFlipsEndWithin(packed, 0, 97, data.size(),
+                                  [&](const Bytes& damaged) { return decode(damaged, data.size()); });
 }
 
 TEST(Crushed, OutputStopsAtTheStatedLength) {

@@ -141,13 +141,8 @@ TEST(Distilled, CutInputEndsWithAFault) {
 TEST(Distilled, DamagedInputEndsWithinItsLength) {
   const Bytes data = codectest::textBytes(20000, 23);
   const Bytes packed = codecs::distilBytes(data);
-  for (std::size_t at = 0; at < packed.size(); at += 89) {
-    Bytes damaged = packed;
-    damaged[at] ^= static_cast<unsigned char>(1u << (at % 8));
-    const auto result = decode(damaged, data.size());
-    EXPECT_FALSE(result.stalled);
-    EXPECT_LE(result.bytes.size(), data.size());
-  }
+  codectest::expectFlipsEndWithin(packed, 0, 89, data.size(),
+                                  [&](const Bytes& damaged) { return decode(damaged, data.size()); });
 }
 
 TEST(Distilled, OutputStopsAtTheStatedLength) {

@@ -114,13 +114,7 @@ TEST(UnCrLzh, CutInputEndsWithAFault) {
 TEST(UnCrLzh, DamagedInputEndsWithinTheLimit) {
   const Bytes data = codectest::textBytes(20000, 45);
   const Bytes file = codecs::crlzhFile(data, generation(1));
-  for (std::size_t at = 15; at < file.size(); at += 83) {
-    Bytes damaged = file;
-    damaged[at] ^= static_cast<unsigned char>(1u << (at % 8));
-    const auto result = decode(damaged, 30000);
-    EXPECT_FALSE(result.stalled);
-    EXPECT_LE(result.bytes.size(), 30000u);
-  }
+  codectest::expectFlipsEndWithin(file, 15, 83, 30000, [](const Bytes& damaged) { return decode(damaged, 30000); });
 }
 
 TEST(UnCrLzh, OutputStopsAtTheLimit) {
