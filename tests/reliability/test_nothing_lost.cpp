@@ -63,6 +63,10 @@ void sparseFiles(scenario::Tree& tree, int n, off_t size) {
 // Large enough that a mass squeeze or unsqueeze is still at its second
 // file when the key typed after the first one's name arrives, even on a
 // loaded machine: the coders run at hundreds of MB/s.
+// The files of a stopped command and of the finished one it is held
+// against are made one after the other: a fixed date keeps the squeezed
+// outputs, which carry their source's date, the same in both.
+constexpr scenario::DosStamp BigStamp{1991, 5, 17, 13, 45, 10};
 std::string bigText(int which) { return reltest::sampleText(8 * 1024 * 1024 + static_cast<std::size_t>(which)); }
 
 std::vector<LossCase> cases() {
@@ -160,7 +164,7 @@ std::vector<LossCase> cases() {
        {}, "TTTTTTMOUT\rX", 1, 1, true},
       {"SqueezeStopped",
        [](scenario::Tree& tree) {
-         for (int i = 1; i <= 3; ++i) tree.file("BIG" + std::to_string(i) + ".TXT", bigText(i));
+         for (int i = 1; i <= 3; ++i) tree.file("BIG" + std::to_string(i) + ".TXT", bigText(i), "", BigStamp);
          tree.dir("OUT");
        },
        "TTTQSOUT\r" + scenario::waitFor("(BIG1.TQT)") + "X" + scenario::waitFor(Aborted) + "X",
@@ -170,7 +174,7 @@ std::vector<LossCase> cases() {
        [](scenario::Tree& tree) {
          for (int i = 1; i <= 3; ++i) {
            const std::string name = "BIG" + std::to_string(i);
-           tree.file(name + ".TQT", reltest::squeezedByProgram(name + ".TXT", bigText(i)));
+           tree.file(name + ".TQT", reltest::squeezedByProgram(name + ".TXT", bigText(i)), "", BigStamp);
          }
          tree.dir("OUT");
        },
