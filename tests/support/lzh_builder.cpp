@@ -109,7 +109,7 @@ std::string member(const Member& m) {
     h[1] = static_cast<char>(byteSum(h, 2, h.size() - 2));
     const std::size_t base = h.size();
     h += chain.bytes;
-    if (m.headerCrc) fillHeaderCrc(h, base + 1);
+    if (m.level == 1 && m.headerCrc) fillHeaderCrc(h, base + 1);
   } else {
     const Chain chain = extendedHeaders(m);
     putWord(h, 0);  // total, patched below
