@@ -125,14 +125,16 @@ std::string damaged(bool withCrc) {
 INSTANTIATE_TEST_SUITE_P(
     Members, LibraryCopy,
     ::testing::Values(
-        CopyCase{"PlainAndPackedMembersAsStored",
+        // A member whose first bytes look packed but whose header names no
+        // file is written as it is, its name shown as a decoded one's is.
+        CopyCase{"PlainMembersAndUnusableHeadersAsStored",
                  [] {
                    return lbrtest::library({{.name = "README.TXT", .content = Text},
                                             {.name = "SQ.TQT", .content = Squeezed},
                                             {.name = "WHOLE.DAT", .content = "abc", .recordPad = false},
                                             {.name = "EMPTY", .content = ""}});
                  },
-                 {"Copying  --> C:SQ      .TQT to XDIR\\SQ.TQT"},
+                 {"Copying  --> C:SQ      .TQT to XDIR(SQ.TQT)\n"},
                  {"CRC failed", "NOT COPIED"},
                  // Without a pad count the member is its whole sectors.
                  {{"readme.txt", Text},
@@ -198,15 +200,15 @@ TEST(LibraryZoom, ListsTheFirst128MembersAndWarns) {
       << scenario::visible(r.output);
 }
 
-// The real libraries: each member's first sector and length, read off their
-// directories by hand, and the listing's lines.
+// The real libraries: their listings, and each member written as another
+// unpacker writes it, decoded (its size and hash as the tree's listing shows
+// them, checked against the files that unar extracts).
 struct WildMember {
-  const char* name;   // as written into XDIR
-  std::size_t sector;
-  std::size_t length;
+  const char* name;          // as written into XDIR
+  const char* sizeAndHash;
 };
 
-TEST(LibraryZoom, RealLibrariesListAndExtractEveryMember) {
+TEST(LibraryZoom, RealLibrariesListAndUnpackEveryMember) {
   const std::vector<std::tuple<const char*, std::string, std::vector<WildMember>>> libraries = {
       {"AUTOKMD.LBR",
        "APPEND.CZM         768  Crunched                     5031\n"
@@ -215,33 +217,32 @@ TEST(LibraryZoom, RealLibrariesListAndExtractEveryMember) {
        "AUTOKMD.FZR        256  Crunched                     49b7\n"
        "CLS.DZT            128  Crunched                     50a8\n"
        "        ====  ========\nTotal      5     18048\n\n",
-       {{"append.czm", 2, 768}, {"autokmd.czm", 8, 15616}, {"autokmd.dzc", 130, 1280}, {"autokmd.fzr", 140, 256},
-        {"cls.dzt", 142, 128}}},
+       {{"append.com", "896 c4fdc0b3fda7c676"}, {"autokmd.com", "16384 7486d14df80f8d95"}, {"autokmd.doc", "1792 2cbf27b6cbc4f26e"}, {"autokmd.for", "256 c2c6822d21e550b8"},
+        {"cls.dat", "128 ea406ff2005ce879"}}},
       {"KMDRSX.LBR",
        "KMDRSX.DQC        1408  Squeezed                     4741\n"
        "KMDRSX.MQC        2944  Squeezed                     5423\n"
        "        ====  ========\nTotal      2      4352\n\n",
-       {{"kmdrsx.dqc", 1, 1408}, {"kmdrsx.mqc", 12, 2944}}},
+       {{"kmdrsx.doc", "1664 4978dd7fd28fdb7f"}, {"kmdrsx.mac", "4096 f161c1e3e56e8917"}}},
   };
   for (const auto& [name, lines, members] : libraries) {
     const std::optional<codectest::Bytes> file = codectest::wildFile(name);
     if (!file) {
       GTEST_SKIP() << "../shared/fixtures/wild is absent";
     }
-    const std::string bytes(file->begin(), file->end());
     scenario::Tree tree;
-    tree.file(name, bytes);
+    tree.file(name, std::string(file->begin(), file->end()));
     tree.dir("XDIR");
     scenario::Run run;
     run.keys = "ZW*.*\rMXDIR\rZX";
     const scenario::Result r = scenario::run(tree, run);
     EXPECT_EQ(scenario::visible(listingOf(r.output)),
               scenario::visible(std::string("\nDirectory for ") + name + "\n" + Head + lines));
-    EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << name;
+    EXPECT_EQ(r.output.find("\a"), std::string::npos) << name << "\n" << scenario::visible(r.output);
+    const std::string listing = tree.listing();
     for (const WildMember& member : members) {
-      ASSERT_TRUE(tree.exists(std::string("XDIR/") + member.name)) << member.name;
-      EXPECT_TRUE(tree.read(std::string("XDIR/") + member.name) == bytes.substr(member.sector * 128, member.length))
-          << member.name;
+      EXPECT_NE(listing.find(std::string(member.sizeAndHash) + " XDIR/" + member.name + "\n"), std::string::npos)
+          << member.name << "\n" << listing;
     }
   }
 }
