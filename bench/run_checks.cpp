@@ -1,6 +1,8 @@
 #include "run_checks.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -70,6 +72,27 @@ Check vordelWroteOne(std::string folder, std::string expected, std::string diffe
     const std::optional<fs::path> made = onlyFile(place.path(folder));
     if (!made || !sameContents(*made, place.path(expected))) return differs;
     return std::string();
+  };
+}
+
+Check holdsFilesOf(std::string folder, std::string originals, std::string differs, bool vordel) {
+  return [folder, originals, differs, vordel](const Sample& sample, const Place& place) {
+    std::string why = vordel ? checkVordel(sample, place, false) : checkStatus(sample);
+    if (!why.empty()) return why;
+    const auto upper = [](std::string name) {
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return name;
+    };
+    std::map<std::string, fs::path> made;
+    for (const auto& entry : fs::recursive_directory_iterator(place.path(folder)))
+      if (entry.is_regular_file()) made[upper(entry.path().filename().string())] = entry.path();
+    std::size_t expected = 0;
+    for (const auto& entry : fs::directory_iterator(place.path(originals))) {
+      ++expected;
+      const auto found = made.find(upper(entry.path().filename().string()));
+      if (found == made.end() || !sameContents(found->second, entry.path())) return differs;
+    }
+    return made.size() == expected ? std::string() : differs;
   };
 }
 

@@ -33,6 +33,10 @@ Check outputLines(std::string file, long lines, std::string differs);
 Check vordelShows(std::vector<Shown> shown, bool errorsExpected = false);
 // VORDEL wrote one file into `folder`, with the contents of `expected`.
 Check vordelWroteOne(std::string folder, std::string expected, std::string differs);
+// `folder` holds a file of each name of `originals` (letter case ignored:
+// VORDEL writes new names in lower case) with the same bytes, and no
+// other; VORDEL, when `vordel`, also ended cleanly and reported no error.
+Check holdsFilesOf(std::string folder, std::string originals, std::string differs, bool vordel);
 // VORDEL wrote one SQ file into `folder`, smaller than the text, and the
 // same as the squeezed text made at the start (which the unsqueeze row
 // checks in full), when there is one.

@@ -20,6 +20,7 @@
 #include "run_contestants.h"
 #include "run_files.h"
 #include "support/arc_builder.h"
+#include "support/lbr_builder.h"
 
 namespace bench {
 
@@ -242,6 +243,30 @@ std::string packedTextAndOut(const Place& place, codecs::PackedKind kind, const 
   const std::vector<unsigned char> packed =
       kind == codecs::PackedKind::Crunched ? codecs::crunchFile(data, options) : codecs::crlzhFile(data, options);
   writeFile(place.c / file, std::string(packed.begin(), packed.end()));
+  return "";
+}
+
+std::string crunchedLibrary(const Place& place, RunContext&) {
+  fs::create_directories(place.c / "OUT");
+  fs::create_directories(place.p / "parts");
+  const std::string text = readFile(place.shared.text);
+  if (text.size() < LibraryMembers * LibraryPiece) return "the text is shorter than the library's members";
+  std::vector<lbrtest::Entry> entries;
+  for (int i = 0; i < LibraryMembers; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "PART%02d.TXT", i);
+    const std::string piece = text.substr(static_cast<std::size_t>(i) * LibraryPiece, LibraryPiece);
+    writeFile(place.p / "parts" / name, piece);
+    codecs::PackedFileOptions options;
+    options.nameArea = name;
+    const std::vector<unsigned char> packed =
+        codecs::crunchFile(std::vector<unsigned char>(piece.begin(), piece.end()), options);
+    // Stored as PARTnn.TZT, as CRUNCH names its output.
+    std::string stored = name;
+    stored[stored.size() - 2] = 'Z';
+    entries.push_back({.name = stored, .content = std::string(packed.begin(), packed.end())});
+  }
+  writeFile(place.c / "LIB.LBR", lbrtest::library(entries));
   return "";
 }
 

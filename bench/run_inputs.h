@@ -3,6 +3,7 @@
 // an empty text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,12 @@ std::string squeezedTextAndOut(const Place& place, RunContext&);
 // {C}/FILE, the text crunched or CrLZH-packed by the project's own packers
 // under the stored name BOOK.TXT, and an empty {C}/OUT.
 std::string packedTextAndOut(const Place& place, codecs::PackedKind kind, const std::string& file);
+// {C}/LIB.LBR of LibraryMembers members, each LibraryPiece bytes of the
+// text crunched by the project's packer under the name PARTnn.TXT, an
+// empty {C}/OUT, and the pieces themselves in {P}/parts for the checks.
+constexpr int LibraryMembers = 100;
+constexpr std::size_t LibraryPiece = 48 * 1024;
+std::string crunchedLibrary(const Place& place, RunContext&);
 // {C}/BOOK.TXT and an empty {C}/OUT.
 std::string textAndOut(const Place& place, RunContext&);
 // {C}/BIG.DAT of incompressible bytes, when the disk has room for it.

@@ -144,6 +144,27 @@ RowSpec unpackRow(std::string work, std::string folder, codecs::PackedKind kind,
   };
 }
 
+// M of every member of a library of crunched members, against unar
+// extracting the library.
+RowSpec libraryRow() {
+  const std::string differs = "the unpacked members differ from the originals";
+  return {
+      .work = "Extract every member of a library of 100 crunched members (M)",
+      .target = 0.4,
+      .folder = "lbr",
+      .make = crunchedLibrary,
+      .vordel = {.drives = "C={C}",
+                 .keys = "ZW*.*\rMOUT\rZX",
+                 .clears = "{C}/OUT",
+                 .check = holdsFilesOf("{C}/OUT", "{P}/parts", differs, true)},
+      .peers = {{.label = "unar",
+                 .program = "unar",
+                 .timed = {{"-q", "-f", "-D", "-o", "{P}/out", "{C}/LIB.LBR"}, "{P}"},
+                 .clears = "{P}/out",
+                 .check = holdsFilesOf("{P}/out", "{P}/parts", differs, false)}},
+  };
+}
+
 RowSpec squeezeRow() {
   return {
       .work = "Squeeze (Q S) a 24 MB text",
@@ -249,6 +270,7 @@ std::vector<RowSpec> benchRows(const Options& options) {
       unsqueezeRow(),
       unpackRow("Uncrunch (Q U) a 24 MB crunched text", "uncr", codecs::PackedKind::Crunched, "BOOK.TZT"),
       unpackRow("Un-CrLZH (Q U) a 24 MB CrLZH text", "uncrlzh", codecs::PackedKind::CrLzh, "BOOK.TYT"),
+      libraryRow(),
       squeezeRow(),
       copyRow(),
       logRow(),

@@ -1,11 +1,13 @@
 // C copies the current entry to a file name or directory; M copies every
 // tagged entry into one directory or drive. The same walk over the tagged
 // entries serves Q, which squeezes or unsqueezes each into one. While
-// zoomed, C and M extract archive members.
+// zoomed, C and M extract archive members; a library's packed members are
+// written decoded, under the names their headers keep.
 #include "commands/copy.h"
 
 #include <string>
 
+#include "arc/library_member.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
@@ -44,6 +46,11 @@ void copyCurrent(FileEntry& entry) {
     joinPath(answer, entryName(entry));
   }
   const bool logged = isLoggedDirectory(answer);
+  if (zoomState != ZoomState::Off) {
+    const MemberUnpack unpacked = unpackMember(entry, {toDirectory ? directory : answer, toDirectory, nullptr});
+    if (unpacked.stop) abandon(*unpacked.stop);
+    if (unpacked.unpacked) return;
+  }
   CopyTarget target = toDirectory ? targetInDirectory(entry, directory, nullptr) : typedTarget(answer);
   if (copyOrAbandon(entry, target, logged) != CopyResult::Copied) {
     warn(Message::NotCopied, target.shown);
@@ -73,20 +80,29 @@ void massCopy(int mode) {
     if (zoomState != ZoomState::Off) selectMember(entry);
 
     // The progress line shows the 8.3 names; the copy itself is named
-    // after the entry's host name.
+    // after the entry's host name. A member to be decoded is named after
+    // the destination as typed, and the name written follows it.
+    const bool unpacking = mode == MassCopy && listedAsPacked(entry);
     std::string path = answer;
     joinPath(path, entryName(entry));
     const char name[9] = {entry.name[0], entry.name[1], entry.name[2], entry.name[3],
                           entry.name[4], entry.name[5], entry.name[6], entry.name[7], '\0'};
     const char ext[4] = {entry.ext[0], entry.ext[1], entry.ext[2], '\0'};
     consolePrint("%s  --> %c:%-8.8s.%3.3s to %s", mode == MassCopy ? "Copying" : "SQ/USQ", loggedLetter(),
-                 name, ext, mode == MassCopy ? path.c_str() : answer.c_str());
+                 name, ext, mode == MassCopy && !unpacking ? path.c_str() : answer.c_str());
 
-    if (mode == MassCopy) {
+    const MemberUnpack unpacked = unpacking ? unpackMember(entry, {answer, true, &written}) : MemberUnpack{};
+    if (unpacked.stop) abandon(*unpacked.stop);
+    if (unpacked.unpacked) {
+      // Written decoded, or answered with its message.
+    } else if (mode == MassCopy) {
       // Refused as a copy onto itself (the logged directory under another
       // spelling) or onto a file this command wrote: said so, as C does,
       // rather than passed over in silence.
       CopyTarget target = targetInDirectory(entry, answer, &written);
+      // A member written under another name than the line shows names it.
+      if (unpacking || (zoomState != ZoomState::Off && target.shown != path))
+        consolePrint("(%s)", nameForScreen(baseName(target.shown)).c_str());
       if (target.refused) {
         warn(Message::NotCopied, target.shown);
       } else if (copyOrAbandon(entry, target, logged) == CopyResult::Copied) {

@@ -1,6 +1,7 @@
 // V shows the current file a screen at a time; P sends it to the printer.
 // Plain files are shown as they are, squeezed, crunched and CrLZH files
-// decoded, and while zoomed the current member decoded by its method.
+// decoded, and while zoomed the current member decoded by its method (a
+// library's packed member decoded as a packed file).
 //
 // The text goes through a filter suited to word-processor files: bit 7 of
 // every byte is dropped, Ctrl-Z ends the text and the soft hyphen 1Fh shows
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "arc/library_member.h"
 #include "arc/member_source.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
@@ -78,19 +80,27 @@ void viewFile(FileEntry& entry, bool print) {
   std::unique_ptr<PackedReader> packed;
   std::optional<TransferInput> packedInput;
   dos::File input;
+  // The name a packed file's header keeps is shown first, and counted.
+  const auto announce = [&] {
+    from = Source::Packed;
+    if (!print) consolePrint("Original filename (%s)\n", nameForScreen(packed->storedName()).c_str());
+    lines = 1;
+  };
+  packed = std::make_unique<PackedReader>();
   if (zoomState != ZoomState::Off) {
-    member = std::make_unique<MemberReader>();
-    member->open(entry.method);
-    from = Source::Member;
+    if (openPackedMember(entry, *packed, packedInput)) {
+      announce();
+    } else {
+      member = std::make_unique<MemberReader>();
+      member->open(entry.method);
+      from = Source::Member;
+    }
   } else {
     if (Stop stop = openForRead(entryName(entry), input)) abandon(*stop);
     transfer.inputHandle = input.get();
-    packed = std::make_unique<PackedReader>();
     packedInput.emplace();
     if (packed->open(packedInput->input()) != PackedForm::None) {
-      from = Source::Packed;
-      if (!print) consolePrint("Original filename (%s)\n", nameForScreen(packed->storedName()).c_str());
-      lines = 1;
+      announce();
     } else {
       packedInput.reset();
       // Not packed: show the file from its first byte. The header check

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
+#include "catalogue/stored_names.h"
 #include "platform/dos.h"
 
 CopyTarget typedTarget(std::string_view path) {
@@ -23,11 +24,35 @@ void WrittenNames::add(const CopyTarget& target) {
   }
 }
 
+std::string unwrittenName(std::string_view directory, std::string_view name, const WrittenNames& written) {
+  const auto taken = [&](std::string_view candidate) {
+    std::string path(directory);
+    joinPath(path, candidate);
+    const std::optional<std::string> there = dos::hostNameOf(path);
+    return there && written.holds(*there);
+  };
+  if (!taken(name)) return std::string(name);
+  char shortName[11];
+  memberFileName(name, shortName);
+  char alias[11];
+  for (int n = 1;; ++n) {
+    aliasFileName(shortName, n, alias);
+    std::string candidate = entryName(alias);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
 CopyTarget targetInDirectory(const FileEntry& entry, std::string_view directory, const WrittenNames* written) {
   const std::string shortName = entryName(entry);
   std::string byShortName(directory);
   joinPath(byShortName, shortName);
-  if (zoomState != ZoomState::Off || entry.isDirectory()) return typedTarget(byShortName);
+  if (entry.isDirectory()) return typedTarget(byShortName);
+  if (zoomState != ZoomState::Off) {
+    if (written == nullptr) return typedTarget(byShortName);
+    std::string path(directory);
+    joinPath(path, unwrittenName(directory, shortName, *written));
+    return typedTarget(path);
+  }
 
   std::string sourcePath = catalogue.currentDir;
   joinPath(sourcePath, shortName);

@@ -53,10 +53,16 @@ class WrittenNames {
   std::unordered_set<std::string> names_;
 };
 
+// name, or, when inside directory it reaches a file that this command
+// wrote, the first ~N alias of its 8 + 3 form that reaches none: outputs
+// named from inside files (the decoded members of a library) can meet.
+std::string unwrittenName(std::string_view directory, std::string_view name, const WrittenNames& written);
+
 // The destination of entry copied into directory (a drive or a directory
 // as typed). A file of the logged directory takes its host name. With
 // written (M), where that name finds a file the command wrote, the entry
 // goes under its 8.3 name by the rules of typed names instead, and is
 // refused should that name find one too. An archive member (while zoomed)
-// and a directory keep the 8.3 name: members are named by their format.
+// and a directory keep the 8.3 name: members are named by their format;
+// with written, a member whose name a decoded member took gets an alias.
 CopyTarget targetInDirectory(const FileEntry& entry, std::string_view directory, const WrittenNames* written);

@@ -1,13 +1,21 @@
 // Z on an LBR library: the listing byte for byte, deleted entries passed
-// over, names kept distinct, members written as they are with their CRC
-// checked, libraries cut short, and the real libraries (skipped when
-// ../shared is absent).
+// over, names kept distinct, plain members written as they are with their
+// CRC checked, libraries cut short; packed members (squeezed, crunched of
+// both generations, CrLZH of both) written decoded by C and M under the
+// name their header keeps and shown decoded by V and P, names that meet
+// within one M kept apart by ~N aliases, each packed member's own checksum
+// checked, damaged members leaving nothing, hostile stored names kept
+// inside the destination; and the real libraries (skipped when ../shared
+// is absent).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -15,11 +23,15 @@
 #include "codecs/codec_drive.h"
 #include "support/lbr_builder.h"
 #include "support/listing_text.h"
+#include "support/memory_squeeze.h"
+#include "support/packed_samples.h"
 #include "support/scenario.h"
 
 namespace {
 
 using lbrtest::Entry;
+using packedtest::Packer;
+using packedtest::pack;
 
 scenario::Result zoomInto(const std::string& name, const std::string& bytes, const std::string& keys = "ZZ") {
   scenario::Tree tree;
@@ -78,6 +90,20 @@ std::string outsideDestination(const scenario::Tree& tree) {
   return kept;
 }
 
+// data squeezed by the project's encoder, stored under name.
+std::string squeezed(const std::string& data, std::string_view name) {
+  return testsupport::squeezeInMemory(data, testsupport::Feed::Whole, 4096, name).value_or("");
+}
+
+scenario::Result runKeys(scenario::Tree& tree, const std::string& keys) {
+  scenario::Run run;
+  run.keys = keys;
+  return scenario::run(tree, run);
+}
+
+// M of every member into XDIR.
+const std::string CopyAll = "ZW*.*\rMXDIR\rZX";
+
 // M of every member of TEST.LBR into XDIR: what is said, what is not, and
 // the files XDIR then holds (nullopt: none of that name).
 struct CopyCase {
@@ -122,17 +148,30 @@ std::string damaged(bool withCrc) {
   return bytes;
 }
 
+// What the packed members of the copy cases hold.
+const std::string Packed = packedtest::text(5000);
+
+// README.TQT (squeezed), README.TZT (crunched) and README.TXT, which all
+// come out as README.TXT.
+std::string twinsLibrary() {
+  return lbrtest::library({{.name = "README.TQT", .content = squeezed(Text, "README.TXT")},
+                           {.name = "README.TZT", .content = pack(Packer::Crunch2, "crunched " + Text, "README.TXT")},
+                           {.name = "README.TXT", .content = "plain " + Text}});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Members, LibraryCopy,
     ::testing::Values(
-        CopyCase{"PlainAndPackedMembersAsStored",
+        // A member whose first bytes look packed but whose header names no
+        // file is written as it is, its name shown as a decoded one's is.
+        CopyCase{"PlainMembersAndUnusableHeadersAsStored",
                  [] {
                    return lbrtest::library({{.name = "README.TXT", .content = Text},
                                             {.name = "SQ.TQT", .content = Squeezed},
                                             {.name = "WHOLE.DAT", .content = "abc", .recordPad = false},
                                             {.name = "EMPTY", .content = ""}});
                  },
-                 {"Copying  --> C:SQ      .TQT to XDIR\\SQ.TQT"},
+                 {"Copying  --> C:SQ      .TQT to XDIR(SQ.TQT)\n"},
                  {"CRC failed", "NOT COPIED"},
                  // Without a pad count the member is its whole sectors.
                  {{"readme.txt", Text},
@@ -179,8 +218,171 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"M3.TXT", "\a\nWarning: Library cut short (", "File \"XDIR\\M1.TXT\" NOT COPIED"},
                  {"M4.TXT"},
-                 {{"m1.txt", std::nullopt}, {"m3.txt", std::nullopt}}}),
+                 {{"m1.txt", std::nullopt}, {"m3.txt", std::nullopt}}},
+        // Three members that all come out as README.TXT: the later ones take
+        // aliases, named on their progress lines.
+        CopyCase{"DecodedTwinsTakeAliases", [] { return twinsLibrary(); },
+                 {"TQT to XDIR(README.TXT)\n", "TZT to XDIR(README~1.TXT)\n",
+                  "TXT to XDIR\\README.TXT(README~2.TXT)\n"},
+                 {"\a"},
+                 {{"readme.txt", Text}, {"readme~1.txt", "crunched " + Text}, {"readme~2.txt", "plain " + Text}}},
+        // The packed data's own checksum: the output stays, the warning once.
+        CopyCase{"BadPackedChecksumsAreReportedAndKept",
+                 [] {
+                   std::string crunched = pack(Packer::Crunch2, Packed, "SUM.TXT", false);
+                   crunched.back() = static_cast<char>(crunched.back() ^ 0x01);
+                   std::string squeezedSum = squeezed(Packed, "SQSUM.TXT");
+                   squeezedSum[2] = static_cast<char>(squeezedSum[2] ^ 0x01);
+                   return lbrtest::library({{.name = "SUM.TZT", .content = crunched},
+                                            {.name = "SQSUM.TQT", .content = squeezedSum}});
+                 },
+                 {"(SUM.TXT)\a CRC failed\n", "(SQSUM.TXT)\a CRC failed\n"},
+                 {"CRC failed\n\a CRC failed", "NOT COPIED"},
+                 {{"sum.txt", Packed}, {"sqsum.txt", Packed}}},
+        // A pad byte changed after the library's CRC was taken: the member
+        // decodes whole, and the library's CRC alone fails.
+        CopyCase{"WrongLibraryCrcIsReportedOnce",
+                 [] {
+                   std::string bytes = lbrtest::library(
+                       {{.name = "NOTES.TZT", .content = pack(Packer::CrLzh2, Packed, "NOTES.TXT", false)}});
+                   bytes.back() = 'x';
+                   return bytes;
+                 },
+                 {"(NOTES.TXT)\a CRC failed\n"},
+                 {"CRC failed\n\a CRC failed", "NOT COPIED"},
+                 {{"notes.txt", Packed}}},
+        // Data that ends before its end code, in a whole library and in one
+        // cut short: no output at all.
+        CopyCase{"CutPackedMembersLeaveNothing",
+                 [] {
+                   const std::string whole = pack(Packer::Crunch2, Packed, "CUT.TXT");
+                   const std::string bytes = lbrtest::library(
+                       {{.name = "CUT.TZT", .content = whole.substr(0, whole.size() / 2)},
+                        {.name = "LAST.TYT", .content = pack(Packer::CrLzh1, Packed, "LAST.TXT")}});
+                   return bytes.substr(0, bytes.size() - 200);
+                 },
+                 {"(CUT.TXT)\a\nFile \"XDIR\\CUT.TXT\" NOT COPIED\n",
+                  "(LAST.TXT)\a CRC failed\n\a\nFile \"XDIR\\LAST.TXT\" NOT COPIED\n"},
+                 {},
+                 {{"cut.txt", std::nullopt}, {"last.txt", std::nullopt}}},
+        // Names from inside the members: paths, a drive, a device, control
+        // bytes and bit 7. Each output lands inside XDIR; a name that is a
+        // device leaves the member as it is stored.
+        CopyCase{"HostileStoredNamesStayInside",
+                 [] {
+                   return lbrtest::library(
+                       {{.name = "A.TZT", .content = pack(Packer::Crunch2, "a", "NEWS1/87.LTR")},
+                        {.name = "B.TQT", .content = squeezed("b", "..\\..\\UP.TXT")},
+                        {.name = "C.TQT", .content = squeezed("c", "C:\\AUTOEXEC.BAT")},
+                        {.name = "D.TYT", .content = pack(Packer::CrLzh2, "d", "CON.TXT")},
+                        {.name = "E.TZT", .content = pack(Packer::Crunch1, "e", "\xC1" "B\x02" "C.T\xD8T")}});
+                 },
+                 {"(NEWS1_87.LTR)", "(UP.TXT)", "(AUTOEXEC.BAT)", "(D.TYT)", "(AB_C.TXT)"},
+                 {"\a"},
+                 {{"news1_87.ltr", "a"}, {"up.txt", "b"}, {"autoexec.bat", "c"}, {"con.txt", std::nullopt}, {"ab_c.txt", "e"}}}),
     scenario::CaseName());
+
+// Within one M no output replaces another; a second M replaces the first
+// one's outputs (and a file that was there before) and writes the same
+// names again, with no further alias.
+TEST(LibraryZoom, TwinsKeepTheirAliasesOverASecondM) {
+  scenario::Tree tree;
+  tree.file("TEST.LBR", twinsLibrary());
+  tree.dir("XDIR");
+  tree.file("XDIR/readme.txt", "old");
+  for (int pass = 1; pass <= 2; ++pass) {
+    const scenario::Result r = runKeys(tree, CopyAll);
+    EXPECT_EQ(r.output.find("\a"), std::string::npos) << pass << "\n" << scenario::visible(r.output);
+    EXPECT_EQ(tree.read("XDIR/readme.txt"), Text) << pass;
+    EXPECT_EQ(tree.read("XDIR/readme~1.txt"), "crunched " + Text) << pass;
+    EXPECT_EQ(tree.read("XDIR/readme~2.txt"), "plain " + Text) << pass;
+    EXPECT_FALSE(tree.exists("XDIR/readme~3.txt")) << pass << "\n" << tree.listing();
+  }
+}
+
+// A text short enough for one screen of V.
+const std::string Short = "first line\r\n\tsecond \x90\x90\x90\x90 line\r\n" + std::string(40, '=') + "\r\n";
+
+// One member of each packed form, holding data under the stored name
+// NOTES.TXT, and a plain member for comparison.
+struct FormCase {
+  const char* what;
+  const char* member;                           // its name in the library
+  std::function<std::string(const std::string&)> make;   // the member's bytes for data
+  bool packed = true;
+};
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
+
+const std::vector<FormCase>& formCases() {
+  static const std::vector<FormCase> cases = {
+      {"Squeezed", "NOTES.TQT", [](const std::string& d) { return squeezed(d, "NOTES.TXT"); }},
+      {"Crunched1", "NOTES.TZT", [](const std::string& d) { return pack(Packer::Crunch1, d, "NOTES.TXT"); }},
+      {"Crunched2", "NOTES.TZT", [](const std::string& d) { return pack(Packer::Crunch2Resets, d, "NOTES.TXT"); }},
+      {"CrLzh1", "NOTES.TYT", [](const std::string& d) { return pack(Packer::CrLzh1, d, "NOTES.TXT"); }},
+      // The stamp and the comment after the name are not part of it.
+      {"CrLzh2", "NOTES.TYT",
+       [](const std::string& d) {
+         return pack(Packer::CrLzh2, d, std::string("NOTES.TXT\x01\x89\x04\x20\x18\x30", 15) + std::string(10, '\xFF'));
+       }},
+      {"Plain", "NOTES.TXT", [](const std::string& d) { return d; }, false},
+  };
+  return cases;
+}
+
+class LibraryMemberForms : public ::testing::TestWithParam<FormCase> {};
+
+// M and C write the decoded bytes under the stored name; M names it on its
+// progress line. A plain member is written as it is, as before.
+TEST_P(LibraryMemberForms, CopiesWriteTheDecodedBytes) {
+  const FormCase& c = GetParam();
+  const std::string data = packedtest::text(30000) + std::string(300, '\x90');
+  const std::string member = c.make(data);
+  // A plain member is its whole sectors: the 1A bytes it was padded with
+  // are its own.
+  const std::string expected = c.packed ? data : member + std::string((128 - member.size() % 128) % 128, '\x1A');
+  const std::string shown = std::string(c.member).replace(5, 1, std::string(3, ' ') + ".");
+  for (const std::string& keys : {CopyAll, std::string("ZCXDIR\rZX"), std::string("ZCXDIR\\TYPED.OUT\rZX")}) {
+    scenario::Tree tree;
+    tree.file("TEST.LBR", lbrtest::library({{.name = c.member, .content = member, .recordPad = false}}));
+    tree.dir("XDIR");
+    const std::string before = outsideDestination(tree);
+    const scenario::Result r = runKeys(tree, keys);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.find("\a"), std::string::npos) << scenario::visible(r.output);
+    const bool typed = keys.find("TYPED") != std::string::npos;
+    std::string lower = typed ? "typed.out" : c.packed ? "notes.txt" : c.member;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    lower = "XDIR/" + lower;
+    ASSERT_TRUE(tree.exists(lower)) << keys << "\n" << tree.listing() << scenario::visible(r.output);
+    EXPECT_TRUE(tree.read(lower) == expected) << keys;
+    if (keys == CopyAll) {
+      const std::string line = c.packed ? "Copying  --> C:" + shown + " to XDIR(NOTES.TXT)\n"
+                                        : "Copying  --> C:" + shown + " to XDIR\\" + c.member + "\n";
+      EXPECT_NE(r.output.find(line), std::string::npos) << line << scenario::visible(r.output);
+    }
+    EXPECT_EQ(outsideDestination(tree), before);
+  }
+}
+
+// V announces the stored name as for a packed file and shows the decoded
+// text; P prints it whole.
+TEST_P(LibraryMemberForms, ViewAndPrintShowTheDecodedText) {
+  const FormCase& c = GetParam();
+  scenario::Tree tree;
+  tree.file("TEST.LBR", lbrtest::library({{.name = c.member, .content = c.make(Short)}}));
+  const scenario::Result viewed = runKeys(tree, "ZVZX");
+  const std::string shownText = "first line\r\n        second \x10\x10\x10\x10 line\r\n" + std::string(40, '=') + "\r\n";
+  const std::string announced = c.packed ? "Original filename (NOTES.TXT)\n" : "";
+  EXPECT_NE(viewed.output.find(" : V\n" + announced + "Press ^S to pause, ^X to abort, L for line, any key to go to "
+                               "next screen\n" + shownText),
+            std::string::npos)
+      << scenario::visible(viewed.output);
+  const scenario::Result printed = runKeys(tree, "ZPZX");
+  EXPECT_EQ(scenario::visible(printed.printer), scenario::visible(shownText));
+  EXPECT_EQ(printed.output.find("Original filename"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LibraryMemberForms, ::testing::ValuesIn(formCases()), scenario::CaseName());
 
 // The last member, not listed, is cut off: the file is still short of it.
 TEST(LibraryZoom, ListsTheFirst128MembersAndWarns) {
@@ -198,15 +400,15 @@ TEST(LibraryZoom, ListsTheFirst128MembersAndWarns) {
       << scenario::visible(r.output);
 }
 
-// The real libraries: each member's first sector and length, read off their
-// directories by hand, and the listing's lines.
+// The real libraries: their listings, and each member written as another
+// unpacker writes it, decoded (its size and hash as the tree's listing shows
+// them, checked against the files that unar extracts).
 struct WildMember {
-  const char* name;   // as written into XDIR
-  std::size_t sector;
-  std::size_t length;
+  const char* name;          // as written into XDIR
+  const char* sizeAndHash;
 };
 
-TEST(LibraryZoom, RealLibrariesListAndExtractEveryMember) {
+TEST(LibraryZoom, RealLibrariesListAndUnpackEveryMember) {
   const std::vector<std::tuple<const char*, std::string, std::vector<WildMember>>> libraries = {
       {"AUTOKMD.LBR",
        "APPEND.CZM         768  Crunched                     5031\n"
@@ -215,33 +417,32 @@ TEST(LibraryZoom, RealLibrariesListAndExtractEveryMember) {
        "AUTOKMD.FZR        256  Crunched                     49b7\n"
        "CLS.DZT            128  Crunched                     50a8\n"
        "        ====  ========\nTotal      5     18048\n\n",
-       {{"append.czm", 2, 768}, {"autokmd.czm", 8, 15616}, {"autokmd.dzc", 130, 1280}, {"autokmd.fzr", 140, 256},
-        {"cls.dzt", 142, 128}}},
+       {{"append.com", "896 c4fdc0b3fda7c676"}, {"autokmd.com", "16384 7486d14df80f8d95"}, {"autokmd.doc", "1792 2cbf27b6cbc4f26e"}, {"autokmd.for", "256 c2c6822d21e550b8"},
+        {"cls.dat", "128 ea406ff2005ce879"}}},
       {"KMDRSX.LBR",
        "KMDRSX.DQC        1408  Squeezed                     4741\n"
        "KMDRSX.MQC        2944  Squeezed                     5423\n"
        "        ====  ========\nTotal      2      4352\n\n",
-       {{"kmdrsx.dqc", 1, 1408}, {"kmdrsx.mqc", 12, 2944}}},
+       {{"kmdrsx.doc", "1664 4978dd7fd28fdb7f"}, {"kmdrsx.mac", "4096 f161c1e3e56e8917"}}},
   };
   for (const auto& [name, lines, members] : libraries) {
     const std::optional<codectest::Bytes> file = codectest::wildFile(name);
     if (!file) {
       GTEST_SKIP() << "../shared/fixtures/wild is absent";
     }
-    const std::string bytes(file->begin(), file->end());
     scenario::Tree tree;
-    tree.file(name, bytes);
+    tree.file(name, std::string(file->begin(), file->end()));
     tree.dir("XDIR");
     scenario::Run run;
     run.keys = "ZW*.*\rMXDIR\rZX";
     const scenario::Result r = scenario::run(tree, run);
     EXPECT_EQ(scenario::visible(listingOf(r.output)),
               scenario::visible(std::string("\nDirectory for ") + name + "\n" + Head + lines));
-    EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << name;
+    EXPECT_EQ(r.output.find("\a"), std::string::npos) << name << "\n" << scenario::visible(r.output);
+    const std::string listing = tree.listing();
     for (const WildMember& member : members) {
-      ASSERT_TRUE(tree.exists(std::string("XDIR/") + member.name)) << member.name;
-      EXPECT_TRUE(tree.read(std::string("XDIR/") + member.name) == bytes.substr(member.sector * 128, member.length))
-          << member.name;
+      EXPECT_NE(listing.find(std::string(member.sizeAndHash) + " XDIR/" + member.name + "\n"), std::string::npos)
+          << member.name << "\n" << listing;
     }
   }
 }

@@ -12,58 +12,19 @@
 #include <vector>
 
 #include "codecs/codec_drive.h"
-#include "codecs/crunch_encoder.h"
 #include "codecs/packed_file_header.h"
+#include "support/packed_samples.h"
 #include "support/scenario.h"
 
 namespace {
 
 using codectest::Bytes;
+using packedtest::Packer;
+using packedtest::pack;
+using packedtest::packerName;
+using packedtest::text;
 
 const scenario::DosStamp SourceStamp{1991, 5, 17, 13, 45, 10};
-
-enum class Packer { Crunch1, Crunch2, Crunch2Resets, CrLzh1, CrLzh2 };
-
-const char* packerName(Packer packer) {
-  switch (packer) {
-    case Packer::Crunch1: return "crunched, generation 1";
-    case Packer::Crunch2: return "crunched, generation 2";
-    case Packer::Crunch2Resets: return "crunched, generation 2, resets and nulls";
-    case Packer::CrLzh1: return "CrLZH, generation 1";
-    case Packer::CrLzh2: return "CrLZH, generation 2";
-  }
-  return "";
-}
-
-std::string pack(Packer packer, std::string_view data, std::string_view nameArea, bool pad = true) {
-  codecs::PackedFileOptions options;
-  options.nameArea = nameArea;
-  options.pad = pad;
-  options.generation = (packer == Packer::Crunch1 || packer == Packer::CrLzh1) ? 1 : 2;
-  if (packer == Packer::Crunch2Resets) {
-    options.resetAfterFull = 300;
-    options.nullEvery = 97;
-  }
-  const Bytes in(data.begin(), data.end());
-  const bool crunched = packer != Packer::CrLzh1 && packer != Packer::CrLzh2;
-  const Bytes file = crunched ? codecs::crunchFile(in, options) : codecs::crlzhFile(in, options);
-  return std::string(file.begin(), file.end());
-}
-
-// Text with repeats near and far, so that the crunched tables fill and the
-// CrLZH window matches.
-std::string text(std::size_t size) {
-  static const char* words[] = {"crunch ", "the ", "file ", "into ", "fewer ", "codes ", "and ", "back\r\n"};
-  std::string out;
-  unsigned seed = 7;
-  while (out.size() < size) {
-    seed = seed * 1103515245u + 12345u;
-    out += words[(seed >> 16) % 8];
-    if ((seed >> 8) % 29 == 0) out += std::to_string(seed % 100000);
-  }
-  out.resize(size);
-  return out;
-}
 
 scenario::Result runKeys(const scenario::Tree& tree, const std::string& keys) {
   scenario::Run run;
