@@ -39,8 +39,7 @@ class LzWindow {
   }
   // As much of the match as fits before end: in one move where the source
   // and the copy neither overlap nor wrap round the ring, else byte by
-  // byte, since a match may repeat the bytes it makes. Short matches, the
-  // most of them, go byte by byte too: the loop costs less than two calls.
+  // byte, since a match may repeat the bytes it makes.
   void copy(unsigned char*& out, unsigned char* end) {
     std::size_t count = static_cast<std::size_t>(end - out);
     if (count > left_) count = left_;
@@ -49,7 +48,7 @@ class LzWindow {
     const std::uint64_t back = distance_;
     const std::size_t from = static_cast<std::size_t>((position - back) & Mask);
     const std::size_t to = static_cast<std::size_t>(position & Mask);
-    if (count > ShortCopy && back >= count && from + count <= Size && to + count <= Size) {
+    if (back >= count && from + count <= Size && to + count <= Size) {
       std::memcpy(&ring_[to], &ring_[from], count);
       std::memcpy(out, &ring_[to], count);
       out += count;
@@ -67,7 +66,6 @@ class LzWindow {
   }
 
  private:
-  static constexpr std::size_t ShortCopy = 16;
   static constexpr std::size_t Size = 2 * LongestDistance;
   static constexpr std::size_t Mask = Size - 1;
   static_assert((Size & Mask) == 0, "the ring is a power of two");
