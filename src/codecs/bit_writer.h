@@ -1,6 +1,8 @@
 // BitWriter: the packing side of BitReader, for the encoders that make
-// members for tests and benchmarks: bits appended to a byte vector in
-// either order, the last byte padded with zero bits.
+// members and files for tests and benchmarks: bits appended to a byte
+// vector in either order. A byte joins the vector with its first bit, so
+// the vector always holds every bit put, the last byte padded with zero
+// bits.
 #pragma once
 
 #include <cstdint>
@@ -28,23 +30,17 @@ class BitWriter {
     for (int i = n - 1; i >= 0; --i) putBit((code >> i) & 1);
   }
   void putBit(std::uint32_t bit) {
-    if (bit != 0) byte_ |= Order == BitOrder::LsbFirst ? 1u << used_ : 0x80u >> used_;
-    if (++used_ == 8) {
-      out_.push_back(static_cast<unsigned char>(byte_));
-      byte_ = 0;
-      used_ = 0;
-    }
-  }
-  void finish() {
-    if (used_ != 0) out_.push_back(static_cast<unsigned char>(byte_));
-    byte_ = 0;
-    used_ = 0;
+    if (used_ == 0) out_.push_back(0);
+    if (bit != 0) out_.back() = static_cast<unsigned char>(out_.back() | (Order == BitOrder::LsbFirst ? 1u << used_ : 0x80u >> used_));
+    used_ = (used_ + 1) & 7;
   }
 
  private:
   std::vector<unsigned char>& out_;
-  unsigned byte_ = 0;
-  int used_ = 0;
+  int used_ = 0;   // bits of the last byte in use
 };
+
+using LsbBitWriter = BitWriter<BitOrder::LsbFirst>;
+using MsbBitWriter = BitWriter<BitOrder::MsbFirst>;
 
 }  // namespace codecs

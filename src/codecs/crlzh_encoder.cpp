@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "codecs/packed_bit_writer.h"
+#include "codecs/bit_writer.h"
 #include "codecs/crlzh_codes.h"
 #include "codecs/crlzh_tree.h"
 #include "codecs/crunch_encoder.h"

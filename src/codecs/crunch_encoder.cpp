@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "codecs/packed_bit_writer.h"
+#include "codecs/bit_writer.h"
 #include "codecs/crunch_tables.h"
 #include "codecs/run_length_pack.h"
 

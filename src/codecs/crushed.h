@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codecs/packed_bit_reader.h"
+#include "codecs/bit_reader.h"
 #include "codecs/byte_input.h"
 #include "codecs/crushed_model.h"
 #include "codecs/run_length_stage.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "codecs/packed_bit_writer.h"
+#include "codecs/bit_writer.h"
 #include "codecs/crushed_model.h"
 #include "codecs/run_length_pack.h"
 

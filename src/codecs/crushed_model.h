@@ -56,12 +56,16 @@ class CrushedModel {
 
   // The history of the last 500 symbols, and the mode it asks for. A switch
   // moves the width limit, never the width.
+  // The counts stay in locals: a store into the history, an array of
+  // bytes, could otherwise alias them and cost a reload each.
   void noteSymbol(bool string) {
-    strings_ -= history_[historyAt_];
-    history_[historyAt_] = string ? 1 : 0;
-    strings_ += history_[historyAt_];
-    historyAt_ = historyAt_ + 1 == HistorySize ? 0 : historyAt_ + 1;
-    const bool wanted = strings_ >= DirectThreshold;
+    const int at = historyAt_;
+    const std::uint8_t now = string ? 1 : 0;
+    const int strings = strings_ - history_[at] + now;
+    history_[at] = now;
+    strings_ = strings;
+    historyAt_ = at + 1 == HistorySize ? 0 : at + 1;
+    const bool wanted = strings >= DirectThreshold;
     if (wanted != direct_) {
       direct_ = wanted;
       limit_ = widthLimit();
@@ -72,18 +76,20 @@ class CrushedModel {
   // the entry the ageing scan picks.
   int placeForEntry() {
     if (nextFree_ < TableSize) return nextFree_++;
+    std::uint8_t* const age = age_.data();
     const int start = scan_;
     int at = scan_;
     int lowest = FreshAge + 1;
     int chosen = at;
+    int after = 0;
     do {
       at = at == TableSize - 1 ? FirstEntry : at + 1;
-      if (age_[at] < lowest) {
-        lowest = age_[at];
-        chosen = at;
-      }
-      if (age_[at] > 0) --age_[at];
-    } while (age_[at] != 0 && at != start);
+      const int was = age[at];
+      chosen = was < lowest ? at : chosen;
+      lowest = was < lowest ? was : lowest;
+      after = was > 0 ? was - 1 : 0;
+      age[at] = static_cast<std::uint8_t>(after);
+    } while (after != 0 && at != start);
     scan_ = at;
     return chosen;
   }

@@ -77,7 +77,7 @@ int DistilledDecoder::symbol() {
     fail(DistilledFault::InputEnded);
     return -1;
   }
-  bits_.skip(entry.length);
+  bits_.drop(entry.length);
   if (entry.step == Step::Leaf) return entry.value;
   if (entry.step == Step::Bad) {
     fail(DistilledFault::BadNode);
@@ -128,7 +128,7 @@ std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
       fail(DistilledFault::InputEnded);
       break;
     }
-    bits_.skip(top.length);
+    bits_.drop(top.length);
     const int lowBits = distilledLowBits(window_.position());
     std::uint32_t low = 0;
     if (!bits_.get(lowBits, low)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "codecs/packed_bit_writer.h"
+#include "codecs/bit_writer.h"
 #include "codecs/distilled.h"
 #include "codecs/distilled_codes.h"
 #include "codecs/lz_matcher.h"

@@ -67,7 +67,7 @@ std::size_t ImplodeDecoder::read(unsigned char* out, std::size_t room) {
       remaining_ -= count;
       continue;
     }
-    bits_.ensure(1 + lowBits);
+    bits_.need(1 + lowBits);
     if (bits_.take(1) == 1) {
       int byte;
       if (literalTable_) {

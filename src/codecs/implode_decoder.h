@@ -43,7 +43,7 @@ class ImplodeDecoder {
   PrefixCode<64, 8, BitOrder::LsbFirst> distances_;
   std::array<std::uint8_t, 256> codeLengths_{};
   SlidingWindow<8192> window_;
-  LsbBits bits_;
+  LsbBitReader bits_;
   bool bigWindow_ = false;
   bool literalTable_ = false;
   bool tablesRead_ = false;

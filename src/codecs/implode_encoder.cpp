@@ -97,7 +97,6 @@ void ImplodeEncoder::encode(std::span<const unsigned char> data, std::vector<uns
     if (coded == 63) bits.put(static_cast<std::uint32_t>(value - 63), 8);
     for (std::size_t i = 0; i < match.length; ++i) finder_.insert(pos++);
   }
-  bits.finish();
 }
 
 }  // namespace codecs

@@ -21,13 +21,13 @@ void Lh1Decoder::reset(ByteInput& input, std::uint64_t length) {
 // Walks the tree from the root, 32 bits of look-ahead at a time.
 int Lh1Decoder::decodeSymbol() {
   int c = tree_.child(AdaptiveHuffman::Root);
-  bits_.ensure(32);
+  bits_.need(32);
   std::uint32_t window = bits_.peek(32);
   int used = 0;
   while (c < AdaptiveHuffman::Nodes) {
     if (used == 32) {
       bits_.drop(32);
-      bits_.ensure(32);
+      bits_.need(32);
       window = bits_.peek(32);
       used = 0;
     }
@@ -57,7 +57,7 @@ std::size_t Lh1Decoder::read(unsigned char* out, std::size_t room) {
       --remaining_;
       continue;
     }
-    bits_.ensure(14);
+    bits_.need(14);
     unsigned b = bits_.take(8);
     const unsigned high = Lh1Positions.high[b];
     const int extra = Lh1Positions.length[b] - 2;

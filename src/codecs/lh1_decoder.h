@@ -59,7 +59,7 @@ class Lh1Decoder {
 
   AdaptiveHuffman tree_;
   SlidingWindow<Lh1Window> window_;
-  MsbBits bits_;
+  MsbBitReader bits_;
   std::uint64_t remaining_ = 0;
   Lh1Fault fault_ = Lh1Fault::None;
 };

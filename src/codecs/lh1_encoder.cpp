@@ -45,7 +45,6 @@ void Lh1Encoder::encode(std::span<const unsigned char> data, std::vector<unsigne
     bits.put(static_cast<std::uint32_t>(position & 63), 6);
     for (std::size_t i = 0; i < match.length; ++i) finder_.insert(pos++);
   }
-  bits.finish();
 }
 
 }  // namespace codecs

@@ -35,7 +35,7 @@ bool LhStaticDecoder::readLengthList(Code& code, int symbols, int countBits, boo
   if (count > symbols) return false;
   int i = 0;
   while (i < count) {
-    bits_.ensure(3);
+    bits_.need(3);
     int length = static_cast<int>(bits_.take(3));
     if (length == 7) {
       while (bits_.take(1) == 1) {

@@ -64,7 +64,7 @@ class LhStaticDecoder {
   PrefixCode<LhMostPositionCodes, 8, BitOrder::MsbFirst> positions_;
   std::array<std::uint8_t, LhLiteralSymbols> lengths_{};
   SlidingWindow<65536> window_;
-  MsbBits bits_;
+  MsbBitReader bits_;
   LhMethodShape shape_{};
   std::uint32_t blockLeft_ = 0;
   std::uint64_t remaining_ = 0;

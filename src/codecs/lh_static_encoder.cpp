@@ -195,7 +195,6 @@ void LhStaticEncoder::encode(std::span<const unsigned char> data, std::vector<un
   const std::size_t perBlock = std::clamp<std::size_t>(options.blockSymbols, 1, 65535);
   for (std::size_t at = 0; at < symbols.size(); at += perBlock)
     writeBlock(bits, std::span<const Symbol>(symbols).subspan(at, std::min(perBlock, symbols.size() - at)), shape);
-  bits.finish();
 }
 
 }  // namespace codecs

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codecs/packed_bit_reader.h"
+#include "codecs/bit_reader.h"
 
 namespace codecs {
 

@@ -97,7 +97,7 @@ class PrefixCode {
   // The next symbol, or -1 when the bits match no code (damage).
   int decode(BitReader<Order>& bits) const {
     if (single_) return singleSymbol_;
-    bits.ensure(LongestPrefixCode);
+    bits.need(LongestPrefixCode);
     const std::uint16_t entry = fast_[bits.peek(FastBits)];
     if (entry != 0) {
       bits.drop(entry & 31);

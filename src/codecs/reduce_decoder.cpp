@@ -60,7 +60,7 @@ bool ReduceDecoder::readFollowerSets() {
 
 // The next byte of the copy language, or -1 at a fault.
 int ReduceDecoder::nextByte() {
-  bits_.ensure(16);
+  bits_.need(16);
   const unsigned size = setSizes_[last_];
   unsigned byte;
   if (size == 0 || bits_.take(1) == 1) {

@@ -40,7 +40,7 @@ class ReduceDecoder {
   std::array<std::uint8_t, 256> setSizes_{};
   std::array<std::uint8_t, 256> indexBits_{};
   SlidingWindow<4096> window_;
-  LsbBits bits_;
+  LsbBitReader bits_;
   int factor_ = 1;
   bool setsRead_ = false;
   std::uint8_t last_ = 0;

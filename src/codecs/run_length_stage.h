@@ -51,11 +51,20 @@ class RunLengthStage {
       // The plain bytes between markers, the common case, go straight over.
       std::size_t count = static_cast<std::size_t>(inEnd - in);
       if (count > static_cast<std::size_t>(outEnd - out)) count = static_cast<std::size_t>(outEnd - out);
-      const void* marker = std::memchr(in, Marker, count);
-      const std::size_t plain =
-          marker == nullptr ? count : static_cast<std::size_t>(static_cast<const unsigned char*>(marker) - in);
-      if (plain != 0) {
+      std::size_t plain = 0;
+      if (count <= ShortRun) {
+        // Most strings of an LZW stage are a few bytes: a plain loop costs
+        // less than the two calls.
+        while (plain < count && in[plain] != Marker) {
+          out[plain] = in[plain];
+          ++plain;
+        }
+      } else {
+        const void* marker = std::memchr(in, Marker, count);
+        plain = marker == nullptr ? count : static_cast<std::size_t>(static_cast<const unsigned char*>(marker) - in);
         std::memcpy(out, in, plain);
+      }
+      if (plain != 0) {
         last_ = in[plain - 1];
         in += plain;
         out += plain;
@@ -67,6 +76,8 @@ class RunLengthStage {
   }
 
  private:
+  static constexpr std::size_t ShortRun = 16;
+
   unsigned char last_ = 0;
   bool marker_ = false;
   unsigned owed_ = 0;

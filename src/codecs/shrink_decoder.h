@@ -49,7 +49,7 @@ class ShrinkDecoder {
   int codeSize_ = 9;
   std::uint16_t previous_ = NoPrevious;
   std::uint64_t remaining_ = 0;
-  LsbBits bits_;
+  LsbBitReader bits_;
   ShrinkFault fault_ = ShrinkFault::None;
 };
 

@@ -106,7 +106,6 @@ void ShrinkEncoder::encode(std::span<const unsigned char> data, std::vector<unsi
     string = byte;
   }
   emit(string);
-  bits.finish();
 }
 
 }  // namespace codecs

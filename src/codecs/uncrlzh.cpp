@@ -42,7 +42,7 @@ int CrLzhDecoder::symbol() {
       node = tree_.child(node + static_cast<int>((ahead >> (most - 1 - taken)) & 1));
       ++taken;
     }
-    bits_.skip(taken);
+    bits_.drop(taken);
   }
   const int symbol = node - CrLzhTree::Nodes;
   tree_.update(symbol);

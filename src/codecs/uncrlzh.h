@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codecs/packed_bit_reader.h"
+#include "codecs/bit_reader.h"
 #include "codecs/byte_input.h"
 #include "codecs/crlzh_tree.h"
 #include "codecs/lz_window.h"

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codecs/packed_bit_reader.h"
+#include "codecs/bit_reader.h"
 #include "codecs/byte_input.h"
 #include "codecs/crunch_tables.h"
 #include "codecs/packed_file_header.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "codec_drive.h"
-#include "codecs/packed_bit_writer.h"
+#include "codecs/bit_writer.h"
 #include "codecs/distilled.h"
 #include "codecs/distilled_codes.h"
 #include "codecs/distilled_encoder.h"

@@ -79,7 +79,6 @@ TEST(Lh1, WindowStartsFullOfSpaces) {
     // Position 100 = high 1 (code 0010 of 4 bits), low 36.
     writer.bits().put(0b0010, 4);
     writer.bits().put(36, 6);
-    writer.bits().finish();
   }
   Lh1Decoder decoder;
   const auto result = codec_test::decodeWith(decoder, packed, [&](Lh1Decoder& d, codecs::ByteInput& input) {

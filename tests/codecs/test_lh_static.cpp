@@ -67,7 +67,6 @@ Bytes blockWith(std::uint32_t symbols, std::initializer_list<std::pair<std::uint
   codecs::BitWriter<codecs::BitOrder::MsbFirst> bits(packed);
   bits.put(symbols, 16);
   for (const auto& [value, width] : fields) bits.put(value, width);
-  bits.finish();
   return packed;
 }
 

@@ -44,7 +44,6 @@ void expectCodesReadBack(const std::vector<std::uint8_t>& lengths) {
     bits.putCode(codes[static_cast<std::size_t>(s)].first, codes[static_cast<std::size_t>(s)].second);
     written.push_back(s);
   }
-  bits.finish();
   codecs::ByteInput input(packed);
   codecs::BitReader<Order> reader;
   reader.reset(input);
@@ -71,7 +70,7 @@ TEST(PrefixCode, UnusedPatternsMatchNothing) {
   ASSERT_TRUE(code.buildCanonical(lengths, 4));
   const Bytes packed{0x7F, 0xFF};  // 01 then ones
   codecs::ByteInput input(packed);
-  codecs::MsbBits reader;
+  codecs::MsbBitReader reader;
   reader.reset(input);
   EXPECT_EQ(code.decode(reader), 1);
   EXPECT_EQ(code.decode(reader), -1);

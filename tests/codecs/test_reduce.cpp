@@ -92,7 +92,6 @@ Bytes followerCoding(const Bytes& language, std::size_t setSize) {
     }
     last = byte;
   }
-  bits.finish();
   return packed;
 }
 
@@ -133,7 +132,6 @@ TEST(Reduce, DamageIsAnsweredWithItsFault) {
     bits.put('x', 8);
     bits.put(0, 1);
     bits.put(1, 1);
-    bits.finish();
   }
   const struct {
     const char* name;

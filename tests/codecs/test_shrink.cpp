@@ -51,7 +51,6 @@ Bytes codeStream(std::initializer_list<std::initializer_list<unsigned>> groups) 
     for (const unsigned code : group) bits.put(code, width);
     ++width;
   }
-  bits.finish();
   return packed;
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "codec_drive.h"
-#include "codecs/packed_bit_writer.h"
+#include "codecs/bit_writer.h"
 #include "codecs/crunch_encoder.h"
 #include "codecs/packed_file_header.h"
 #include "codecs/uncrunch.h"
