@@ -3,6 +3,7 @@
 #include "platform/host/dir_listing.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,6 +14,7 @@
 #include <map>
 
 #include "platform/files_handles.h"
+#include "platform/host/descriptor.h"
 
 namespace dos::host {
 
@@ -43,8 +45,20 @@ struct KeptReading {
   std::shared_ptr<const Listing> listing;
 };
 
-std::map<std::string, KeptReading>& kept() {
-  static std::map<std::string, KeptReading> all;
+// The readings kept, and how many entries they hold in all (so that a new
+// reading need not count them all again).
+struct KeptReadings {
+  std::map<std::string, KeptReading> byPath;
+  std::size_t entries = 0;
+
+  void erase(std::map<std::string, KeptReading>::iterator at) {
+    if (at->second.listing) entries -= at->second.listing->size();
+    byPath.erase(at);
+  }
+};
+
+KeptReadings& kept() {
+  static KeptReadings all;
   return all;
 }
 
@@ -63,15 +77,13 @@ bool settledBefore(const timespec& modified, const timespec& readingBegan) {
 }
 
 void dropOldReadings(const std::string& keep) {
-  std::map<std::string, KeptReading>& all = kept();
-  for (;;) {
-    std::size_t entries = 0;
-    auto oldest = all.end();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-      entries += it->second.listing->size();
-      if (it->first != keep && (oldest == all.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
+  KeptReadings& all = kept();
+  while (all.byPath.size() > MaxKeptDirectories || all.entries > MaxKeptEntries) {
+    auto oldest = all.byPath.end();
+    for (auto it = all.byPath.begin(); it != all.byPath.end(); ++it) {
+      if (it->first != keep && (oldest == all.byPath.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
     }
-    if (oldest == all.end() || (all.size() <= MaxKeptDirectories && entries <= MaxKeptEntries)) return;
+    if (oldest == all.byPath.end()) return;
     all.erase(oldest);
   }
 }
@@ -103,18 +115,22 @@ void sortNames(std::vector<Item>& items, NameOf nameOf) {
   items.swap(sorted);
 }
 
+// Names are read from the host this many bytes of entries at a time.
+constexpr std::size_t EntryBuffer = 64 * 1024;
+
 // Reads hostDir from the host and keeps the reading.
 std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   timespec began{};
   clock_gettime(CLOCK_REALTIME_COARSE, &began);
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
-  if (!dir) {
-    kept().erase(hostDir);
+  const Descriptor dir(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) {
+    KeptReadings& all = kept();
+    if (const auto it = all.byPath.find(hostDir); it != all.byPath.end()) all.erase(it);
     return nullptr;
   }
   ++readCount;
   struct stat st {};
-  const bool identified = fstat(dirfd(dir.get()), &st) == 0;
+  const bool identified = fstat(dir.get(), &st) == 0;
 
   // The names go into blocks that never move, so that views of them stay
   // good while more are read.
@@ -123,42 +139,53 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   std::size_t blockFree = 0;
   std::vector<std::string_view> names;
   std::vector<std::uint8_t> types;
-  while (const dirent* entry = readdir(dir.get())) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    // The hidden new files of replacements are no entries to DOS; one whose
-    // program has gone was left by a kill, and goes.
-    bool stale = false;
-    if (name[0] == '.' && isReplacementTemporary(name, stale)) {
-      if (stale) unlinkat(dirfd(dir.get()), name, 0);
-      continue;
+  alignas(8) char buffer[EntryBuffer];
+  for (;;) {
+    const ssize_t got = getdents64(dir.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      // The hidden new files of replacements are no entries to DOS; one whose
+      // program has gone was left by a kill, and goes.
+      bool stale = false;
+      if (name[0] == '.' && isReplacementTemporary(name, stale)) {
+        if (stale) unlinkat(dir.get(), name, 0);
+        continue;
+      }
+      const std::size_t length = std::strlen(name);
+      if (length > blockFree) {
+        blockSize = std::max(NameBlock, length);
+        blockFree = blockSize;
+        blocks.emplace_back(new char[blockSize]);
+      }
+      char* text = blocks.back().get() + (blockSize - blockFree);
+      std::memcpy(text, name, length);
+      blockFree -= length;
+      names.emplace_back(text, length);
+      types.push_back(entry->d_type);
     }
-    const std::size_t length = std::strlen(name);
-    if (length > blockFree) {
-      blockSize = std::max(NameBlock, length);
-      blockFree = blockSize;
-      blocks.emplace_back(new char[blockSize]);
-    }
-    char* text = blocks.back().get() + (blockSize - blockFree);
-    std::memcpy(text, name, length);
-    blockFree -= length;
-    names.emplace_back(text, length);
-    types.push_back(entry->d_type);
   }
-  dir.reset();
 
   // Names new to the directory are given theirs in host-name order, which
   // is then the listing's order too; a directory that holds no new name
   // is sorted only when a search walks it.
   names83::ShortNameTable& table = tables()[hostDir];
-  const bool anyNew = std::any_of(names.begin(), names.end(),
-                                  [&table](std::string_view name) { return table.numberOf(name) == names83::ShortNameTable::None; });
+  const bool anyNew = table.size() == 0 ? !names.empty()
+                                        : std::any_of(names.begin(), names.end(), [&table](std::string_view name) {
+                                            return table.numberOf(name) == names83::ShortNameTable::None;
+                                          });
   if (anyNew) {
     std::vector<std::uint32_t> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
     sortNames(order, [&names](std::uint32_t i) { return names[i]; });
     std::vector<std::string_view> sortedNames;
     std::vector<std::uint8_t> sortedTypes;
+    sortedNames.reserve(order.size());
+    sortedTypes.reserve(order.size());
     for (const std::uint32_t i : order) {
       sortedNames.push_back(names[i]);
       sortedTypes.push_back(types[i]);
@@ -170,7 +197,10 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   table.assign(names, numbers);
   auto listing = std::make_shared<const Listing>(table, std::move(numbers), types, anyNew);
 
-  KeptReading& reading = kept()[hostDir];
+  KeptReadings& all = kept();
+  KeptReading& reading = all.byPath[hostDir];
+  if (reading.listing) all.entries -= reading.listing->size();
+  all.entries += listing->size();
   reading.device = st.st_dev;
   reading.inode = st.st_ino;
   reading.modified = st.st_mtim;
@@ -267,7 +297,7 @@ Named Listing::findHost(std::string_view hostName) const {
 }
 
 std::shared_ptr<const Listing> listDirectory(const std::string& hostDir) {
-  std::map<std::string, KeptReading>& all = kept();
+  std::map<std::string, KeptReading>& all = kept().byPath;
   const auto it = all.find(hostDir);
   if (it != all.end() && it->second.reusable) {
     struct stat st {};

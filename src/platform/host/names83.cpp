@@ -176,20 +176,37 @@ std::uint32_t ShortNameTable::add(std::string_view host, std::uint64_t hostHash,
   const auto number = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(Entry{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint16_t>(offset),
                            static_cast<std::uint16_t>(host.size()), static_cast<std::uint8_t>(shortName.size())});
-  byHost_.insert(number, hostHash, [this](std::uint32_t n) { return hashName(hostName(n)); });
-  byShort_.insert(number, shortHash, [this](std::uint32_t n) { return hashName(this->shortName(n)); });
+  // An index that is up to date takes the entry now, its hash being known;
+  // one that lags behind takes it when it is next brought up.
+  if (hostIndexed_ == number) {
+    byHost_.insert(number, hostHash, [this](std::uint32_t n) { return hashName(hostName(n)); });
+    ++hostIndexed_;
+  }
+  if (shortIndexed_ == number) {
+    byShort_.insert(number, shortHash, [this](std::uint32_t n) { return hashName(this->shortName(n)); });
+    ++shortIndexed_;
+  }
   return number;
 }
 
-void ShortNameTable::reserve(std::size_t more) {
-  entries_.reserve(entries_.size() + more);
-  byHost_.reserve(entries_.size() + more, [this](std::uint32_t n) { return hashName(hostName(n)); });
-  byShort_.reserve(entries_.size() + more, [this](std::uint32_t n) { return hashName(shortName(n)); });
+void ShortNameTable::indexHostNames() const {
+  if (hostIndexed_ == entries_.size()) return;
+  auto hashOf = [this](std::uint32_t n) { return hashName(hostName(n)); };
+  byHost_.reserve(entries_.size(), hashOf);
+  for (; hostIndexed_ < entries_.size(); ++hostIndexed_) byHost_.insert(hostIndexed_, hashOf(hostIndexed_), hashOf);
+}
+
+void ShortNameTable::indexShortNames() const {
+  if (shortIndexed_ == entries_.size()) return;
+  auto hashOf = [this](std::uint32_t n) { return hashName(shortName(n)); };
+  byShort_.reserve(entries_.size(), hashOf);
+  for (; shortIndexed_ < entries_.size(); ++shortIndexed_) byShort_.insert(shortIndexed_, hashOf(shortIndexed_), hashOf);
 }
 
 std::uint32_t ShortNameTable::numberOf(std::string_view host) const { return numberOf(host, hashName(host)); }
 
 std::uint32_t ShortNameTable::numberOf(std::string_view host, std::uint64_t hash) const {
+  indexHostNames();
   const std::size_t slot = byHost_.find(hash, [&](std::uint32_t n) { return hostName(n) == host; });
   return slot == SlotIndex::NotFound ? None : byHost_.numberAt(slot);
 }
@@ -197,6 +214,7 @@ std::uint32_t ShortNameTable::numberOf(std::string_view host, std::uint64_t hash
 std::uint32_t ShortNameTable::numberOfShort(std::string_view name) const { return numberOfShort(name, hashName(name)); }
 
 std::uint32_t ShortNameTable::numberOfShort(std::string_view name, std::uint64_t hash) const {
+  indexShortNames();
   const std::size_t slot = byShort_.find(hash, [&](std::uint32_t n) { return shortName(n) == name; });
   return slot == SlotIndex::NotFound ? None : byShort_.numberAt(slot);
 }
@@ -235,15 +253,29 @@ bool sameUpperForm(std::string_view a, std::string_view b) {
 }  // namespace
 
 void ShortNameTable::assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers) {
-  // A directory read again usually holds no name that is new to it.
+  // A directory read again usually holds no name that is new to it; one
+  // read for the first time holds nothing but new names, and no name
+  // given before can stand in the way of a plain one.
+  const bool firstPass = entries_.empty();
   std::vector<std::uint32_t> fresh;
   numbers.resize(present.size());
-  for (std::size_t i = 0; i < present.size(); ++i) {
-    numbers[i] = numberOf(present[i]);
-    if (numbers[i] == None) fresh.push_back(static_cast<std::uint32_t>(i));
+  if (firstPass) {
+    fresh.resize(present.size());
+    for (std::size_t i = 0; i < present.size(); ++i) {
+      numbers[i] = None;
+      fresh[i] = static_cast<std::uint32_t>(i);
+    }
+    // The plain names of a first pass go in unindexed (see add).
+    hostIndexed_ = present.empty() ? 0 : None;
+    shortIndexed_ = hostIndexed_;
+  } else {
+    for (std::size_t i = 0; i < present.size(); ++i) {
+      numbers[i] = numberOf(present[i]);
+      if (numbers[i] == None) fresh.push_back(static_cast<std::uint32_t>(i));
+    }
   }
   if (fresh.empty()) return;
-  reserve(fresh.size());
+  entries_.reserve(entries_.size() + fresh.size());
 
   // The valid upper-case forms of this pass: no alias may take any of
   // them, and a form that two names share is a case twin. Case does not
@@ -280,19 +312,32 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
   // that a valid host name of the same pass would have had. Whether a name
   // is plain does not depend on the order: only a name of the same form
   // could take its form first, and then the form is a twin.
+  // A plain name is at most 12 characters, and its hash is the folded
+  // hash of the host name; a host name without lower-case letters is its
+  // own upper-case form and hashes alike.
   std::vector<std::uint32_t> needAlias;
-  std::string upper;
+  std::array<char, NameMax + 1 + ExtMax> upperText{};
   for (const std::uint32_t i : fresh) {
     if (formKind[i] == Unique) {
-      upper.assign(present[i]);
-      for (char& ch : upper) ch = upperChar(ch);
-      const std::uint64_t hash = hashName(upper);
-      if (numberOfShort(upper, hash) == None) {
-        numbers[i] = add(present[i], hashName(present[i]), upper, hash);
+      const std::string_view name = present[i];
+      bool hadLower = false;
+      for (std::size_t k = 0; k < name.size(); ++k) {
+        upperText[k] = upperChar(name[k]);
+        hadLower |= upperText[k] != name[k];
+      }
+      const std::string_view upper(upperText.data(), name.size());
+      const std::uint64_t hash = hashNameFolded(name);
+      if (firstPass || numberOfShort(upper, hash) == None) {
+        numbers[i] = add(name, hadLower ? hashName(name) : hash, upper, hash);
         continue;
       }
     }
     needAlias.push_back(i);
+  }
+  if (firstPass) {
+    hostIndexed_ = 0;
+    shortIndexed_ = 0;
+    if (needAlias.empty()) return;
   }
 
   // An alias is made of the first six characters of the base, the number

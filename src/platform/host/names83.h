@@ -163,14 +163,20 @@ class ShortNameTable {
   std::uint32_t add(std::string_view host, std::uint64_t hostHash, std::string_view shortName, std::uint64_t shortHash);
   std::uint32_t numberOf(std::string_view hostName, std::uint64_t hash) const;
   std::uint32_t numberOfShort(std::string_view shortName, std::uint64_t hash) const;
-  void reserve(std::size_t more);
+  // The indexes are brought up to the entries only when a lookup needs
+  // them: a directory listed once and never searched by name (a big one
+  // shown at start, say) never pays for them.
+  void indexHostNames() const;
+  void indexShortNames() const;
 
   std::vector<Entry> entries_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockSize_ = 0;
   std::size_t blockFree_ = 0;
-  SlotIndex byHost_;
-  SlotIndex byShort_;
+  mutable SlotIndex byHost_;
+  mutable SlotIndex byShort_;
+  mutable std::uint32_t hostIndexed_ = 0;    // entries below this number are in byHost_
+  mutable std::uint32_t shortIndexed_ = 0;   // and in byShort_
 };
 
 }  // namespace dos::names83

@@ -12,26 +12,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/host/descriptor.h"
 #include "platform/host/dir_listing.h"
 
 namespace dos::host {
 
 namespace {
-
-// A descriptor that closes itself.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // One component still to walk: as typed in the DOS path (matched by 8.3
 // or host name, the last one may be a name to create), or a host name
