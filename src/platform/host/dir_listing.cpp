@@ -88,31 +88,50 @@ void dropOldReadings(const std::string& keep) {
   }
 }
 
-// Puts items in byte order of their names (nameOf(item)). Most names
-// differ within their first eight bytes, which compare as one number; only
-// names that agree there are compared in full.
-template <typename Item, typename NameOf>
-void sortNames(std::vector<Item>& items, NameOf nameOf) {
-  struct Key {
-    std::uint64_t prefix;
-    std::uint32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string_view name = nameOf(items[i]);
+// The positions 0 to count - 1 in byte order of their names (nameOf(i)).
+// Most names differ within their first eight bytes, which compare as one
+// number; only names that agree there are compared in full.
+struct NameKey {
+  std::uint64_t prefix;
+  std::uint32_t index;
+};
+
+template <typename NameOf>
+std::vector<NameKey> orderByName(std::size_t count, NameOf nameOf) {
+  std::vector<NameKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name = nameOf(i);
     std::uint64_t prefix = 0;
     for (std::size_t k = 0; k < 8; ++k) prefix = (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-    keys.push_back(Key{prefix, static_cast<std::uint32_t>(i)});
+    keys[i] = NameKey{prefix, static_cast<std::uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+  std::sort(keys.begin(), keys.end(), [&](const NameKey& a, const NameKey& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return nameOf(items[a.index]) < nameOf(items[b.index]);
+    return nameOf(a.index) < nameOf(b.index);
   });
+  return keys;
+}
+
+// Puts items in byte order of their names (nameOf(item)).
+template <typename Item, typename NameOf>
+void sortNames(std::vector<Item>& items, NameOf nameOf) {
+  const std::vector<NameKey> keys = orderByName(items.size(), [&](std::size_t i) { return nameOf(items[i]); });
   std::vector<Item> sorted;
   sorted.reserve(items.size());
-  for (const Key& key : keys) sorted.push_back(items[key.index]);
+  for (const NameKey& key : keys) sorted.push_back(items[key.index]);
   items.swap(sorted);
+}
+
+// How many entries a directory of the host's size st_size may hold, to
+// make room for them at once: every file system gives a directory at
+// least this many bytes for each entry it holds. Room reserved and not
+// filled costs no memory, since its pages are never touched.
+constexpr off_t DirectoryBytesPerEntry = 8;
+constexpr std::size_t MostEntriesExpected = std::size_t{1} << 22;
+
+std::size_t expectedEntries(const struct stat& st) {
+  if (st.st_size <= 0) return 0;
+  return std::min(MostEntriesExpected, static_cast<std::size_t>(st.st_size / DirectoryBytesPerEntry));
 }
 
 // Names are read from the host this many bytes of entries at a time.
@@ -139,6 +158,10 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   std::size_t blockFree = 0;
   std::vector<std::string_view> names;
   std::vector<std::uint8_t> types;
+  if (identified) {
+    names.reserve(expectedEntries(st));
+    types.reserve(names.capacity());
+  }
   alignas(8) char buffer[EntryBuffer];
   for (;;) {
     const ssize_t got = getdents64(dir.get(), buffer, sizeof buffer);
@@ -179,16 +202,12 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
                                             return table.numberOf(name) == names83::ShortNameTable::None;
                                           });
   if (anyNew) {
-    std::vector<std::uint32_t> order(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    sortNames(order, [&names](std::uint32_t i) { return names[i]; });
-    std::vector<std::string_view> sortedNames;
-    std::vector<std::uint8_t> sortedTypes;
-    sortedNames.reserve(order.size());
-    sortedTypes.reserve(order.size());
-    for (const std::uint32_t i : order) {
-      sortedNames.push_back(names[i]);
-      sortedTypes.push_back(types[i]);
+    const std::vector<NameKey> order = orderByName(names.size(), [&names](std::size_t i) { return names[i]; });
+    std::vector<std::string_view> sortedNames(names.size());
+    std::vector<std::uint8_t> sortedTypes(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      sortedNames[i] = names[order[i].index];
+      sortedTypes[i] = types[order[i].index];
     }
     names.swap(sortedNames);
     types.swap(sortedTypes);

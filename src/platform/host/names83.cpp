@@ -159,7 +159,8 @@ std::uint64_t hashNameFolded(std::string_view name) { return hashWords<true>(nam
 
 std::uint32_t ShortNameTable::add(std::string_view host, std::uint64_t hostHash, std::string_view shortName,
                                   std::uint64_t shortHash) {
-  const std::size_t length = host.size() + shortName.size();
+  const bool same = host == shortName;
+  const std::size_t length = host.size() + (same ? 0 : shortName.size());
   if (length > blockFree_) {
     // Blocks start small, since most directories hold few names, and
     // double up to a limit.
@@ -172,10 +173,11 @@ std::uint32_t ShortNameTable::add(std::string_view host, std::uint64_t hostHash,
   char* text = blocks_.back().get() + offset;
   blockFree_ -= length;
   std::memcpy(text, host.data(), host.size());
-  std::memcpy(text + host.size(), shortName.data(), shortName.size());
+  if (!same) std::memcpy(text + host.size(), shortName.data(), shortName.size());
   const auto number = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(Entry{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint16_t>(offset),
-                           static_cast<std::uint16_t>(host.size()), static_cast<std::uint8_t>(shortName.size())});
+                           static_cast<std::uint16_t>(host.size()),
+                           same ? SameAsHost : static_cast<std::uint8_t>(shortName.size())});
   // An index that is up to date takes the entry now, its hash being known;
   // one that lags behind takes it when it is next brought up.
   if (hostIndexed_ == number) {
@@ -257,25 +259,25 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
   // read for the first time holds nothing but new names, and no name
   // given before can stand in the way of a plain one.
   const bool firstPass = entries_.empty();
+  numbers.assign(present.size(), None);
+  if (present.empty()) return;
+  // The names new to the table, by position in present: in a first pass
+  // every one, without a list of them.
   std::vector<std::uint32_t> fresh;
-  numbers.resize(present.size());
   if (firstPass) {
-    fresh.resize(present.size());
-    for (std::size_t i = 0; i < present.size(); ++i) {
-      numbers[i] = None;
-      fresh[i] = static_cast<std::uint32_t>(i);
-    }
     // The plain names of a first pass go in unindexed (see add).
-    hostIndexed_ = present.empty() ? 0 : None;
-    shortIndexed_ = hostIndexed_;
+    hostIndexed_ = None;
+    shortIndexed_ = None;
   } else {
     for (std::size_t i = 0; i < present.size(); ++i) {
       numbers[i] = numberOf(present[i]);
       if (numbers[i] == None) fresh.push_back(static_cast<std::uint32_t>(i));
     }
+    if (fresh.empty()) return;
   }
-  if (fresh.empty()) return;
-  entries_.reserve(entries_.size() + fresh.size());
+  const std::size_t freshCount = firstPass ? present.size() : fresh.size();
+  auto freshAt = [&](std::size_t k) { return firstPass ? static_cast<std::uint32_t>(k) : fresh[k]; };
+  entries_.reserve(entries_.size() + freshCount);
 
   // The valid upper-case forms of this pass: no alias may take any of
   // them, and a form that two names share is a case twin. Case does not
@@ -317,13 +319,14 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
   // own upper-case form and hashes alike.
   std::vector<std::uint32_t> needAlias;
   std::array<char, NameMax + 1 + ExtMax> upperText{};
-  for (const std::uint32_t i : fresh) {
+  for (std::size_t k = 0; k < freshCount; ++k) {
+    const std::uint32_t i = freshAt(k);
     if (formKind[i] == Unique) {
       const std::string_view name = present[i];
       bool hadLower = false;
-      for (std::size_t k = 0; k < name.size(); ++k) {
-        upperText[k] = upperChar(name[k]);
-        hadLower |= upperText[k] != name[k];
+      for (std::size_t c = 0; c < name.size(); ++c) {
+        upperText[c] = upperChar(name[c]);
+        hadLower |= upperText[c] != name[c];
       }
       const std::string_view upper(upperText.data(), name.size());
       const std::uint64_t hash = hashNameFolded(name);

@@ -148,11 +148,15 @@ class ShortNameTable {
   }
   std::string_view shortName(std::uint32_t number) const {
     const Entry& entry = entries_[number];
-    return {blocks_[entry.block].get() + entry.offset + entry.hostLength, entry.shortLength};
+    const char* host = blocks_[entry.block].get() + entry.offset;
+    if (entry.shortLength == SameAsHost) return {host, entry.hostLength};
+    return {host + entry.hostLength, entry.shortLength};
   }
 
  private:
-  // Where the host name and, right after it, the 8.3 name are kept.
+  // Where the host name and, right after it, the 8.3 name are kept; a
+  // host name that is its own 8.3 name (README.TXT) is kept once.
+  static constexpr std::uint8_t SameAsHost = 0xFF;
   struct Entry {
     std::uint32_t block;
     std::uint16_t offset;
