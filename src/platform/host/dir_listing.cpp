@@ -88,16 +88,17 @@ void dropOldReadings(const std::string& keep) {
   }
 }
 
-// The positions 0 to count - 1 in byte order of their names (nameOf(i)).
-// Most names differ within their first eight bytes, which compare as one
-// number; only names that agree there are compared in full.
+// The positions 0 to count - 1 with the want smallest names (nameOf(i))
+// first, in byte order; the others follow in any order. Most names differ
+// within their first eight bytes, which compare as one number; only names
+// that agree there are compared in full.
 struct NameKey {
   std::uint64_t prefix;
   std::uint32_t index;
 };
 
 template <typename NameOf>
-std::vector<NameKey> orderByName(std::size_t count, NameOf nameOf) {
+std::vector<NameKey> orderSmallest(std::size_t count, std::size_t want, NameOf nameOf) {
   std::vector<NameKey> keys(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view name = nameOf(i);
@@ -105,21 +106,14 @@ std::vector<NameKey> orderByName(std::size_t count, NameOf nameOf) {
     for (std::size_t k = 0; k < 8; ++k) prefix = (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
     keys[i] = NameKey{prefix, static_cast<std::uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [&](const NameKey& a, const NameKey& b) {
+  auto before = [&](const NameKey& a, const NameKey& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     return nameOf(a.index) < nameOf(b.index);
-  });
+  };
+  const auto end = keys.begin() + static_cast<std::ptrdiff_t>(std::min(want, count));
+  if (end != keys.end()) std::nth_element(keys.begin(), end, keys.end(), before);
+  std::sort(keys.begin(), end, before);
   return keys;
-}
-
-// Puts items in byte order of their names (nameOf(item)).
-template <typename Item, typename NameOf>
-void sortNames(std::vector<Item>& items, NameOf nameOf) {
-  const std::vector<NameKey> keys = orderByName(items.size(), [&](std::size_t i) { return nameOf(items[i]); });
-  std::vector<Item> sorted;
-  sorted.reserve(items.size());
-  for (const NameKey& key : keys) sorted.push_back(items[key.index]);
-  items.swap(sorted);
 }
 
 // How many entries a directory of the host's size st_size may hold, to
@@ -193,28 +187,12 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
     }
   }
 
-  // Names new to the directory are given theirs in host-name order, which
-  // is then the listing's order too; a directory that holds no new name
-  // is sorted only when a search walks it.
+  // The names keep the order the host gave them; the listing sorts them
+  // as far as it is read.
   names83::ShortNameTable& table = tables()[hostDir];
-  const bool anyNew = table.size() == 0 ? !names.empty()
-                                        : std::any_of(names.begin(), names.end(), [&table](std::string_view name) {
-                                            return table.numberOf(name) == names83::ShortNameTable::None;
-                                          });
-  if (anyNew) {
-    const std::vector<NameKey> order = orderByName(names.size(), [&names](std::size_t i) { return names[i]; });
-    std::vector<std::string_view> sortedNames(names.size());
-    std::vector<std::uint8_t> sortedTypes(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      sortedNames[i] = names[order[i].index];
-      sortedTypes[i] = types[order[i].index];
-    }
-    names.swap(sortedNames);
-    types.swap(sortedTypes);
-  }
   std::vector<std::uint32_t> numbers;
-  table.assign(names, numbers);
-  auto listing = std::make_shared<const Listing>(table, std::move(numbers), types, anyNew);
+  table.assign(names, numbers, names83::ShortNameTable::AliasOrder::ByHostName);
+  auto listing = std::make_shared<const Listing>(table, std::move(numbers), types, false);
 
   KeptReadings& all = kept();
   KeptReading& reading = all.byPath[hostDir];
@@ -234,7 +212,7 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
 
 Listing::Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t> numbers,
                  const std::vector<std::uint8_t>& types, bool sorted)
-    : table_(&table), numbers_(std::move(numbers)), sorted_(sorted), kinds_(table.size(), 0) {
+    : table_(&table), numbers_(std::move(numbers)), sortedCount_(sorted ? numbers_.size() : 0), kinds_(table.size(), 0) {
   for (std::size_t i = 0; i < numbers_.size(); ++i) kinds_[numbers_[i]] = static_cast<std::uint8_t>(types[i] + 1);
 }
 
@@ -242,13 +220,26 @@ Named Listing::named(std::uint32_t number) const {
   return Named{table_->hostName(number), table_->shortName(number), static_cast<unsigned char>(kinds_[number] - 1)};
 }
 
-void Listing::sortByHostName() const {
-  sortNames(numbers_, [this](std::uint32_t number) { return table_->hostName(number); });
-  sorted_ = true;
+// The first run sorted holds a catalogue's worth of entries; each later
+// one doubles what is sorted, and once that would be most of the
+// directory the whole of it is sorted.
+constexpr std::size_t FirstSortedRun = 2048;
+
+void Listing::sortThrough(std::size_t i) const {
+  const std::size_t size = numbers_.size();
+  std::size_t want = std::max({i + 1, 2 * sortedCount_, FirstSortedRun});
+  if (want >= size / 2) want = size;
+  const std::uint32_t* rest = numbers_.data() + sortedCount_;
+  const std::vector<NameKey> order = orderSmallest(size - sortedCount_, want - sortedCount_,
+                                                   [&](std::size_t k) { return table_->hostName(rest[k]); });
+  std::vector<std::uint32_t> reordered(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) reordered[k] = rest[order[k].index];
+  std::copy(reordered.begin(), reordered.end(), numbers_.begin() + static_cast<std::ptrdiff_t>(sortedCount_));
+  sortedCount_ = want;
 }
 
 Named Listing::at(std::size_t i) const {
-  if (!sorted_) sortByHostName();
+  if (i >= sortedCount_) sortThrough(i);
   return named(numbers_[i]);
 }
 

@@ -229,7 +229,7 @@ std::string_view ShortNameTable::find(std::string_view host) const {
 void ShortNameTable::assign(const std::vector<std::string>& present) {
   const std::vector<std::string_view> views(present.begin(), present.end());
   std::vector<std::uint32_t> numbers;
-  assign(views, numbers);
+  assign(views, numbers, AliasOrder::AsGiven);
 }
 
 namespace {
@@ -254,7 +254,8 @@ bool sameUpperForm(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void ShortNameTable::assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers) {
+void ShortNameTable::assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers,
+                            AliasOrder order) {
   // A directory read again usually holds no name that is new to it; one
   // read for the first time holds nothing but new names, and no name
   // given before can stand in the way of a plain one.
@@ -341,6 +342,10 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
     hostIndexed_ = 0;
     shortIndexed_ = 0;
     if (needAlias.empty()) return;
+  }
+
+  if (order == AliasOrder::ByHostName) {
+    std::sort(needAlias.begin(), needAlias.end(), [&](std::uint32_t a, std::uint32_t b) { return present[a] < present[b]; });
   }
 
   // An alias is made of the first six characters of the base, the number

@@ -123,17 +123,20 @@ class ShortNameTable {
   ShortNameTable(ShortNameTable&&) = default;
   ShortNameTable& operator=(ShortNameTable&&) = default;
 
-  // Gives every name of present (the directory's host names, each once;
-  // the listing passes them in host-name order) that has none yet its 8.3
+  // Gives every name of present (the directory's host names, each once)
+  // that has none yet its 8.3
   // name: its upper-case form when that is a valid 8.3 name whose stem is
   // no device name (CON, NUL, PRN), no other
   // present name has the same upper-case form and no other host name holds
-  // it; else, in present's order, the alias with the smallest free
-  // number. An alias is free when no host name holds it and no
+  // it; else, in present's order or in host-name (byte) order as order
+  // says, the alias with the smallest free
+  // number. Which names are plain does not depend on the order, so a
+  // listing passes its names as the host gave them and ByHostName. An alias is free when no host name holds it and no
   // present name has it as its upper-case form. numbers receives the
   // entry number of each present name, in present's order.
-  void assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers);
-  void assign(const std::vector<std::string>& present);
+  enum class AliasOrder { AsGiven, ByHostName };
+  void assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers, AliasOrder order);
+  void assign(const std::vector<std::string>& present);   // AsGiven
 
   // The 8.3 name of a host name; empty when it has none yet.
   std::string_view find(std::string_view hostName) const;
