@@ -42,6 +42,11 @@ struct ResolvedPath {
   // the host path of the link entry itself, which is what deleting or
   // renaming the entry acts on. Empty otherwise.
   std::string linkEntry;
+  // The walk itself learnt that the path names a directory (its listing
+  // typed the last entry so, or the path stops at the walk's starting
+  // directory or one above it), so no look at the host need confirm it.
+  // False says nothing either way.
+  bool knownDirectory = false;
 };
 
 // Empty when the drive is not mapped, a directory along the way does not
