@@ -191,3 +191,26 @@ TEST(ShortNamesOnDisk, AliasOpensTheSameFileAfterChangesAround) {
 }
 
 }  // namespace
+
+namespace {
+
+// Name hashes read names a word at a time, the last piece in overlapping
+// loads: every byte of every length must count, and a name must hash as
+// its upper-case form does when case is folded.
+TEST(NameHashes, EveryByteCountsAndFoldingMatchesUpperCase) {
+  using dos::names83::hashName;
+  using dos::names83::hashNameFolded;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>((i % 2 == 0 ? 'a' : 'Q') + i % 7);
+    EXPECT_EQ(hashNameFolded(name), hashName(dos::names83::upperAscii(name))) << name;
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string changed = name;
+      changed[i] = '#';
+      EXPECT_NE(hashName(changed), hashName(name)) << "byte " << i << " of " << length;
+      EXPECT_NE(hashNameFolded(changed), hashNameFolded(name)) << "byte " << i << " of " << length;
+    }
+  }
+}
+
+}  // namespace

@@ -123,11 +123,25 @@ namespace {
 
 constexpr std::uint64_t EachByte = 0x0101010101010101u;
 
-// Up to eight bytes of text from at as one number, low byte first.
+// Up to eight bytes of text from at as one number, low byte first, the
+// rest zero. A short piece is read in whole loads that may overlap (their
+// common bytes agree, so or-ing them is exact): a copy of a few bytes
+// into a word read back at once would stall on every name.
 std::uint64_t loadWord(const char* at, std::size_t count) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, count);
-  return word;
+  auto load32 = [](const char* from) {
+    std::uint32_t part = 0;
+    std::memcpy(&part, from, sizeof part);
+    return std::uint64_t{part};
+  };
+  if (count == 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
+  if (count >= 4) return load32(at) | (load32(at + count - 4) << (8 * (count - 4)));
+  if (count == 0) return 0;
+  auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
+  return byte(0) | (byte(count / 2) << (8 * (count / 2))) | (byte(count - 1) << (8 * (count - 1)));
 }
 
 // The ASCII letters a to z of the eight bytes of word upper-cased.
@@ -290,13 +304,25 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
   SlotIndex validForms;
   validForms.reserve(present.size(), [](std::uint32_t) { return std::uint64_t{0}; });
   auto hashOfForm = [&](std::uint32_t first) { return hashNameFolded(present[first]); };
+  // In a big directory the slot of each form is a miss in the cache; the
+  // hashes are made a few names ahead, and their slots asked for then.
+  constexpr std::size_t Ahead = 8;
+  std::array<std::uint64_t, Ahead> aheadHashes{};
+  for (std::size_t i = 0; i < std::min(Ahead, present.size()); ++i) {
+    aheadHashes[i] = hashNameFolded(present[i]);
+    validForms.prefetch(aheadHashes[i]);
+  }
   for (std::size_t i = 0; i < present.size(); ++i) {
     const std::string_view name = present[i];
+    const std::uint64_t hash = aheadHashes[i % Ahead];
+    if (i + Ahead < present.size()) {
+      aheadHashes[i % Ahead] = hashNameFolded(present[i + Ahead]);
+      validForms.prefetch(aheadHashes[i % Ahead]);
+    }
     // A host file named like a device (con.log, Nul.txt, prn) is shown
     // under an alias: its plain name, typed, means the device, so only
     // the alias can reach the file.
     if (!isValidShortName(name) || deviceOf(name) != Device::None) continue;
-    const std::uint64_t hash = hashNameFolded(name);
     const std::size_t slot = validForms.find(hash, [&](std::uint32_t first) { return sameUpperForm(name, present[first]); });
     if (slot == SlotIndex::NotFound) {
       validForms.insert(static_cast<std::uint32_t>(i), hash, hashOfForm);

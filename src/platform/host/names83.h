@@ -65,6 +65,10 @@ class SlotIndex {
     }
   }
   std::uint32_t numberAt(std::size_t slot) const { return slots_[slot] - 1; }
+  // Asks the processor for the first slot of hash ahead of a find.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+  }
   void replaceAt(std::size_t slot, std::uint32_t number) { slots_[slot] = number + 1; }
 
   // Makes room for count numbers in all.
