@@ -117,11 +117,13 @@ std::vector<NameKey> orderSmallest(std::size_t count, std::size_t want, NameOf n
 }
 
 // How many entries a directory of the host's size st_size may hold, to
-// make room for them at once: every file system gives a directory at
-// least this many bytes for each entry it holds. Room reserved and not
-// filled costs no memory, since its pages are never touched.
+// make room for them at once: the usual file systems (ext4, tmpfs, btrfs,
+// XFS) give a directory more than this many bytes for each entry it
+// holds; where its size says less (a pseudo file system), the room grows
+// as entries come. Room reserved and not filled costs no memory, since
+// its pages are never touched.
 constexpr off_t DirectoryBytesPerEntry = 8;
-constexpr std::size_t MostEntriesExpected = std::size_t{1} << 22;
+constexpr std::size_t MostEntriesExpected = std::size_t{1} << 20;
 
 std::size_t expectedEntries(const struct stat& st) {
   if (st.st_size <= 0) return 0;
