@@ -37,8 +37,9 @@ std::string_view lastComponent(std::string_view dosPath) {
   return dosPath.substr(start);
 }
 
-Device deviceOf(std::string_view dosPath) {
-  std::string_view name = lastComponent(dosPath);
+Device deviceOf(std::string_view dosPath) { return deviceOfName(lastComponent(dosPath)); }
+
+Device deviceOfName(std::string_view name) {
   name = name.substr(0, name.find('.'));
   // Every listed name is asked this, so a stem of another length is
   // answered before anything is copied.

@@ -11,7 +11,7 @@
 namespace dos::names83 {
 
 using host::Device;
-using host::deviceOf;
+using host::deviceOfName;
 
 namespace {
 
@@ -322,7 +322,7 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
     // A host file named like a device (con.log, Nul.txt, prn) is shown
     // under an alias: its plain name, typed, means the device, so only
     // the alias can reach the file.
-    if (!isValidShortName(name) || deviceOf(name) != Device::None) continue;
+    if (!isValidShortName(name) || deviceOfName(name) != Device::None) continue;
     const std::size_t slot = validForms.find(hash, [&](std::uint32_t first) { return sameUpperForm(name, present[first]); });
     if (slot == SlotIndex::NotFound) {
       validForms.insert(static_cast<std::uint32_t>(i), hash, hashOfForm);
@@ -356,8 +356,13 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
         hadLower |= upperText[c] != name[c];
       }
       const std::string_view upper(upperText.data(), name.size());
+      if (firstPass) {
+        // The indexes take no entry in a first pass (see add): no hash.
+        numbers[i] = add(name, 0, upper, 0);
+        continue;
+      }
       const std::uint64_t hash = hashNameFolded(name);
-      if (firstPass || numberOfShort(upper, hash) == None) {
+      if (numberOfShort(upper, hash) == None) {
         numbers[i] = add(name, hadLower ? hashName(name) : hash, upper, hash);
         continue;
       }

@@ -81,6 +81,9 @@ std::string_view lastComponent(std::string_view dosPath);
 // extension: the DOS devices, reached from any directory.
 enum class Device { None, Console, Null, Printer };
 Device deviceOf(std::string_view dosPath);
+// The same for one component (no drive, no separator), as a listing asks
+// it of every name.
+Device deviceOfName(std::string_view name);
 
 // Sets up the process once: SIGXFSZ and SIGPIPE ignored, so that a full
 // file or a printer command that has ended shows as a failed write, and
