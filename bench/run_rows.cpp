@@ -182,7 +182,7 @@ RowSpec squeezeRow() {
 RowSpec copyRow() {
   return {
       .work = "Copy (C) a 512 MB file to another drive",
-      .target = 1.1,
+      .target = 1.05,
       .folder = "copy",
       .make = bigFile,
       .vordel = {.drives = "C={C};D={D}",
@@ -214,7 +214,7 @@ RowSpec logRow() {
 RowSpec manyRow() {
   return {
       .work = "Start in a directory of 100,000 files (warning 18), X",
-      .target = 2.0,
+      .target = 1.3,
       .folder = "many",
       .make = manyFolder,
       .vordel = {.drives = "C={C}",
@@ -234,7 +234,7 @@ RowSpec findRow() {
   const std::vector<std::string> findDat = {".", "-iname", "*.dat"};
   return {
       .work = "F \\*.DAT over 500 directories of 40 files",
-      .target = 1.5,
+      .target = 1.2,
       .folder = "tree",
       .make = searchTree,
       .vordel = {.drives = "C={C}",

@@ -201,8 +201,10 @@ bool changeDirectory(std::string_view path) {
   if (path.empty()) return false;
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
   if (!target || !target->exists || target->escapes) return false;
+  // A search that walks a tree enters every folder it lists: what the walk
+  // already knows to be a folder is not looked at again.
   struct stat st {};
-  if (stat(target->hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (!target->knownDirectory && (stat(target->hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
   drives[static_cast<std::size_t>(target->drive)].current = target->components;
   return true;
 }

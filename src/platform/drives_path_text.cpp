@@ -37,13 +37,22 @@ std::string_view lastComponent(std::string_view dosPath) {
   return dosPath.substr(start);
 }
 
-Device deviceOf(std::string_view dosPath) {
-  std::string_view name = lastComponent(dosPath);
+Device deviceOf(std::string_view dosPath) { return deviceOfName(lastComponent(dosPath)); }
+
+Device deviceOfName(std::string_view name) {
   name = name.substr(0, name.find('.'));
-  const std::string upper = names83::upperAscii(name);
-  if (upper == "CON") return Device::Console;
-  if (upper == "NUL") return Device::Null;
-  if (upper == "PRN") return Device::Printer;
+  // Every listed name is asked this, so a stem of another length is
+  // answered before anything is copied.
+  if (name.size() != 3) return Device::None;
+  char upper[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    const char ch = name[i];
+    upper[i] = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+  const std::string_view stem(upper, 3);
+  if (stem == "CON") return Device::Console;
+  if (stem == "NUL") return Device::Null;
+  if (stem == "PRN") return Device::Printer;
   return Device::None;
 }
 

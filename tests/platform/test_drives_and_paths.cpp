@@ -146,6 +146,37 @@ TEST_F(DrivesAndPaths, LinksResolveOnlyWhileTheyStayInsideTheDrive) {
   EXPECT_EQ(outside.read("data.txt"), "outside");
 }
 
+// Changing directory trusts what the walk learnt of the last component
+// instead of looking at the host again; only a folder may be so trusted,
+// and only a folder may be entered, however the path reaches it.
+TEST_F(DrivesAndPaths, OnlyFoldersAreEnteredHoweverThePathReachesThem) {
+  tree.dir("sub/deep");
+  tree.file("sub/file.txt", "x");
+  tree.link("dirlink", "sub/deep");
+  tree.link("filelink", "sub/file.txt");
+  tree.link("rootlink", ".");
+  const struct {
+    const char* path;
+    bool folder;
+  } cases[] = {
+      {"\\SUB", true},          {"\\SUB\\DEEP", true},       {"\\SUB\\DEEP\\..", true}, {"\\.", true},
+      {"\\DIRLINK", true},      {"\\ROOTLINK", true},         {"\\SUB\\FILE.TXT", false},
+      {"\\FILELINK", false},    {"\\SUB\\FILE.TXT\\.", false}, {"\\SUB\\MISSING", false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(dos::changeDirectory("\\"));
+    EXPECT_EQ(dos::changeDirectory(c.path), c.folder) << c.path;
+    const std::optional<dos::host::ResolvedPath> path = dos::host::resolvePath(c.path);
+    if (path && path->knownDirectory) {
+      EXPECT_TRUE(c.folder) << c.path << " taken for a folder";
+    }
+  }
+  // The walk from the current directory knows its parent for a folder.
+  ASSERT_TRUE(dos::changeDirectory("\\SUB\\DEEP"));
+  EXPECT_TRUE(dos::changeDirectory(".."));
+  EXPECT_EQ(dos::currentDirectory(0), "SUB");
+}
+
 TEST_F(DrivesAndPaths, CurrentDirectoryAnswersInDosForm) {
   tree.dir("sub/My Projects");
   ASSERT_TRUE(dos::changeDirectory("sub\\my projects"));

@@ -10,9 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/host/dir_listing.h"
@@ -193,6 +195,46 @@ TEST(ListingCache, TypedNamesFindTheSameEntryByScanAndByIndex) {
     for (const auto& c : cases) {
       EXPECT_EQ(std::string(listing->find(c.typed).hostName), c.host) << c.typed << " in round " << round;
     }
+  }
+}
+
+// A big directory is sorted only as far as it is read. However it is read
+// (from the start, from the end, or jumping past what was sorted), every
+// position holds the next name in byte order, each name once. Many names
+// agree in their first eight bytes, so the full comparison is needed too.
+TEST(ListingOrder, PositionsReadInAnyOrderFollowHostNameOrder) {
+  HostTree tree;
+  tree.dir("big");
+  std::vector<std::string> names;
+  for (int i = 0; i < 10000; ++i) {
+    char name[32];
+    if (i % 2 == 0) {
+      std::snprintf(name, sizeof name, "same-prefix-%05d", (i * 7919) % 10000);
+    } else {
+      std::snprintf(name, sizeof name, "%c%04d.DAT", 'A' + (i * 31) % 26, (i * 4001) % 10000);
+    }
+    names.push_back(name);
+    tree.file("big/" + names.back());
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+
+  const std::vector<std::vector<std::size_t>> readings = {
+      {0, 1, 2047, 2048, 4095, 4096, 9999},   // from the start, run after run
+      {9999},                                   // the end first: all of it
+      {5000, 0},                                // past the first run at once
+  };
+  for (const std::vector<std::size_t>& first : readings) {
+    // Each reading starts from a directory changed since the last one, so
+    // that it is read afresh and sorted from nothing.
+    tree.file("big/zz-" + std::to_string(first.size()) + "-" + std::to_string(first.front()));
+    names.push_back("zz-" + std::to_string(first.size()) + "-" + std::to_string(first.front()));
+    std::sort(names.begin(), names.end());
+    const std::shared_ptr<const dos::host::Listing> listing = dos::host::listDirectory(tree.path("big"));
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->size(), names.size());
+    for (const std::size_t i : first) EXPECT_EQ(listing->at(i).hostName, names[i]) << "position " << i;
+    for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(listing->at(i).hostName, names[i]) << "position " << i;
   }
 }
 

@@ -131,6 +131,35 @@ TEST(ShortNameValidity, CharactersAndLengths) {
   for (const auto& c : cases) EXPECT_EQ(dos::names83::isValidShortName(c.text), c.valid) << c.text;
 }
 
+// A directory is read in the order the host gives its names; in host-name
+// order the table must give every name the alias it would have had from
+// the sorted names.
+TEST(ShortNameTable, HostNameOrderGivesTheSameNamesFromAnyOrder) {
+  std::vector<std::string> sorted = {"My Notes.text", "My Note 2.text", "My Notebook.text", "MYNOTE~1.TEX",
+                                     "mynote~3.tex",  "FOO.TXT",        "Foo.txt",          "foo.txt",
+                                     "con.log",       "readme.txt",     "a b",              "ab~1"};
+  for (int i = 0; i < 12; ++i) sorted.push_back("longname " + std::to_string(i) + ".txt");
+  std::sort(sorted.begin(), sorted.end());
+  ShortNameTable reference;
+  reference.assign(sorted);
+
+  std::vector<std::string> reversed(sorted.rbegin(), sorted.rend());
+  std::vector<std::string> interleaved;
+  for (std::size_t i = 0; i < sorted.size(); i += 2) interleaved.push_back(sorted[i]);
+  for (std::size_t i = 1; i < sorted.size(); i += 2) interleaved.push_back(sorted[i]);
+  for (const std::vector<std::string>* order : {&reversed, &interleaved}) {
+    const std::vector<std::string_view> views(order->begin(), order->end());
+    ShortNameTable table;
+    std::vector<std::uint32_t> numbers;
+    table.assign(views, numbers, ShortNameTable::AliasOrder::ByHostName);
+    ASSERT_EQ(numbers.size(), views.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      EXPECT_EQ(table.shortName(numbers[i]), reference.find(views[i])) << views[i];
+      EXPECT_EQ(table.hostName(numbers[i]), views[i]);
+    }
+  }
+}
+
 // Through the whole layer: the alias a listing showed still opens the same
 // file after other files were created and deleted around it.
 TEST(ShortNamesOnDisk, AliasOpensTheSameFileAfterChangesAround) {
@@ -159,6 +188,29 @@ TEST(ShortNamesOnDisk, AliasOpensTheSameFileAfterChangesAround) {
   char text[16] = {};
   EXPECT_EQ(dos::readFile(file.get(), text, sizeof text), 5);
   EXPECT_STREQ(text, "third");
+}
+
+}  // namespace
+
+namespace {
+
+// Name hashes read names a word at a time, the last piece in overlapping
+// loads: every byte of every length must count, and a name must hash as
+// its upper-case form does when case is folded.
+TEST(NameHashes, EveryByteCountsAndFoldingMatchesUpperCase) {
+  using dos::names83::hashName;
+  using dos::names83::hashNameFolded;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>((i % 2 == 0 ? 'a' : 'Q') + i % 7);
+    EXPECT_EQ(hashNameFolded(name), hashName(dos::names83::upperAscii(name))) << name;
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string changed = name;
+      changed[i] = '#';
+      EXPECT_NE(hashName(changed), hashName(name)) << "byte " << i << " of " << length;
+      EXPECT_NE(hashNameFolded(changed), hashNameFolded(name)) << "byte " << i << " of " << length;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/host/dir_listing.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,6 +14,7 @@
 #include <map>
 
 #include "platform/files_handles.h"
+#include "platform/host/descriptor.h"
 
 namespace dos::host {
 
@@ -43,8 +45,20 @@ struct KeptReading {
   std::shared_ptr<const Listing> listing;
 };
 
-std::map<std::string, KeptReading>& kept() {
-  static std::map<std::string, KeptReading> all;
+// The readings kept, and how many entries they hold in all (so that a new
+// reading need not count them all again).
+struct KeptReadings {
+  std::map<std::string, KeptReading> byPath;
+  std::size_t entries = 0;
+
+  void erase(std::map<std::string, KeptReading>::iterator at) {
+    if (at->second.listing) entries -= at->second.listing->size();
+    byPath.erase(at);
+  }
+};
+
+KeptReadings& kept() {
+  static KeptReadings all;
   return all;
 }
 
@@ -63,58 +77,75 @@ bool settledBefore(const timespec& modified, const timespec& readingBegan) {
 }
 
 void dropOldReadings(const std::string& keep) {
-  std::map<std::string, KeptReading>& all = kept();
-  for (;;) {
-    std::size_t entries = 0;
-    auto oldest = all.end();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-      entries += it->second.listing->size();
-      if (it->first != keep && (oldest == all.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
+  KeptReadings& all = kept();
+  while (all.byPath.size() > MaxKeptDirectories || all.entries > MaxKeptEntries) {
+    auto oldest = all.byPath.end();
+    for (auto it = all.byPath.begin(); it != all.byPath.end(); ++it) {
+      if (it->first != keep && (oldest == all.byPath.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
     }
-    if (oldest == all.end() || (all.size() <= MaxKeptDirectories && entries <= MaxKeptEntries)) return;
+    if (oldest == all.byPath.end()) return;
     all.erase(oldest);
   }
 }
 
-// Puts items in byte order of their names (nameOf(item)). Most names
-// differ within their first eight bytes, which compare as one number; only
-// names that agree there are compared in full.
-template <typename Item, typename NameOf>
-void sortNames(std::vector<Item>& items, NameOf nameOf) {
-  struct Key {
-    std::uint64_t prefix;
-    std::uint32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string_view name = nameOf(items[i]);
+// The positions 0 to count - 1 with the want smallest names (nameOf(i))
+// first, in byte order; the others follow in any order. Most names differ
+// within their first eight bytes, which compare as one number; only names
+// that agree there are compared in full.
+struct NameKey {
+  std::uint64_t prefix;
+  std::uint32_t index;
+};
+
+template <typename NameOf>
+std::vector<NameKey> orderSmallest(std::size_t count, std::size_t want, NameOf nameOf) {
+  std::vector<NameKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name = nameOf(i);
     std::uint64_t prefix = 0;
     for (std::size_t k = 0; k < 8; ++k) prefix = (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-    keys.push_back(Key{prefix, static_cast<std::uint32_t>(i)});
+    keys[i] = NameKey{prefix, static_cast<std::uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+  auto before = [&](const NameKey& a, const NameKey& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return nameOf(items[a.index]) < nameOf(items[b.index]);
-  });
-  std::vector<Item> sorted;
-  sorted.reserve(items.size());
-  for (const Key& key : keys) sorted.push_back(items[key.index]);
-  items.swap(sorted);
+    return nameOf(a.index) < nameOf(b.index);
+  };
+  const auto end = keys.begin() + static_cast<std::ptrdiff_t>(std::min(want, count));
+  if (end != keys.end()) std::nth_element(keys.begin(), end, keys.end(), before);
+  std::sort(keys.begin(), end, before);
+  return keys;
 }
+
+// How many entries a directory of the host's size st_size may hold, to
+// make room for them at once: the usual file systems (ext4, tmpfs, btrfs,
+// XFS) give a directory more than this many bytes for each entry it
+// holds; where its size says less (a pseudo file system), the room grows
+// as entries come. Room reserved and not filled costs no memory, since
+// its pages are never touched.
+constexpr off_t DirectoryBytesPerEntry = 8;
+constexpr std::size_t MostEntriesExpected = std::size_t{1} << 20;
+
+std::size_t expectedEntries(const struct stat& st) {
+  if (st.st_size <= 0) return 0;
+  return std::min(MostEntriesExpected, static_cast<std::size_t>(st.st_size / DirectoryBytesPerEntry));
+}
+
+// Names are read from the host this many bytes of entries at a time.
+constexpr std::size_t EntryBuffer = 64 * 1024;
 
 // Reads hostDir from the host and keeps the reading.
 std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   timespec began{};
   clock_gettime(CLOCK_REALTIME_COARSE, &began);
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.c_str()), closedir);
-  if (!dir) {
-    kept().erase(hostDir);
+  const Descriptor dir(open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) {
+    KeptReadings& all = kept();
+    if (const auto it = all.byPath.find(hostDir); it != all.byPath.end()) all.erase(it);
     return nullptr;
   }
   ++readCount;
   struct stat st {};
-  const bool identified = fstat(dirfd(dir.get()), &st) == 0;
+  const bool identified = fstat(dir.get(), &st) == 0;
 
   // The names go into blocks that never move, so that views of them stay
   // good while more are read.
@@ -123,54 +154,52 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
   std::size_t blockFree = 0;
   std::vector<std::string_view> names;
   std::vector<std::uint8_t> types;
-  while (const dirent* entry = readdir(dir.get())) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    // The hidden new files of replacements are no entries to DOS; one whose
-    // program has gone was left by a kill, and goes.
-    bool stale = false;
-    if (name[0] == '.' && isReplacementTemporary(name, stale)) {
-      if (stale) unlinkat(dirfd(dir.get()), name, 0);
-      continue;
-    }
-    const std::size_t length = std::strlen(name);
-    if (length > blockFree) {
-      blockSize = std::max(NameBlock, length);
-      blockFree = blockSize;
-      blocks.emplace_back(new char[blockSize]);
-    }
-    char* text = blocks.back().get() + (blockSize - blockFree);
-    std::memcpy(text, name, length);
-    blockFree -= length;
-    names.emplace_back(text, length);
-    types.push_back(entry->d_type);
+  if (identified) {
+    names.reserve(expectedEntries(st));
+    types.reserve(names.capacity());
   }
-  dir.reset();
+  alignas(8) char buffer[EntryBuffer];
+  for (;;) {
+    const ssize_t got = getdents64(dir.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      // The hidden new files of replacements are no entries to DOS; one whose
+      // program has gone was left by a kill, and goes.
+      bool stale = false;
+      if (name[0] == '.' && isReplacementTemporary(name, stale)) {
+        if (stale) unlinkat(dir.get(), name, 0);
+        continue;
+      }
+      const std::size_t length = std::strlen(name);
+      if (length > blockFree) {
+        blockSize = std::max(NameBlock, length);
+        blockFree = blockSize;
+        blocks.emplace_back(new char[blockSize]);
+      }
+      char* text = blocks.back().get() + (blockSize - blockFree);
+      std::memcpy(text, name, length);
+      blockFree -= length;
+      names.emplace_back(text, length);
+      types.push_back(entry->d_type);
+    }
+  }
 
-  // Names new to the directory are given theirs in host-name order, which
-  // is then the listing's order too; a directory that holds no new name
-  // is sorted only when a search walks it.
+  // The names keep the order the host gave them; the listing sorts them
+  // as far as it is read.
   names83::ShortNameTable& table = tables()[hostDir];
-  const bool anyNew = std::any_of(names.begin(), names.end(),
-                                  [&table](std::string_view name) { return table.numberOf(name) == names83::ShortNameTable::None; });
-  if (anyNew) {
-    std::vector<std::uint32_t> order(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    sortNames(order, [&names](std::uint32_t i) { return names[i]; });
-    std::vector<std::string_view> sortedNames;
-    std::vector<std::uint8_t> sortedTypes;
-    for (const std::uint32_t i : order) {
-      sortedNames.push_back(names[i]);
-      sortedTypes.push_back(types[i]);
-    }
-    names.swap(sortedNames);
-    types.swap(sortedTypes);
-  }
   std::vector<std::uint32_t> numbers;
-  table.assign(names, numbers);
-  auto listing = std::make_shared<const Listing>(table, std::move(numbers), types, anyNew);
+  table.assign(names, numbers, names83::ShortNameTable::AliasOrder::ByHostName);
+  auto listing = std::make_shared<const Listing>(table, std::move(numbers), types, false);
 
-  KeptReading& reading = kept()[hostDir];
+  KeptReadings& all = kept();
+  KeptReading& reading = all.byPath[hostDir];
+  if (reading.listing) all.entries -= reading.listing->size();
+  all.entries += listing->size();
   reading.device = st.st_dev;
   reading.inode = st.st_ino;
   reading.modified = st.st_mtim;
@@ -185,7 +214,7 @@ std::shared_ptr<const Listing> readDirectory(const std::string& hostDir) {
 
 Listing::Listing(const names83::ShortNameTable& table, std::vector<std::uint32_t> numbers,
                  const std::vector<std::uint8_t>& types, bool sorted)
-    : table_(&table), numbers_(std::move(numbers)), sorted_(sorted), kinds_(table.size(), 0) {
+    : table_(&table), numbers_(std::move(numbers)), sortedCount_(sorted ? numbers_.size() : 0), kinds_(table.size(), 0) {
   for (std::size_t i = 0; i < numbers_.size(); ++i) kinds_[numbers_[i]] = static_cast<std::uint8_t>(types[i] + 1);
 }
 
@@ -193,13 +222,26 @@ Named Listing::named(std::uint32_t number) const {
   return Named{table_->hostName(number), table_->shortName(number), static_cast<unsigned char>(kinds_[number] - 1)};
 }
 
-void Listing::sortByHostName() const {
-  sortNames(numbers_, [this](std::uint32_t number) { return table_->hostName(number); });
-  sorted_ = true;
+// The first run sorted holds a catalogue's worth of entries; each later
+// one doubles what is sorted, and once that would be most of the
+// directory the whole of it is sorted.
+constexpr std::size_t FirstSortedRun = 2048;
+
+void Listing::sortThrough(std::size_t i) const {
+  const std::size_t size = numbers_.size();
+  std::size_t want = std::max({i + 1, 2 * sortedCount_, FirstSortedRun});
+  if (want >= size / 2) want = size;
+  const std::uint32_t* rest = numbers_.data() + sortedCount_;
+  const std::vector<NameKey> order = orderSmallest(size - sortedCount_, want - sortedCount_,
+                                                   [&](std::size_t k) { return table_->hostName(rest[k]); });
+  std::vector<std::uint32_t> reordered(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) reordered[k] = rest[order[k].index];
+  std::copy(reordered.begin(), reordered.end(), numbers_.begin() + static_cast<std::ptrdiff_t>(sortedCount_));
+  sortedCount_ = want;
 }
 
 Named Listing::at(std::size_t i) const {
-  if (!sorted_) sortByHostName();
+  if (i >= sortedCount_) sortThrough(i);
   return named(numbers_[i]);
 }
 
@@ -267,7 +309,7 @@ Named Listing::findHost(std::string_view hostName) const {
 }
 
 std::shared_ptr<const Listing> listDirectory(const std::string& hostDir) {
-  std::map<std::string, KeptReading>& all = kept();
+  std::map<std::string, KeptReading>& all = kept().byPath;
   const auto it = all.find(hostDir);
   if (it != all.end() && it->second.reusable) {
     struct stat st {};

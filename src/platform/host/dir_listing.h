@@ -52,7 +52,7 @@ class Listing {
           const std::vector<std::uint8_t>& types, bool sorted);
   // The host's entry type (DT_DIR, DT_REG, DT_LNK, DT_UNKNOWN ...) of the entry at position i.
   unsigned char typeAt(std::size_t i) const {
-    if (!sorted_) sortByHostName();
+    if (i >= sortedCount_) sortThrough(i);
     return static_cast<unsigned char>(kinds_[numbers_[i]] - 1);
   }
 
@@ -71,12 +71,17 @@ class Listing {
  private:
   bool present(std::uint32_t number) const { return number < kinds_.size() && kinds_[number] != 0; }
   Named named(std::uint32_t number) const;
-  void sortByHostName() const;
+  // Puts positions 0 to i, at least, in host-name order.
+  void sortThrough(std::size_t i) const;
   std::uint32_t firstFolded(std::string_view typed) const;
 
   const names83::ShortNameTable* table_;
-  mutable std::vector<std::uint32_t> numbers_;   // table entries; sorted on first use of at()
-  mutable bool sorted_;
+  // Table entries. The first sortedCount_ are the smallest host names in
+  // order, the rest in any order: a caller that reads only the start of a
+  // big directory (the catalogue takes 1,024 entries) has only that much
+  // sorted.
+  mutable std::vector<std::uint32_t> numbers_;
+  mutable std::size_t sortedCount_;
   std::vector<std::uint8_t> kinds_;              // by table entry number: 0 absent, else the host's entry type + 1
   // Case-ignoring lookups: the first scans, later ones use an index of the
   // first entry (by host name) of each spelling.

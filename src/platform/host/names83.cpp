@@ -11,7 +11,7 @@
 namespace dos::names83 {
 
 using host::Device;
-using host::deviceOf;
+using host::deviceOfName;
 
 namespace {
 
@@ -123,11 +123,25 @@ namespace {
 
 constexpr std::uint64_t EachByte = 0x0101010101010101u;
 
-// Up to eight bytes of text from at as one number, low byte first.
+// Up to eight bytes of text from at as one number, low byte first, the
+// rest zero. A short piece is read in whole loads that may overlap (their
+// common bytes agree, so or-ing them is exact): a copy of a few bytes
+// into a word read back at once would stall on every name.
 std::uint64_t loadWord(const char* at, std::size_t count) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, count);
-  return word;
+  auto load32 = [](const char* from) {
+    std::uint32_t part = 0;
+    std::memcpy(&part, from, sizeof part);
+    return std::uint64_t{part};
+  };
+  if (count == 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
+  if (count >= 4) return load32(at) | (load32(at + count - 4) << (8 * (count - 4)));
+  if (count == 0) return 0;
+  auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
+  return byte(0) | (byte(count / 2) << (8 * (count / 2))) | (byte(count - 1) << (8 * (count - 1)));
 }
 
 // The ASCII letters a to z of the eight bytes of word upper-cased.
@@ -159,7 +173,8 @@ std::uint64_t hashNameFolded(std::string_view name) { return hashWords<true>(nam
 
 std::uint32_t ShortNameTable::add(std::string_view host, std::uint64_t hostHash, std::string_view shortName,
                                   std::uint64_t shortHash) {
-  const std::size_t length = host.size() + shortName.size();
+  const bool same = host == shortName;
+  const std::size_t length = host.size() + (same ? 0 : shortName.size());
   if (length > blockFree_) {
     // Blocks start small, since most directories hold few names, and
     // double up to a limit.
@@ -172,24 +187,42 @@ std::uint32_t ShortNameTable::add(std::string_view host, std::uint64_t hostHash,
   char* text = blocks_.back().get() + offset;
   blockFree_ -= length;
   std::memcpy(text, host.data(), host.size());
-  std::memcpy(text + host.size(), shortName.data(), shortName.size());
+  if (!same) std::memcpy(text + host.size(), shortName.data(), shortName.size());
   const auto number = static_cast<std::uint32_t>(entries_.size());
   entries_.push_back(Entry{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint16_t>(offset),
-                           static_cast<std::uint16_t>(host.size()), static_cast<std::uint8_t>(shortName.size())});
-  byHost_.insert(number, hostHash, [this](std::uint32_t n) { return hashName(hostName(n)); });
-  byShort_.insert(number, shortHash, [this](std::uint32_t n) { return hashName(this->shortName(n)); });
+                           static_cast<std::uint16_t>(host.size()),
+                           same ? SameAsHost : static_cast<std::uint8_t>(shortName.size())});
+  // An index that is up to date takes the entry now, its hash being known;
+  // one that lags behind takes it when it is next brought up.
+  if (hostIndexed_ == number) {
+    byHost_.insert(number, hostHash, [this](std::uint32_t n) { return hashName(hostName(n)); });
+    ++hostIndexed_;
+  }
+  if (shortIndexed_ == number) {
+    byShort_.insert(number, shortHash, [this](std::uint32_t n) { return hashName(this->shortName(n)); });
+    ++shortIndexed_;
+  }
   return number;
 }
 
-void ShortNameTable::reserve(std::size_t more) {
-  entries_.reserve(entries_.size() + more);
-  byHost_.reserve(entries_.size() + more, [this](std::uint32_t n) { return hashName(hostName(n)); });
-  byShort_.reserve(entries_.size() + more, [this](std::uint32_t n) { return hashName(shortName(n)); });
+void ShortNameTable::indexHostNames() const {
+  if (hostIndexed_ == entries_.size()) return;
+  auto hashOf = [this](std::uint32_t n) { return hashName(hostName(n)); };
+  byHost_.reserve(entries_.size(), hashOf);
+  for (; hostIndexed_ < entries_.size(); ++hostIndexed_) byHost_.insert(hostIndexed_, hashOf(hostIndexed_), hashOf);
+}
+
+void ShortNameTable::indexShortNames() const {
+  if (shortIndexed_ == entries_.size()) return;
+  auto hashOf = [this](std::uint32_t n) { return hashName(shortName(n)); };
+  byShort_.reserve(entries_.size(), hashOf);
+  for (; shortIndexed_ < entries_.size(); ++shortIndexed_) byShort_.insert(shortIndexed_, hashOf(shortIndexed_), hashOf);
 }
 
 std::uint32_t ShortNameTable::numberOf(std::string_view host) const { return numberOf(host, hashName(host)); }
 
 std::uint32_t ShortNameTable::numberOf(std::string_view host, std::uint64_t hash) const {
+  indexHostNames();
   const std::size_t slot = byHost_.find(hash, [&](std::uint32_t n) { return hostName(n) == host; });
   return slot == SlotIndex::NotFound ? None : byHost_.numberAt(slot);
 }
@@ -197,6 +230,7 @@ std::uint32_t ShortNameTable::numberOf(std::string_view host, std::uint64_t hash
 std::uint32_t ShortNameTable::numberOfShort(std::string_view name) const { return numberOfShort(name, hashName(name)); }
 
 std::uint32_t ShortNameTable::numberOfShort(std::string_view name, std::uint64_t hash) const {
+  indexShortNames();
   const std::size_t slot = byShort_.find(hash, [&](std::uint32_t n) { return shortName(n) == name; });
   return slot == SlotIndex::NotFound ? None : byShort_.numberAt(slot);
 }
@@ -209,7 +243,7 @@ std::string_view ShortNameTable::find(std::string_view host) const {
 void ShortNameTable::assign(const std::vector<std::string>& present) {
   const std::vector<std::string_view> views(present.begin(), present.end());
   std::vector<std::uint32_t> numbers;
-  assign(views, numbers);
+  assign(views, numbers, AliasOrder::AsGiven);
 }
 
 namespace {
@@ -234,16 +268,31 @@ bool sameUpperForm(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void ShortNameTable::assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers) {
-  // A directory read again usually holds no name that is new to it.
+void ShortNameTable::assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers,
+                            AliasOrder order) {
+  // A directory read again usually holds no name that is new to it; one
+  // read for the first time holds nothing but new names, and no name
+  // given before can stand in the way of a plain one.
+  const bool firstPass = entries_.empty();
+  numbers.assign(present.size(), None);
+  if (present.empty()) return;
+  // The names new to the table, by position in present: in a first pass
+  // every one, without a list of them.
   std::vector<std::uint32_t> fresh;
-  numbers.resize(present.size());
-  for (std::size_t i = 0; i < present.size(); ++i) {
-    numbers[i] = numberOf(present[i]);
-    if (numbers[i] == None) fresh.push_back(static_cast<std::uint32_t>(i));
+  if (firstPass) {
+    // The plain names of a first pass go in unindexed (see add).
+    hostIndexed_ = None;
+    shortIndexed_ = None;
+  } else {
+    for (std::size_t i = 0; i < present.size(); ++i) {
+      numbers[i] = numberOf(present[i]);
+      if (numbers[i] == None) fresh.push_back(static_cast<std::uint32_t>(i));
+    }
+    if (fresh.empty()) return;
   }
-  if (fresh.empty()) return;
-  reserve(fresh.size());
+  const std::size_t freshCount = firstPass ? present.size() : fresh.size();
+  auto freshAt = [&](std::size_t k) { return firstPass ? static_cast<std::uint32_t>(k) : fresh[k]; };
+  entries_.reserve(entries_.size() + freshCount);
 
   // The valid upper-case forms of this pass: no alias may take any of
   // them, and a form that two names share is a case twin. Case does not
@@ -255,13 +304,25 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
   SlotIndex validForms;
   validForms.reserve(present.size(), [](std::uint32_t) { return std::uint64_t{0}; });
   auto hashOfForm = [&](std::uint32_t first) { return hashNameFolded(present[first]); };
+  // In a big directory the slot of each form is a miss in the cache; the
+  // hashes are made a few names ahead, and their slots asked for then.
+  constexpr std::size_t Ahead = 8;
+  std::array<std::uint64_t, Ahead> aheadHashes{};
+  for (std::size_t i = 0; i < std::min(Ahead, present.size()); ++i) {
+    aheadHashes[i] = hashNameFolded(present[i]);
+    validForms.prefetch(aheadHashes[i]);
+  }
   for (std::size_t i = 0; i < present.size(); ++i) {
     const std::string_view name = present[i];
+    const std::uint64_t hash = aheadHashes[i % Ahead];
+    if (i + Ahead < present.size()) {
+      aheadHashes[i % Ahead] = hashNameFolded(present[i + Ahead]);
+      validForms.prefetch(aheadHashes[i % Ahead]);
+    }
     // A host file named like a device (con.log, Nul.txt, prn) is shown
     // under an alias: its plain name, typed, means the device, so only
     // the alias can reach the file.
-    if (!isValidShortName(name) || deviceOf(name) != Device::None) continue;
-    const std::uint64_t hash = hashNameFolded(name);
+    if (!isValidShortName(name) || deviceOfName(name) != Device::None) continue;
     const std::size_t slot = validForms.find(hash, [&](std::uint32_t first) { return sameUpperForm(name, present[first]); });
     if (slot == SlotIndex::NotFound) {
       validForms.insert(static_cast<std::uint32_t>(i), hash, hashOfForm);
@@ -280,19 +341,42 @@ void ShortNameTable::assign(const std::vector<std::string_view>& present, std::v
   // that a valid host name of the same pass would have had. Whether a name
   // is plain does not depend on the order: only a name of the same form
   // could take its form first, and then the form is a twin.
+  // A plain name is at most 12 characters, and its hash is the folded
+  // hash of the host name; a host name without lower-case letters is its
+  // own upper-case form and hashes alike.
   std::vector<std::uint32_t> needAlias;
-  std::string upper;
-  for (const std::uint32_t i : fresh) {
+  std::array<char, NameMax + 1 + ExtMax> upperText{};
+  for (std::size_t k = 0; k < freshCount; ++k) {
+    const std::uint32_t i = freshAt(k);
     if (formKind[i] == Unique) {
-      upper.assign(present[i]);
-      for (char& ch : upper) ch = upperChar(ch);
-      const std::uint64_t hash = hashName(upper);
+      const std::string_view name = present[i];
+      bool hadLower = false;
+      for (std::size_t c = 0; c < name.size(); ++c) {
+        upperText[c] = upperChar(name[c]);
+        hadLower |= upperText[c] != name[c];
+      }
+      const std::string_view upper(upperText.data(), name.size());
+      if (firstPass) {
+        // The indexes take no entry in a first pass (see add): no hash.
+        numbers[i] = add(name, 0, upper, 0);
+        continue;
+      }
+      const std::uint64_t hash = hashNameFolded(name);
       if (numberOfShort(upper, hash) == None) {
-        numbers[i] = add(present[i], hashName(present[i]), upper, hash);
+        numbers[i] = add(name, hadLower ? hashName(name) : hash, upper, hash);
         continue;
       }
     }
     needAlias.push_back(i);
+  }
+  if (firstPass) {
+    hostIndexed_ = 0;
+    shortIndexed_ = 0;
+    if (needAlias.empty()) return;
+  }
+
+  if (order == AliasOrder::ByHostName) {
+    std::sort(needAlias.begin(), needAlias.end(), [&](std::uint32_t a, std::uint32_t b) { return present[a] < present[b]; });
   }
 
   // An alias is made of the first six characters of the base, the number

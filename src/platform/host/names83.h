@@ -65,6 +65,10 @@ class SlotIndex {
     }
   }
   std::uint32_t numberAt(std::size_t slot) const { return slots_[slot] - 1; }
+  // Asks the processor for the first slot of hash ahead of a find.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+  }
   void replaceAt(std::size_t slot, std::uint32_t number) { slots_[slot] = number + 1; }
 
   // Makes room for count numbers in all.
@@ -123,17 +127,20 @@ class ShortNameTable {
   ShortNameTable(ShortNameTable&&) = default;
   ShortNameTable& operator=(ShortNameTable&&) = default;
 
-  // Gives every name of present (the directory's host names, each once;
-  // the listing passes them in host-name order) that has none yet its 8.3
+  // Gives every name of present (the directory's host names, each once)
+  // that has none yet its 8.3
   // name: its upper-case form when that is a valid 8.3 name whose stem is
   // no device name (CON, NUL, PRN), no other
   // present name has the same upper-case form and no other host name holds
-  // it; else, in present's order, the alias with the smallest free
-  // number. An alias is free when no host name holds it and no
+  // it; else, in present's order or in host-name (byte) order as order
+  // says, the alias with the smallest free
+  // number. Which names are plain does not depend on the order, so a
+  // listing passes its names as the host gave them and ByHostName. An alias is free when no host name holds it and no
   // present name has it as its upper-case form. numbers receives the
   // entry number of each present name, in present's order.
-  void assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers);
-  void assign(const std::vector<std::string>& present);
+  enum class AliasOrder { AsGiven, ByHostName };
+  void assign(const std::vector<std::string_view>& present, std::vector<std::uint32_t>& numbers, AliasOrder order);
+  void assign(const std::vector<std::string>& present);   // AsGiven
 
   // The 8.3 name of a host name; empty when it has none yet.
   std::string_view find(std::string_view hostName) const;
@@ -148,11 +155,15 @@ class ShortNameTable {
   }
   std::string_view shortName(std::uint32_t number) const {
     const Entry& entry = entries_[number];
-    return {blocks_[entry.block].get() + entry.offset + entry.hostLength, entry.shortLength};
+    const char* host = blocks_[entry.block].get() + entry.offset;
+    if (entry.shortLength == SameAsHost) return {host, entry.hostLength};
+    return {host + entry.hostLength, entry.shortLength};
   }
 
  private:
-  // Where the host name and, right after it, the 8.3 name are kept.
+  // Where the host name and, right after it, the 8.3 name are kept; a
+  // host name that is its own 8.3 name (README.TXT) is kept once.
+  static constexpr std::uint8_t SameAsHost = 0xFF;
   struct Entry {
     std::uint32_t block;
     std::uint16_t offset;
@@ -163,14 +174,20 @@ class ShortNameTable {
   std::uint32_t add(std::string_view host, std::uint64_t hostHash, std::string_view shortName, std::uint64_t shortHash);
   std::uint32_t numberOf(std::string_view hostName, std::uint64_t hash) const;
   std::uint32_t numberOfShort(std::string_view shortName, std::uint64_t hash) const;
-  void reserve(std::size_t more);
+  // The indexes are brought up to the entries only when a lookup needs
+  // them: a directory listed once and never searched by name (a big one
+  // shown at start, say) never pays for them.
+  void indexHostNames() const;
+  void indexShortNames() const;
 
   std::vector<Entry> entries_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockSize_ = 0;
   std::size_t blockFree_ = 0;
-  SlotIndex byHost_;
-  SlotIndex byShort_;
+  mutable SlotIndex byHost_;
+  mutable SlotIndex byShort_;
+  mutable std::uint32_t hostIndexed_ = 0;    // entries below this number are in byHost_
+  mutable std::uint32_t shortIndexed_ = 0;   // and in byShort_
 };
 
 }  // namespace dos::names83

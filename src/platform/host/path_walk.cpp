@@ -12,26 +12,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/host/descriptor.h"
 #include "platform/host/dir_listing.h"
 
 namespace dos::host {
 
 namespace {
-
-// A descriptor that closes itself.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // One component still to walk: as typed in the DOS path (matched by 8.3
 // or host name, the last one may be a name to create), or a host name
@@ -124,6 +110,8 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
 
   int linksFollowed = 0;
   std::vector<std::string> linkComponents;   // of the link the last component names
+  // The walk starts in a directory, and "." and ".." keep it in one.
+  bool inDirectory = true;
   while (!pending.empty()) {
     const std::string part = pending.back().text;
     const bool typedPart = pending.back().typed;
@@ -154,6 +142,7 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
       name = found.hostName;
       if (found.type != DT_LNK && found.type != DT_UNKNOWN) {
         // The directory says what the entry is, and it is no link.
+        inDirectory = found.type == DT_DIR;
         result.components.push_back(std::move(name));
         continue;
       }
@@ -171,6 +160,7 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
       return std::nullopt;
     }
     if (!S_ISLNK(st.st_mode)) {
+      inDirectory = S_ISDIR(st.st_mode);
       result.components.push_back(std::move(name));
       continue;
     }
@@ -197,6 +187,7 @@ std::optional<ResolvedPath> walkBeneath(const std::string& root, std::vector<std
     for (auto it = targetParts.rbegin(); it != targetParts.rend(); ++it) pending.push_back(Pending{std::move(*it), false});
   }
   result.hostPath = joinComponents(root, result.components);
+  result.knownDirectory = result.exists && inDirectory;
   return result;
 }
 

@@ -42,6 +42,11 @@ struct ResolvedPath {
   // the host path of the link entry itself, which is what deleting or
   // renaming the entry acts on. Empty otherwise.
   std::string linkEntry;
+  // The walk itself learnt that the path names a directory (its listing
+  // typed the last entry so, or the path stops at the walk's starting
+  // directory or one above it), so no look at the host need confirm it.
+  // False says nothing either way.
+  bool knownDirectory = false;
 };
 
 // Empty when the drive is not mapped, a directory along the way does not
@@ -76,6 +81,9 @@ std::string_view lastComponent(std::string_view dosPath);
 // extension: the DOS devices, reached from any directory.
 enum class Device { None, Console, Null, Printer };
 Device deviceOf(std::string_view dosPath);
+// The same for one component (no drive, no separator), as a listing asks
+// it of every name.
+Device deviceOfName(std::string_view name);
 
 // Sets up the process once: SIGXFSZ and SIGPIPE ignored, so that a full
 // file or a printer command that has ended shows as a failed write, and
