@@ -13,12 +13,8 @@
 #include <cstring>
 
 #include "console/errors.h"
-#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-
-int storeCursor = 0;
-std::uint32_t copyBufferSize = 0;
 
 namespace {
 
@@ -37,16 +33,6 @@ enum Offset : std::size_t {
   TagStateAt = 24, MethodAt = 25, PackedSizeAt = 26, MemberAt = 30, CrcAt = 34, FieldsEnd = 36,
 };
 
-unsigned char* conventionalStore = nullptr;
-bool expandedInUse = false;
-bool storeOpen = false;
-std::uint16_t emsHandle = 0;
-std::uint16_t pageFrameSegment = 0;
-void* copyBufferBlock = nullptr;
-// True while logical page p sits in physical page p for every page of the
-// store; a single-record copy changes the mapping.
-bool wholeStoreMapped = false;
-
 // Every expanded-memory call goes through here: busy (82h) is asked again,
 // any other failure ends the program with error 22.
 template <typename Call>
@@ -57,36 +43,6 @@ void emsCall(Call call) {
     if (status == 0x82) continue;
     fatal(Message::EmsError, static_cast<int>(status));
   }
-}
-
-void mapPage(std::uint8_t physical, std::uint16_t logical) {
-  emsCall([&] { return dos::emsMapPage(physical, logical, emsHandle); });
-}
-
-// The slot for a single-record copy: its logical page goes into physical
-// page 0 (and, as for page 0, page 1 into physical page 1).
-unsigned char* slotForCopy(int index) {
-  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
-  if (!expandedInUse) return conventionalStore + offset;
-  const auto logical = static_cast<std::uint16_t>(index / SlotsPerPage);
-  wholeStoreMapped = false;
-  mapPage(0, logical);
-  if (logical == 0) mapPage(1, 1);
-  return dos::emsPhysicalPage(0) + offset % dos::EmsPageSize;
-}
-
-// The in-place operations see the whole store: logical page p in physical
-// page p, for every page.
-void mapWholeStore() {
-  if (!expandedInUse || wholeStoreMapped) return;
-  for (std::uint16_t page = 0; page < StorePages; ++page) mapPage(static_cast<std::uint8_t>(page), page);
-  wholeStoreMapped = true;
-}
-
-unsigned char* slotInPlace(int index) {
-  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
-  if (!expandedInUse) return conventionalStore + offset;
-  return dos::emsPhysicalPage(index / SlotsPerPage) + offset % dos::EmsPageSize;
 }
 
 template <typename T>
@@ -130,13 +86,45 @@ void decode(const unsigned char* slot, FileEntry& entry) {
   entry.crc = load<std::uint16_t>(slot, CrcAt);
 }
 
-bool openRecordBlock() {
+}  // namespace
+
+void RecordStore::mapPage(std::uint8_t physical, std::uint16_t logical) {
+  emsCall([&] { return dos::emsMapPage(physical, logical, emsHandle); });
+}
+
+// The slot for a single-record copy: its logical page goes into physical
+// page 0 (and, as for page 0, page 1 into physical page 1).
+unsigned char* RecordStore::slotForCopy(int index) {
+  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
+  if (!expandedInUse) return conventionalStore + offset;
+  const auto logical = static_cast<std::uint16_t>(index / SlotsPerPage);
+  wholeStoreMapped = false;
+  mapPage(0, logical);
+  if (logical == 0) mapPage(1, 1);
+  return dos::emsPhysicalPage(0) + offset % dos::EmsPageSize;
+}
+
+// The in-place operations see the whole store: logical page p in physical
+// page p, for every page.
+void RecordStore::mapWholeStore() {
+  if (!expandedInUse || wholeStoreMapped) return;
+  for (std::uint16_t page = 0; page < StorePages; ++page) mapPage(static_cast<std::uint8_t>(page), page);
+  wholeStoreMapped = true;
+}
+
+unsigned char* RecordStore::slotInPlace(int index) {
+  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
+  if (!expandedInUse) return conventionalStore + offset;
+  return dos::emsPhysicalPage(index / SlotsPerPage) + offset % dos::EmsPageSize;
+}
+
+bool RecordStore::openRecordBlock(bool concurrentDos) {
   expandedInUse = !concurrentDos && dos::emsDevicePresent();
   wholeStoreMapped = false;
   if (expandedInUse) {
     emsCall([] { return dos::emsGetStatus(); });
-    emsCall([] { return dos::emsGetPageFrame(pageFrameSegment); });
-    emsCall([] { return dos::emsAllocatePages(StorePages, emsHandle); });
+    emsCall([this] { return dos::emsGetPageFrame(pageFrameSegment); });
+    emsCall([this] { return dos::emsAllocatePages(StorePages, emsHandle); });
     // A fresh store holds blank records, as a fresh conventional block does.
     mapWholeStore();
     for (int page = 0; page < StorePages; ++page) std::memset(dos::emsPhysicalPage(page), 0, dos::EmsPageSize);
@@ -148,7 +136,7 @@ bool openRecordBlock() {
   return conventionalStore != nullptr;
 }
 
-void openCopyBuffer() {
+void RecordStore::openCopyBuffer() {
   if (copyBufferBlock != nullptr) dos::releaseMemory(copyBufferBlock);
   std::uint32_t largest = 0;
   std::uint32_t paragraphs = CopyBufferParagraphs;
@@ -161,19 +149,17 @@ void openCopyBuffer() {
   transfer.data = static_cast<unsigned char*>(copyBufferBlock);
 }
 
-}  // namespace
-
-void openStore(bool first) {
+void RecordStore::openStore(bool first, bool concurrentDos) {
   bool haveRecords = storeOpen;
-  if (first && !storeOpen) haveRecords = storeOpen = openRecordBlock();
+  if (first && !storeOpen) haveRecords = storeOpen = openRecordBlock(concurrentDos);
   openCopyBuffer();
   if (copyBufferSize == 0 || !haveRecords) fatal(Message::NotEnoughMemory);
 }
 
-void closeStore(bool final) {
+void RecordStore::closeStore(bool final) {
   if (final && storeOpen) {
     if (expandedInUse) {
-      emsCall([] { return dos::emsDeallocatePages(emsHandle); });
+      emsCall([this] { return dos::emsDeallocatePages(emsHandle); });
     } else {
       dos::releaseMemory(conventionalStore);
       conventionalStore = nullptr;
@@ -188,24 +174,24 @@ void closeStore(bool final) {
   copyBufferSize = 0;
 }
 
-void getRecord(int index, FileEntry& entry) {
+void RecordStore::getRecord(int index, FileEntry& entry) {
   storeCursor = index;
   decode(slotForCopy(index), entry);
 }
 
-void putRecord(const FileEntry& entry) { encode(entry, slotForCopy(storeCursor)); }
+void RecordStore::putRecord(const FileEntry& entry) { encode(entry, slotForCopy(storeCursor)); }
 
-void moveRecords(int destination, int source, int count) {
+void RecordStore::moveRecords(int destination, int source, int count) {
   mapWholeStore();
   for (int i = 0; i < count; ++i) std::memmove(slotInPlace(destination + i), slotInPlace(source + i), SlotSize);
 }
 
-int compareRecords(int a, int b) {
+int RecordStore::compareRecords(int a, int b) {
   mapWholeStore();
   return std::memcmp(slotInPlace(a) + NameAt, slotInPlace(b) + NameAt, KeyLength);
 }
 
-void swapRecords(int a, int b) {
+void RecordStore::swapRecords(int a, int b) {
   mapWholeStore();
   unsigned char held[SlotSize];
   unsigned char* first = slotInPlace(a);
@@ -215,4 +201,3 @@ void swapRecords(int a, int b) {
   std::memcpy(second, held, SlotSize);
 }
 
-bool storeInExpandedMemory() { return expandedInUse; }

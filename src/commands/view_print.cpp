@@ -17,6 +17,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "commands/session.h"
 #include "console/console.h"
 #include "console/options.h"
 #include "fileops/transfer_buffer.h"
@@ -54,7 +55,7 @@ class PrinterSession {
 
 }  // namespace
 
-void viewFile(FileEntry& entry, bool print) {
+void viewFile(Session& session, FileEntry& entry, bool print) {
   if (entry.isDirectory()) return;
 
   PrinterSession printer;
@@ -66,7 +67,7 @@ void viewFile(FileEntry& entry, bool print) {
   int lines = 0;
   int column = -1;
   newLine();
-  transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
+  transfer.inputCount = std::min<std::uint32_t>(session.store.copyBufferSize, ViewRegion);
   transfer.inputPosition = InputEmpty;
 
   // What the text is read through: the member's decoders while zoomed, the
@@ -97,7 +98,7 @@ void viewFile(FileEntry& entry, bool print) {
       // may have consumed bytes, or found the file empty, so the reader
       // starts over at the beginning of the file.
       dos::seekFile(input.get(), 0, 0);
-      transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
+      transfer.inputCount = std::min<std::uint32_t>(session.store.copyBufferSize, ViewRegion);
       transfer.inputPosition = InputEmpty;
     }
   }
