@@ -89,7 +89,8 @@ void extractBench(benchmark::State& state, const char* archiveName, int method, 
   for (auto _ : state) {
     selectMember(entry);
     dos::File out(dos::createFile(output));
-    if (extractMember(out.get(), entry, archives().copyBufferSize()) != 0 || extractedCrc() != entry.crc) state.SkipWithError("extraction failed");
+    if (extractMember(out.get(), entry, archives().copyBufferSize()) != 0 || extractedCrc() != entry.crc)
+      state.SkipWithError("extraction failed");
   }
   zoomState = ZoomState::Off;
   archiveHandle = dos::NoHandle;

@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::changeDirectory("C:\\OUT");
   catalogue.currentDir = "C:\\OUT";
   FileEntry squeezed = fuzz::fileEntry("INPUT.BQN", static_cast<std::int64_t>(copy.size()));
-  const std::string console = printed("Q U", [&] { if (Stop stop = unsqueezeEntry(fuzz::copying(), squeezed, "C:\\BACK", false)) abandon(*stop); });
+  const std::string console = printed("Q U", [&] {
+    if (Stop stop = unsqueezeEntry(fuzz::copying(), squeezed, "C:\\BACK", false)) abandon(*stop);
+  });
   FUZZ_CHECK(console == "(INPUT.BIN)", "Q U printed \"%s\"", console.c_str());
   const std::vector<std::string> back = fuzz::folderNames("BACK");
   FUZZ_CHECK(back.size() == 1 && back[0] == "input.bin", "Q U made %zu files", back.size());

@@ -89,16 +89,16 @@ void decode(const unsigned char* slot, FileEntry& entry) {
 }  // namespace
 
 void RecordStore::mapPage(std::uint8_t physical, std::uint16_t logical) {
-  emsCall([&] { return dos::emsMapPage(physical, logical, emsHandle); });
+  emsCall([&] { return dos::emsMapPage(physical, logical, emsHandle_); });
 }
 
 // The slot for a single-record copy: its logical page goes into physical
 // page 0 (and, as for page 0, page 1 into physical page 1).
 unsigned char* RecordStore::slotForCopy(int index) {
   const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
-  if (!expandedInUse) return conventionalStore + offset;
+  if (!expandedInUse_) return conventionalStore_ + offset;
   const auto logical = static_cast<std::uint16_t>(index / SlotsPerPage);
-  wholeStoreMapped = false;
+  wholeStoreMapped_ = false;
   mapPage(0, logical);
   if (logical == 0) mapPage(1, 1);
   return dos::emsPhysicalPage(0) + offset % dos::EmsPageSize;
@@ -107,69 +107,69 @@ unsigned char* RecordStore::slotForCopy(int index) {
 // The in-place operations see the whole store: logical page p in physical
 // page p, for every page.
 void RecordStore::mapWholeStore() {
-  if (!expandedInUse || wholeStoreMapped) return;
+  if (!expandedInUse_ || wholeStoreMapped_) return;
   for (std::uint16_t page = 0; page < StorePages; ++page) mapPage(static_cast<std::uint8_t>(page), page);
-  wholeStoreMapped = true;
+  wholeStoreMapped_ = true;
 }
 
 unsigned char* RecordStore::slotInPlace(int index) {
   const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
-  if (!expandedInUse) return conventionalStore + offset;
+  if (!expandedInUse_) return conventionalStore_ + offset;
   return dos::emsPhysicalPage(index / SlotsPerPage) + offset % dos::EmsPageSize;
 }
 
 bool RecordStore::openRecordBlock(bool concurrentDos) {
-  expandedInUse = !concurrentDos && dos::emsDevicePresent();
-  wholeStoreMapped = false;
-  if (expandedInUse) {
+  expandedInUse_ = !concurrentDos && dos::emsDevicePresent();
+  wholeStoreMapped_ = false;
+  if (expandedInUse_) {
     emsCall([] { return dos::emsGetStatus(); });
-    emsCall([this] { return dos::emsGetPageFrame(pageFrameSegment); });
-    emsCall([this] { return dos::emsAllocatePages(StorePages, emsHandle); });
+    emsCall([this] { return dos::emsGetPageFrame(pageFrameSegment_); });
+    emsCall([this] { return dos::emsAllocatePages(StorePages, emsHandle_); });
     // A fresh store holds blank records, as a fresh conventional block does.
     mapWholeStore();
     for (int page = 0; page < StorePages; ++page) std::memset(dos::emsPhysicalPage(page), 0, dos::EmsPageSize);
     return true;
   }
   std::uint32_t largest = 0;
-  conventionalStore = static_cast<unsigned char*>(dos::allocateMemory(StoreParagraphs, &largest));
-  if (conventionalStore != nullptr) std::memset(conventionalStore, 0, StoreBytes);
-  return conventionalStore != nullptr;
+  conventionalStore_ = static_cast<unsigned char*>(dos::allocateMemory(StoreParagraphs, &largest));
+  if (conventionalStore_ != nullptr) std::memset(conventionalStore_, 0, StoreBytes);
+  return conventionalStore_ != nullptr;
 }
 
 void RecordStore::openCopyBuffer() {
-  if (copyBufferBlock != nullptr) dos::releaseMemory(copyBufferBlock);
+  if (copyBufferBlock_ != nullptr) dos::releaseMemory(copyBufferBlock_);
   std::uint32_t largest = 0;
   std::uint32_t paragraphs = CopyBufferParagraphs;
-  copyBufferBlock = dos::allocateMemory(paragraphs, &largest);
-  if (copyBufferBlock == nullptr && largest > 0) {
+  copyBufferBlock_ = dos::allocateMemory(paragraphs, &largest);
+  if (copyBufferBlock_ == nullptr && largest > 0) {
     paragraphs = largest < CopyBufferParagraphs ? largest : CopyBufferParagraphs;
-    copyBufferBlock = dos::allocateMemory(paragraphs, &largest);
+    copyBufferBlock_ = dos::allocateMemory(paragraphs, &largest);
   }
-  copyBufferSize = copyBufferBlock != nullptr ? paragraphs * 16 : 0;
-  transfer.data = static_cast<unsigned char*>(copyBufferBlock);
+  copyBufferSize = copyBufferBlock_ != nullptr ? paragraphs * 16 : 0;
+  transfer.data = static_cast<unsigned char*>(copyBufferBlock_);
 }
 
 void RecordStore::openStore(bool first, bool concurrentDos) {
-  bool haveRecords = storeOpen;
-  if (first && !storeOpen) haveRecords = storeOpen = openRecordBlock(concurrentDos);
+  bool haveRecords = storeOpen_;
+  if (first && !storeOpen_) haveRecords = storeOpen_ = openRecordBlock(concurrentDos);
   openCopyBuffer();
   if (copyBufferSize == 0 || !haveRecords) fatal(Message::NotEnoughMemory);
 }
 
 void RecordStore::closeStore(bool final) {
-  if (final && storeOpen) {
-    if (expandedInUse) {
-      emsCall([this] { return dos::emsDeallocatePages(emsHandle); });
+  if (final && storeOpen_) {
+    if (expandedInUse_) {
+      emsCall([this] { return dos::emsDeallocatePages(emsHandle_); });
     } else {
-      dos::releaseMemory(conventionalStore);
-      conventionalStore = nullptr;
+      dos::releaseMemory(conventionalStore_);
+      conventionalStore_ = nullptr;
     }
-    storeOpen = false;
-    expandedInUse = false;
-    wholeStoreMapped = false;
+    storeOpen_ = false;
+    expandedInUse_ = false;
+    wholeStoreMapped_ = false;
   }
-  if (copyBufferBlock != nullptr) dos::releaseMemory(copyBufferBlock);
-  copyBufferBlock = nullptr;
+  if (copyBufferBlock_ != nullptr) dos::releaseMemory(copyBufferBlock_);
+  copyBufferBlock_ = nullptr;
   transfer.data = nullptr;
   copyBufferSize = 0;
 }

@@ -7,7 +7,9 @@
 // and the in-place operations while browsing; closeStore(false) and
 // openStore(false, ...) around the shell escape; closeStore(true) at the end.
 // The session owns the one store of a run; every catalogue is a view over
-// its slots, and a store still open when it goes is closed.
+// its slots, and a store still open when it goes is closed. Stores apart
+// keep apart records in conventional memory; in expanded memory they would
+// share the one page frame, so a run opens only one.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,7 @@ class RecordStore {
  public:
   RecordStore() = default;
   ~RecordStore() {
-    if (storeOpen || copyBufferBlock != nullptr) closeStore(true);
+    if (storeOpen_ || copyBufferBlock_ != nullptr) closeStore(true);
   }
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
@@ -34,7 +36,7 @@ class RecordStore {
   void moveRecords(int destination, int source, int count);   // ascending copy
   int compareRecords(int a, int b);              // the 11-byte name+ext keys, unsigned
   void swapRecords(int a, int b);
-  bool storeInExpandedMemory() const { return expandedInUse; }
+  bool storeInExpandedMemory() const { return expandedInUse_; }
 
   int storeCursor = 0;                 // the slot putRecord writes
   std::uint32_t copyBufferSize = 0;    // bytes, at most 65,520
@@ -47,13 +49,13 @@ class RecordStore {
   void mapWholeStore();
   unsigned char* slotInPlace(int index);
 
-  unsigned char* conventionalStore = nullptr;
-  bool expandedInUse = false;
-  bool storeOpen = false;
-  std::uint16_t emsHandle = 0;
-  std::uint16_t pageFrameSegment = 0;
-  void* copyBufferBlock = nullptr;
+  unsigned char* conventionalStore_ = nullptr;
+  bool expandedInUse_ = false;
+  bool storeOpen_ = false;
+  std::uint16_t emsHandle_ = 0;
+  std::uint16_t pageFrameSegment_ = 0;
+  void* copyBufferBlock_ = nullptr;
   // True while logical page p sits in physical page p for every page of the
   // store; a single-record copy changes the mapping.
-  bool wholeStoreMapped = false;
+  bool wholeStoreMapped_ = false;
 };

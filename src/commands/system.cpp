@@ -110,7 +110,8 @@ void showFreeSpace(const Session& session) {
     warn(Message::InvalidDrive);
     return;
   }
-  consolePrint("\n%lldK remaining on drive %c:\n", static_cast<long long>(driveFreeK(drive, session.options.concurrentDos)), letter);
+  const std::int64_t free = driveFreeK(drive, session.options.concurrentDos);
+  consolePrint("\n%lldK remaining on drive %c:\n", static_cast<long long>(free), letter);
 }
 
 void shellEscape(Session& session) {

@@ -153,7 +153,8 @@ void startUp(Session& session) {
 
   session.store.openStore(true, session.options.concurrentDos);
   // A first word that is refused leaves the start directory logged.
-  if (!logDirectory(session.store, firstWord.empty() ? std::string_view(catalogue.logSpec) : std::string_view(firstWord)))
+  const std::string_view first = firstWord.empty() ? std::string_view(catalogue.logSpec) : std::string_view(firstWord);
+  if (!logDirectory(session.store, first))
     logDirectory(session.store, catalogue.logSpec);
 }
 

@@ -47,7 +47,8 @@ Stop makeRoomFor(std::string_view output, std::string_view destination, std::int
   return {};
 }
 
-Stop passOnUnchanged(CopyContext context, FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
+Stop passOnUnchanged(CopyContext context, FileEntry& entry, std::string_view destination, std::string_view name,
+                     bool loggedFlag) {
   if (loggedFlag) {
     tagEntry(context.store, entry, TagUntagQuietly);
     return {};

@@ -224,4 +224,31 @@ TEST_F(CatalogueCopyBuffer, TakesTheLargestBlockWhenShort) {
   }
 }
 
+// A store is an object of its own: the records and the cursor of one are
+// not another's, and a store that goes gives its memory back.
+TEST_F(CatalogueCopyBuffer, EachStoreKeepsItsOwnRecordsAndCursor) {
+  ::setenv("VORDEL_MEMORY", "300000", 1);   // room for two stores, not three
+  open();
+  {
+    RecordStore other;
+    other.openStore(true, false);
+    EXPECT_EQ(other.copyBufferSize, 65520u);
+    store.storeCursor = 5;
+    store.putRecord(recordFor(5));
+    other.storeCursor = 5;
+    other.putRecord(recordFor(900));
+    FileEntry entry;
+    store.getRecord(7, entry);
+    EXPECT_EQ(other.storeCursor, 5) << "a read of one store moved the other's cursor";
+    other.getRecord(5, entry);
+    expectSame(entry, recordFor(900), 5);
+    store.getRecord(5, entry);
+    expectSame(entry, recordFor(5), 5);
+  }
+  // The other store's record block is free again.
+  void* block = dos::allocateMemory(4096, nullptr);
+  EXPECT_NE(block, nullptr);
+  dos::releaseMemory(block);
+}
+
 }  // namespace
