@@ -18,6 +18,7 @@
 #include "bench_text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "console/options.h"
 #include "platform/dos.h"
 
 namespace {
@@ -36,7 +37,7 @@ class Archives {
     char pattern[] = "/tmp/vordel-bench-arc-XXXXXX";
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
-    openStore(true);
+    store_.openStore(true, options_.concurrentDos);
     catalogue.logSpec = "C:*.*";
     catalogue.currentDir = "C:\\";
     catalogue.loggedDrive = 2;
@@ -45,13 +46,16 @@ class Archives {
           std::system(("cd " + root_ + " && arc a crunch.arc member.dat >/dev/null && arc aq squash.arc member.dat >/dev/null").c_str()) == 0;
   }
   ~Archives() {
-    closeStore(true);
+    store_.closeStore(true);
     std::filesystem::remove_all(root_);
   }
   bool ok() const { return ok_; }
+  std::uint32_t copyBufferSize() const { return store_.copyBufferSize; }
   std::string host(const std::string& name) const { return root_ + "/" + name; }
 
  private:
+  RunOptions options_;
+  RecordStore store_;
   std::string root_;
   bool ok_ = false;
 };
@@ -85,7 +89,8 @@ void extractBench(benchmark::State& state, const char* archiveName, int method, 
   for (auto _ : state) {
     selectMember(entry);
     dos::File out(dos::createFile(output));
-    if (extractMember(out.get(), entry) != 0 || extractedCrc() != entry.crc) state.SkipWithError("extraction failed");
+    if (extractMember(out.get(), entry, archives().copyBufferSize()) != 0 || extractedCrc() != entry.crc)
+      state.SkipWithError("extraction failed");
   }
   zoomState = ZoomState::Off;
   archiveHandle = dos::NoHandle;

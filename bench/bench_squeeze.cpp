@@ -14,6 +14,8 @@
 #include "bench_text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "console/options.h"
+#include "fileops/copy_engine.h"
 #include "console/errors.h"
 #include "platform/dos.h"
 #include "squeeze/squeeze_file.h"
@@ -67,7 +69,7 @@ class Drive {
     char pattern[] = "/tmp/vordel-bench-XXXXXX";
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
-    openStore(true);
+    store_.openStore(true, options_.concurrentDos);
     catalogue.logSpec = "C:*.*";
     catalogue.currentDir = "C:\\";
     catalogue.loggedDrive = 2;
@@ -76,10 +78,11 @@ class Drive {
     std::filesystem::create_directory(root_ + "/BACK");
   }
   ~Drive() {
-    closeStore(true);
+    store_.closeStore(true);
     std::filesystem::remove_all(root_);
   }
   const std::string& root() const { return root_; }
+  CopyContext copying() { return {store_, options_}; }
   // The one file written into a folder of the drive (new files may get a
   // lower-case host name).
   std::filesystem::path written(const std::string& folder) const {
@@ -95,6 +98,8 @@ class Drive {
   }
 
  private:
+  RunOptions options_;
+  RecordStore store_;
   std::string root_;
 };
 
@@ -102,7 +107,7 @@ void squeezeBench(benchmark::State& state, const std::string& data) {
   Drive drive(data);
   FileEntry entry = entryFor("SOURCE  ", "DAT", static_cast<std::int64_t>(data.size()));
   for (auto _ : state) {
-    if (Stop stop = squeezeFile(entry, "C:\\OUT", false)) abandon(*stop);
+    if (Stop stop = squeezeFile(drive.copying(), entry, "C:\\OUT", false)) abandon(*stop);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
   state.counters["ratio%"] = 100.0 * static_cast<double>(drive.sizeIn("OUT")) / static_cast<double>(data.size());
@@ -111,11 +116,11 @@ void squeezeBench(benchmark::State& state, const std::string& data) {
 void unsqueezeBench(benchmark::State& state, const std::string& data) {
   Drive drive(data);
   FileEntry entry = entryFor("SOURCE  ", "DAT", static_cast<std::int64_t>(data.size()));
-  if (Stop stop = squeezeFile(entry, "C:\\OUT", false)) abandon(*stop);
+  if (Stop stop = squeezeFile(drive.copying(), entry, "C:\\OUT", false)) abandon(*stop);
   drive.moveToRoot("OUT", "SOURCE.DQT");
   FileEntry squeezed = entryFor("SOURCE  ", "DQT", static_cast<std::int64_t>(std::filesystem::file_size(drive.root() + "/SOURCE.DQT")));
   for (auto _ : state) {
-    if (Stop stop = unsqueezeEntry(squeezed, "C:\\BACK", false)) abandon(*stop);
+    if (Stop stop = unsqueezeEntry(drive.copying(), squeezed, "C:\\BACK", false)) abandon(*stop);
   }
   if (drive.sizeIn("BACK") != data.size()) state.SkipWithError("the unsqueezed file has the wrong size");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));

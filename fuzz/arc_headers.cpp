@@ -25,8 +25,8 @@
 #include "arc/member_list.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/paths.h"
+#include "console/console.h"
 #include "console/date_time.h"
-#include "console/options.h"
 #include "fuzz_support.h"
 #include "platform/host/paths.h"
 
@@ -118,7 +118,8 @@ void checkRecord(const ArcHeader& header, int member) {
 // The listing as the terminal gets it: the reverse-video sequences cut out,
 // what is left is printable text in lines.
 void checkListing(std::string listing, int count, const MemberList& list) {
-  for (const std::string_view sequence : {std::string_view(reverseOnSequence()), std::string_view(reverseOffSequence())}) {
+  const Console& console = consoleInUse();
+  for (const std::string_view sequence : {std::string_view(console.reverseOn()), std::string_view(console.reverseOff())}) {
     for (std::size_t at = listing.find(sequence); at != std::string::npos; at = listing.find(sequence, at))
       listing.erase(at, sequence.size());
   }

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "commands/system.h"
-#include "console/options.h"
 #include "fuzz_support.h"
 #include "platform/host/paths.h"
 #include "platform/printer_spec.h"
@@ -80,8 +79,9 @@ void checkCommandProcessor(bool comspecSet, bool shellSet, const std::string& co
   if (comspecSet) setenv("COMSPEC", comspec.c_str(), 1);
   setenv("PATH", path.c_str(), 1);
   if (shellSet) setenv("SHELL", shell.c_str(), 1);
-  shellPath = comspecSet ? comspec : "command";
-  const std::optional<std::string> answer = withoutChild("the look-up of the command processor", commandProcessor);
+  const std::string shellPath = comspecSet ? comspec : "command";
+  const std::optional<std::string> answer =
+      withoutChild("the look-up of the command processor", [&] { return commandProcessor(shellPath); });
   if (!comspecSet || comspec.empty()) {
     const std::string expected = shellSet && !shell.empty() ? shell : "/bin/sh";
     FUZZ_CHECK(answer && *answer == expected, "without COMSPEC the answer is not %s", expected.c_str());

@@ -69,7 +69,7 @@ std::string expandByBlockRule(const std::string& raw) {
 Drained byteWise(const FileEntry& entry) {
   selectMember(entry);
   if (entry.method == 8) {
-    transfer.inputCount = copyBufferSize / 2;
+    transfer.inputCount = fuzz::store().copyBufferSize / 2;
     TransferInput packed(&memberSize);
     const auto decoder = std::make_unique<codecs::DynamicLzwDecoder>();
     decoder->reset(8, packed.input());
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int result = -1;
   bool abandoned = false;
   try {
-    result = extractMember(output.handle(), entry);
+    result = extractMember(output.handle(), entry, fuzz::store().copyBufferSize);
   } catch (const LoopPointResume&) {
     abandoned = true;
   }

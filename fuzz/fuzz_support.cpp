@@ -20,6 +20,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "fileops/transfer_buffer.h"
+#include "console/console.h"
 #include "console/options.h"
 #include "squeeze/unsqueeze_copy.h"
 
@@ -50,9 +51,9 @@ std::string shown(std::string_view text) {
   std::string out;
   for (unsigned char ch : text) {
     if (ch & 0x80) {
-      out += reverseOnSequence();
+      out += consoleInUse().reverseOn();
       out += static_cast<char>(ch & 0x7F);
-      out += reverseOffSequence();
+      out += consoleInUse().reverseOff();
     } else {
       out += static_cast<char>(ch);
     }
@@ -89,12 +90,21 @@ const std::string& root() { return rootFolder; }
 
 std::string hostPath(std::string_view relative) { return rootFolder + "/" + std::string(relative); }
 
+RecordStore& store() {
+  static RecordStore made;
+  return made;
+}
+
+CopyContext copying() {
+  static const RunOptions options;
+  return {store(), options};
+}
+
 void resetTransfer() {
   transfer = TransferBuffer{};
   transfer.data = copyBuffer.data();
-  copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
+  store().copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
   zoomState = ZoomState::Off;
-  terminalKind = 0;
   catalogue.loggedDrive = 2;
   catalogue.currentDir = "C:\\";
   catalogue.logSpec = "C:*.*";
@@ -315,7 +325,7 @@ UnsqueezeRun unsqueezeInput(std::size_t size) {
   FileEntry entry = fileEntry("INPUT.BIN", static_cast<std::int64_t>(size));
   UnsqueezeRun run;
   try {
-    if (Stop stop = unsqueezeEntry(entry, "C:\\OUT", false)) abandon(*stop);
+    if (Stop stop = unsqueezeEntry(copying(), entry, "C:\\OUT", false)) abandon(*stop);
   } catch (const LoopPointResume&) {
     run.abandoned = true;
   }

@@ -25,6 +25,8 @@
 
 #include "catalogue/file_entry.h"
 #include "codec_support.h"
+#include "catalogue/record_store.h"
+#include "fileops/copy_engine.h"
 #include "platform/dos.h"
 
 namespace fuzz {
@@ -49,6 +51,12 @@ std::string hostPath(std::string_view relative);
 // The transfer state back to an idle copy buffer of full size; not zoomed;
 // C:\ logged and current.
 void resetTransfer();
+// The store the targets run over, as a session holds one: its copy buffer
+// is the full-size buffer of resetTransfer. Opened only by the targets
+// that read a directory into it.
+RecordStore& store();
+// The store with options as an unset environment gives them.
+CopyContext copying();
 
 // A file of the drive's root, open for the whole run (read and write).
 class DriveFile {

@@ -23,7 +23,7 @@
 #include "arc/member_list.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/paths.h"
-#include "console/options.h"
+#include "console/console.h"
 #include "fuzz_support.h"
 #include "platform/host/paths.h"
 
@@ -119,7 +119,8 @@ void checkRecord(const ArcHeader& header, int member) {
 // The listing with the reverse-video sequences cut out: printable text,
 // bells and line feeds, in the lines its members and warnings make.
 void checkListing(std::string listing, const MemberList& list) {
-  for (const std::string_view sequence : {std::string_view(reverseOnSequence()), std::string_view(reverseOffSequence())}) {
+  const Console& console = consoleInUse();
+  for (const std::string_view sequence : {std::string_view(console.reverseOn()), std::string_view(console.reverseOff())}) {
     for (std::size_t at = listing.find(sequence); at != std::string::npos; at = listing.find(sequence, at))
       listing.erase(at, sequence.size());
   }

@@ -70,7 +70,7 @@ void checkLogged(std::string_view text) {
   std::int64_t total = 0;
   for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
-    getRecord(i, entry);
+    fuzz::store().getRecord(i, entry);
     const std::string name = entryName(entry);
     FUZZ_CHECK(matchMask(block.name, entry), "\"%s\" read %s, which it does not match", catalogue.logSpec.c_str(),
                name.c_str());
@@ -127,7 +127,7 @@ void checkFullDirectory(std::string_view text, bool logged) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::setUp();
   fuzz::linkTree();
-  openStore(true);
+  fuzz::store().openStore(true, false);
   return 0;
 }
 
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A log that is refused (a directory through a link that leaves the
       // drive) keeps the logged drive and directory as they were.
       const Where before = where();
-      if (logDirectory(item)) {
+      if (logDirectory(fuzz::store(), item)) {
         checkLogged(item);
       } else {
         FUZZ_CHECK(where() == before, "the refused log \"%s\" left another drive or directory current",

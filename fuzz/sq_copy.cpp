@@ -39,7 +39,7 @@ struct Decoded {
 Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const std::uint8_t* data, std::size_t size) {
   Decoded out;
   fuzz::resetTransfer();
-  layOutStreams();
+  layOutStreams(fuzz::store().copyBufferSize);
   transfer.inputHandle = input.handle();
   const auto decoder = std::make_unique<codecs::SqDecoder>();
   TransferInput source;

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::resetTransfer();
 
   FileEntry entry = fuzz::fileEntry("INPUT.BIN", static_cast<std::int64_t>(file.size()));
-  printed("Q S", [&] { if (Stop stop = squeezeFile(entry, "C:\\OUT", false)) abandon(*stop); });
+  printed("Q S", [&] { if (Stop stop = squeezeFile(fuzz::copying(), entry, "C:\\OUT", false)) abandon(*stop); });
   const std::vector<std::string> made = fuzz::folderNames("OUT");
   FUZZ_CHECK(made.size() == 1, "Q S made %zu files", made.size());
   const std::string copy = fuzz::readHostFile(fuzz::hostPath("OUT/" + made[0]));
@@ -71,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::changeDirectory("C:\\OUT");
   catalogue.currentDir = "C:\\OUT";
   FileEntry squeezed = fuzz::fileEntry("INPUT.BQN", static_cast<std::int64_t>(copy.size()));
-  const std::string console = printed("Q U", [&] { if (Stop stop = unsqueezeEntry(squeezed, "C:\\BACK", false)) abandon(*stop); });
+  const std::string console = printed("Q U", [&] {
+    if (Stop stop = unsqueezeEntry(fuzz::copying(), squeezed, "C:\\BACK", false)) abandon(*stop);
+  });
   FUZZ_CHECK(console == "(INPUT.BIN)", "Q U printed \"%s\"", console.c_str());
   const std::vector<std::string> back = fuzz::folderNames("BACK");
   FUZZ_CHECK(back.size() == 1 && back[0] == "input.bin", "Q U made %zu files", back.size());

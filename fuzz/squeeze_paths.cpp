@@ -29,7 +29,7 @@ constexpr std::array<std::uint32_t, 8> Regions = {5, 8, 13, 64, 1043, 4096, 0, 0
 // from INPUT.BIN refill bytes at a time.
 void startInput(const std::string& file, std::uint32_t refill, const fuzz::DriveFile& input) {
   fuzz::resetTransfer();
-  const std::uint32_t half = copyBufferSize / 2;
+  const std::uint32_t half = fuzz::store().copyBufferSize / 2;
   if (refill == 0 && file.size() <= half) {
     std::copy(file.begin(), file.end(), transfer.data);
     transfer.inputHandle = dos::NoHandle;
@@ -106,11 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   startInput(file, refill, input);
   stages::resetRunEncoder();
   stages::analyseSource();
-  const std::uint32_t half = copyBufferSize / 2;
+  const std::uint32_t half = fuzz::store().copyBufferSize / 2;
 
   startInput(file, refill, input);
   transfer.outputStart = transfer.outputPosition = half;
-  transfer.outputEnd = copyBufferSize;
+  transfer.outputEnd = fuzz::store().copyBufferSize;
   stages::encoder().resetPacker();
   stages::writeSqHeader("T.TXT");
   stages::resetRunEncoder();
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int b = stages::nextPackedByte(); b >= 0; b = stages::nextPackedByte()) wantStream.push_back(static_cast<char>(b));
 
   startInput(file, refill, input);
-  const std::uint32_t region = regionChoice == 0 ? copyBufferSize - half : regionChoice;
+  const std::uint32_t region = regionChoice == 0 ? fuzz::store().copyBufferSize - half : regionChoice;
   transfer.outputStart = transfer.outputPosition = half;
   transfer.outputEnd = half + region;
   stages::encoder().resetPacker();

@@ -202,10 +202,10 @@ bool crunchedBlocks(Output& out, MemberReader& reader) {
 
 std::uint16_t extractedCrc() { return crc; }
 
-int extractMember(dos::Handle outputFile, const FileEntry& entry) {
+int extractMember(dos::Handle outputFile, const FileEntry& entry, std::uint32_t copyBufferSize) {
   crc = 0;
   writtenBytes = 0;
-  layOutStreams();
+  layOutStreams(copyBufferSize);
   transfer.inputPosition = InputEmpty;
   transfer.outputPosition = transfer.outputStart;
   transfer.outputHandle = outputFile;

@@ -83,6 +83,6 @@ class MemberReader {
 // of the member's length, 2 when a write failed. Error 7 (a damaged string)
 // abandons through LoopPointResume with the output partly written; the
 // caller owns the output and discards it.
-int extractMember(dos::Handle out, const FileEntry& entry);
+int extractMember(dos::Handle out, const FileEntry& entry, std::uint32_t copyBufferSize);
 // The CRC-16 of the bytes the last extraction wrote.
 std::uint16_t extractedCrc();

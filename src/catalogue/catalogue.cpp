@@ -35,7 +35,7 @@ FileEntry entryFrom(const dos::DirEntry& found) {
 
 }  // namespace
 
-bool logDirectory(std::string_view text) {
+bool logDirectory(RecordStore& store, std::string_view text) {
   if (text.size() >= 2 && text[0] == '.' && text[1] == '.') {
     // Remember the directory about to be left, for the find command.
     Fcb block;
@@ -92,26 +92,26 @@ bool logDirectory(std::string_view text) {
   catalogue.totalK = 0;
   catalogue.taggedK2 = 0;
   catalogue.taggedK1 = 0;
-  catalogue.entryCount = readDirectory(mask, CatalogueLimit, catalogue.totalK);
-  sortCatalogue(catalogue.entryCount);
+  catalogue.entryCount = readDirectory(store, mask, CatalogueLimit, catalogue.totalK);
+  sortCatalogue(store, catalogue.entryCount);
   return true;
 }
 
-int readDirectory(std::string_view mask, int limit, std::int64_t& total) {
+int readDirectory(RecordStore& store, std::string_view mask, int limit, std::int64_t& total) {
   Fcb block;
   if (parseFcb(block, mask) != 0) return 0;
   block.drive = 0;
 
   dos::FcbSearch search;
   dos::DirEntry found;
-  storeCursor = 0;
+  store.storeCursor = 0;
   int count = 0;
   bool more = dos::fcbFindFirst(search, block.name, SearchAttributes, found);
   while (more) {
     if (count >= limit) break;
     FileEntry entry = entryFrom(found);
-    putRecord(entry);
-    ++storeCursor;
+    store.putRecord(entry);
+    ++store.storeCursor;
     ++count;
     total += sizeInK(entry.size, 2);
     more = dos::fcbFindNext(search, found);
@@ -120,7 +120,7 @@ int readDirectory(std::string_view mask, int limit, std::int64_t& total) {
   return count;
 }
 
-void sortCatalogue(int count) {
+void sortCatalogue(RecordStore& store, int count) {
   int gap = 1;
   while (gap <= count) gap = 3 * gap + 1;
   gap /= 3;
@@ -130,25 +130,25 @@ void sortCatalogue(int count) {
       // nothing further down would swap: the walk stops there, which gives
       // the same order as walking every chain down to its start.
       for (int j = i - gap; j >= 0; j -= gap) {
-        if (compareRecords(j, j + gap) <= 0) break;
-        swapRecords(j, j + gap);
+        if (store.compareRecords(j, j + gap) <= 0) break;
+        store.swapRecords(j, j + gap);
       }
     }
   }
 }
 
-void refreshEntry(std::string_view name) {
+void refreshEntry(RecordStore& store, std::string_view name) {
   dos::DirEntry found;
   if (!dos::findFirstPath(name, 0xFFF7, found)) return;
   if (catalogue.entryCount >= CatalogueLimit) return;
   Fcb block;
   parseFcb(block, found.dosName);
 
-  const int savedCursor = storeCursor;
+  const int savedCursor = store.storeCursor;
   FileEntry entry;
   int i = 0;
   for (;; ++i) {
-    getRecord(i, entry);
+    store.getRecord(i, entry);
     if (i >= catalogue.entryCount || matchMask(block.name, entry)) break;
   }
   // The totals follow the catalogue: the old size of an entry written over
@@ -169,9 +169,9 @@ void refreshEntry(std::string_view name) {
   entry.tagState = 0;
   std::memcpy(entry.name.data(), block.name, 8);
   std::memcpy(entry.ext.data(), block.name + 8, 3);
-  storeCursor = i;
-  putRecord(entry);
-  storeCursor = savedCursor;
+  store.storeCursor = i;
+  store.putRecord(entry);
+  store.storeCursor = savedCursor;
   if (i == catalogue.entryCount) ++catalogue.entryCount;
 }
 

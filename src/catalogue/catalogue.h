@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class RecordStore;
+
 // What is logged and what was read from it. The entries themselves live in
 // the RecordStore, slots 0 .. entryCount-1; while an archive is zoomed the
 // members' figures stand here and the directory's wait in the zoom.
@@ -33,10 +35,11 @@ inline char loggedLetter() { return catalogue.logSpec.empty() ? 'A' : catalogue.
 // A drive, directory and mask, in any combination. Answers false, after
 // message 17, when the directory lies behind a link that leaves its drive:
 // the logged directory and the catalogue then stay as they were.
-bool logDirectory(std::string_view text);
-int readDirectory(std::string_view mask, int limit, std::int64_t& total);
-void sortCatalogue(int count);
-void refreshEntry(std::string_view name);
+// The entries go into store, slots 0 on.
+bool logDirectory(RecordStore& store, std::string_view text);
+int readDirectory(RecordStore& store, std::string_view mask, int limit, std::int64_t& total);
+void sortCatalogue(RecordStore& store, int count);
+void refreshEntry(RecordStore& store, std::string_view name);
 // Back on the logged drive and directory, where a loop point resumes after
 // an abandoned command.
 void selectLoggedDirectory();

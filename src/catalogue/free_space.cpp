@@ -1,10 +1,9 @@
 // Free space of a drive in whole K, asked of DOS, or under Concurrent PC DOS
 // 4.1 of its own system-call interface.
 #include "catalogue/paths.h"
-#include "console/options.h"
 #include "platform/dos.h"
 
-std::int64_t driveFreeK(int drive) {
+std::int64_t driveFreeK(int drive, bool concurrentDos) {
   if (!concurrentDos) {
     std::int64_t bytes = dos::freeSpace(drive + 1);
     return bytes < 0 ? 0 : bytes / 1024;

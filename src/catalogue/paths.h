@@ -39,4 +39,4 @@ bool baseNameIs(std::string_view name, std::string_view path);
 std::string shortNameOf(std::string_view path);
 void* allocateOrDie(std::size_t bytes);    // error 0, fatal
 char* duplicateOrDie(std::string_view text);
-std::int64_t driveFreeK(int drive);        // 0 = A
+std::int64_t driveFreeK(int drive, bool concurrentDos);   // 0 = A

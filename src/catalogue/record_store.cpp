@@ -13,12 +13,8 @@
 #include <cstring>
 
 #include "console/errors.h"
-#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
-
-int storeCursor = 0;
-std::uint32_t copyBufferSize = 0;
 
 namespace {
 
@@ -37,16 +33,6 @@ enum Offset : std::size_t {
   TagStateAt = 24, MethodAt = 25, PackedSizeAt = 26, MemberAt = 30, CrcAt = 34, FieldsEnd = 36,
 };
 
-unsigned char* conventionalStore = nullptr;
-bool expandedInUse = false;
-bool storeOpen = false;
-std::uint16_t emsHandle = 0;
-std::uint16_t pageFrameSegment = 0;
-void* copyBufferBlock = nullptr;
-// True while logical page p sits in physical page p for every page of the
-// store; a single-record copy changes the mapping.
-bool wholeStoreMapped = false;
-
 // Every expanded-memory call goes through here: busy (82h) is asked again,
 // any other failure ends the program with error 22.
 template <typename Call>
@@ -57,36 +43,6 @@ void emsCall(Call call) {
     if (status == 0x82) continue;
     fatal(Message::EmsError, static_cast<int>(status));
   }
-}
-
-void mapPage(std::uint8_t physical, std::uint16_t logical) {
-  emsCall([&] { return dos::emsMapPage(physical, logical, emsHandle); });
-}
-
-// The slot for a single-record copy: its logical page goes into physical
-// page 0 (and, as for page 0, page 1 into physical page 1).
-unsigned char* slotForCopy(int index) {
-  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
-  if (!expandedInUse) return conventionalStore + offset;
-  const auto logical = static_cast<std::uint16_t>(index / SlotsPerPage);
-  wholeStoreMapped = false;
-  mapPage(0, logical);
-  if (logical == 0) mapPage(1, 1);
-  return dos::emsPhysicalPage(0) + offset % dos::EmsPageSize;
-}
-
-// The in-place operations see the whole store: logical page p in physical
-// page p, for every page.
-void mapWholeStore() {
-  if (!expandedInUse || wholeStoreMapped) return;
-  for (std::uint16_t page = 0; page < StorePages; ++page) mapPage(static_cast<std::uint8_t>(page), page);
-  wholeStoreMapped = true;
-}
-
-unsigned char* slotInPlace(int index) {
-  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
-  if (!expandedInUse) return conventionalStore + offset;
-  return dos::emsPhysicalPage(index / SlotsPerPage) + offset % dos::EmsPageSize;
 }
 
 template <typename T>
@@ -130,82 +86,112 @@ void decode(const unsigned char* slot, FileEntry& entry) {
   entry.crc = load<std::uint16_t>(slot, CrcAt);
 }
 
-bool openRecordBlock() {
-  expandedInUse = !concurrentDos && dos::emsDevicePresent();
-  wholeStoreMapped = false;
-  if (expandedInUse) {
+}  // namespace
+
+void RecordStore::mapPage(std::uint8_t physical, std::uint16_t logical) {
+  emsCall([&] { return dos::emsMapPage(physical, logical, emsHandle_); });
+}
+
+// The slot for a single-record copy: its logical page goes into physical
+// page 0 (and, as for page 0, page 1 into physical page 1).
+unsigned char* RecordStore::slotForCopy(int index) {
+  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
+  if (!expandedInUse_) return conventionalStore_ + offset;
+  const auto logical = static_cast<std::uint16_t>(index / SlotsPerPage);
+  wholeStoreMapped_ = false;
+  mapPage(0, logical);
+  if (logical == 0) mapPage(1, 1);
+  return dos::emsPhysicalPage(0) + offset % dos::EmsPageSize;
+}
+
+// The in-place operations see the whole store: logical page p in physical
+// page p, for every page.
+void RecordStore::mapWholeStore() {
+  if (!expandedInUse_ || wholeStoreMapped_) return;
+  for (std::uint16_t page = 0; page < StorePages; ++page) mapPage(static_cast<std::uint8_t>(page), page);
+  wholeStoreMapped_ = true;
+}
+
+unsigned char* RecordStore::slotInPlace(int index) {
+  const std::size_t offset = SlotSize * static_cast<std::size_t>(index);
+  if (!expandedInUse_) return conventionalStore_ + offset;
+  return dos::emsPhysicalPage(index / SlotsPerPage) + offset % dos::EmsPageSize;
+}
+
+bool RecordStore::openRecordBlock(bool concurrentDos) {
+  expandedInUse_ = !concurrentDos && dos::emsDevicePresent();
+  wholeStoreMapped_ = false;
+  if (expandedInUse_) {
     emsCall([] { return dos::emsGetStatus(); });
-    emsCall([] { return dos::emsGetPageFrame(pageFrameSegment); });
-    emsCall([] { return dos::emsAllocatePages(StorePages, emsHandle); });
+    emsCall([this] { return dos::emsGetPageFrame(pageFrameSegment_); });
+    emsCall([this] { return dos::emsAllocatePages(StorePages, emsHandle_); });
     // A fresh store holds blank records, as a fresh conventional block does.
     mapWholeStore();
     for (int page = 0; page < StorePages; ++page) std::memset(dos::emsPhysicalPage(page), 0, dos::EmsPageSize);
     return true;
   }
   std::uint32_t largest = 0;
-  conventionalStore = static_cast<unsigned char*>(dos::allocateMemory(StoreParagraphs, &largest));
-  if (conventionalStore != nullptr) std::memset(conventionalStore, 0, StoreBytes);
-  return conventionalStore != nullptr;
+  conventionalStore_ = static_cast<unsigned char*>(dos::allocateMemory(StoreParagraphs, &largest));
+  if (conventionalStore_ != nullptr) std::memset(conventionalStore_, 0, StoreBytes);
+  return conventionalStore_ != nullptr;
 }
 
-void openCopyBuffer() {
-  if (copyBufferBlock != nullptr) dos::releaseMemory(copyBufferBlock);
+void RecordStore::openCopyBuffer() {
+  if (copyBufferBlock_ != nullptr) dos::releaseMemory(copyBufferBlock_);
   std::uint32_t largest = 0;
   std::uint32_t paragraphs = CopyBufferParagraphs;
-  copyBufferBlock = dos::allocateMemory(paragraphs, &largest);
-  if (copyBufferBlock == nullptr && largest > 0) {
+  copyBufferBlock_ = dos::allocateMemory(paragraphs, &largest);
+  if (copyBufferBlock_ == nullptr && largest > 0) {
     paragraphs = largest < CopyBufferParagraphs ? largest : CopyBufferParagraphs;
-    copyBufferBlock = dos::allocateMemory(paragraphs, &largest);
+    copyBufferBlock_ = dos::allocateMemory(paragraphs, &largest);
   }
-  copyBufferSize = copyBufferBlock != nullptr ? paragraphs * 16 : 0;
-  transfer.data = static_cast<unsigned char*>(copyBufferBlock);
+  copyBufferSize = copyBufferBlock_ != nullptr ? paragraphs * 16 : 0;
+  transfer.data = static_cast<unsigned char*>(copyBufferBlock_);
 }
 
-}  // namespace
-
-void openStore(bool first) {
-  bool haveRecords = storeOpen;
-  if (first && !storeOpen) haveRecords = storeOpen = openRecordBlock();
+void RecordStore::openStore(bool first, bool concurrentDos) {
+  bool haveRecords = storeOpen_;
+  if (first && !storeOpen_) haveRecords = storeOpen_ = openRecordBlock(concurrentDos);
   openCopyBuffer();
   if (copyBufferSize == 0 || !haveRecords) fatal(Message::NotEnoughMemory);
 }
 
-void closeStore(bool final) {
-  if (final && storeOpen) {
-    if (expandedInUse) {
-      emsCall([] { return dos::emsDeallocatePages(emsHandle); });
+void RecordStore::closeStore(bool final) {
+  if (final && storeOpen_) {
+    if (expandedInUse_) {
+      emsCall([this] { return dos::emsDeallocatePages(emsHandle_); });
     } else {
-      dos::releaseMemory(conventionalStore);
-      conventionalStore = nullptr;
+      dos::releaseMemory(conventionalStore_);
+      conventionalStore_ = nullptr;
     }
-    storeOpen = false;
-    expandedInUse = false;
-    wholeStoreMapped = false;
+    storeOpen_ = false;
+    expandedInUse_ = false;
+    wholeStoreMapped_ = false;
   }
-  if (copyBufferBlock != nullptr) dos::releaseMemory(copyBufferBlock);
-  copyBufferBlock = nullptr;
+  if (copyBufferBlock_ != nullptr) dos::releaseMemory(copyBufferBlock_);
+  copyBufferBlock_ = nullptr;
   transfer.data = nullptr;
   copyBufferSize = 0;
 }
 
-void getRecord(int index, FileEntry& entry) {
+void RecordStore::getRecord(int index, FileEntry& entry) {
   storeCursor = index;
   decode(slotForCopy(index), entry);
 }
 
-void putRecord(const FileEntry& entry) { encode(entry, slotForCopy(storeCursor)); }
+void RecordStore::putRecord(const FileEntry& entry) { encode(entry, slotForCopy(storeCursor)); }
 
-void moveRecords(int destination, int source, int count) {
+void RecordStore::moveRecords(int destination, int source, int count) {
   mapWholeStore();
   for (int i = 0; i < count; ++i) std::memmove(slotInPlace(destination + i), slotInPlace(source + i), SlotSize);
 }
 
-int compareRecords(int a, int b) {
+int RecordStore::compareRecords(int a, int b) {
   mapWholeStore();
   return std::memcmp(slotInPlace(a) + NameAt, slotInPlace(b) + NameAt, KeyLength);
 }
 
-void swapRecords(int a, int b) {
+void RecordStore::swapRecords(int a, int b) {
   mapWholeStore();
   unsigned char held[SlotSize];
   unsigned char* first = slotInPlace(a);
@@ -215,4 +201,3 @@ void swapRecords(int a, int b) {
   std::memcpy(second, held, SlotSize);
 }
 
-bool storeInExpandedMemory() { return expandedInUse; }

@@ -18,7 +18,7 @@ void printTotals() {
 
 }  // namespace
 
-void tagEntry(FileEntry& entry, int mode) {
+void tagEntry(RecordStore& store, FileEntry& entry, int mode) {
   if (entry.isDirectory() && mode < TagShowTotals) return;
   const std::int64_t k2 = sizeInK(entry.size, 2);
   const std::int64_t k1 = sizeInK(entry.size, 1);
@@ -46,6 +46,6 @@ void tagEntry(FileEntry& entry, int mode) {
     default:
       break;
   }
-  putRecord(entry);
+  store.putRecord(entry);
 }
 

@@ -3,8 +3,10 @@
 
 #include "catalogue/file_entry.h"
 
+class RecordStore;
+
 enum TagMode { TagUntag = 0, TagTag = 1, TagDone = 2, TagShowTotals = 3, TagUntagQuietly = 4 };
 
 // Changes the entry's tag state by mode, keeps the totals and writes the
 // record back to the store cursor. Tag and untag (T, U) print the totals.
-void tagEntry(FileEntry& entry, int mode);
+void tagEntry(RecordStore& store, FileEntry& entry, int mode);

@@ -13,6 +13,7 @@
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "catalogue/tag_state.h"
+#include "commands/session.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "fileops/copy_engine.h"
@@ -23,15 +24,15 @@
 namespace {
 
 // A copy that cannot go on ends the command with its report.
-CopyResult copyOrAbandon(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
-  const CopyOutcome outcome = copyEntry(entry, target, loggedFlag);
+CopyResult copyOrAbandon(Session& session, const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
+  const CopyOutcome outcome = copyEntry(session.copying(), entry, target, loggedFlag);
   if (outcome.stop) abandon(*outcome.stop);
   return outcome.result;
 }
 
 }  // namespace
 
-void copyCurrent(FileEntry& entry) {
+void copyCurrent(Session& session, FileEntry& entry) {
   if (entry.isDirectory()) return;
   consolePrint("  Copy to (filespec)? ");
   std::string answer;
@@ -52,17 +53,17 @@ void copyCurrent(FileEntry& entry) {
     if (unpacked.unpacked) return;
   }
   CopyTarget target = toDirectory ? targetInDirectory(entry, directory, nullptr) : typedTarget(answer);
-  if (copyOrAbandon(entry, target, logged) != CopyResult::Copied) {
+  if (copyOrAbandon(session, entry, target, logged) != CopyResult::Copied) {
     warn(Message::NotCopied, target.shown);
     return;
   }
   if (logged) {
-    refreshEntry(target.path);
-    sortCatalogue(catalogue.entryCount);
+    refreshEntry(session.store, target.path);
+    sortCatalogue(session.store, catalogue.entryCount);
   }
 }
 
-void massCopy(int mode) {
+void massCopy(Session& session, int mode) {
   consolePrint("\n  Copy to drive? ");
   std::string answer;
   if (promptLine(answer)) return;
@@ -74,7 +75,7 @@ void massCopy(int mode) {
   // logged directory appends its outputs to the catalogue.
   for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
-    getRecord(i, entry);
+    session.store.getRecord(i, entry);
     if (checkAbort()) break;
     if (entry.tagState != 1) continue;
     if (zoomState != ZoomState::Off) selectMember(entry);
@@ -105,21 +106,21 @@ void massCopy(int mode) {
         consolePrint("(%s)", nameForScreen(baseName(target.shown)).c_str());
       if (target.refused) {
         warn(Message::NotCopied, target.shown);
-      } else if (copyOrAbandon(entry, target, logged) == CopyResult::Copied) {
+      } else if (copyOrAbandon(session, entry, target, logged) == CopyResult::Copied) {
         written.add(target);
       } else if (!entry.isDirectory()) {
         warn(Message::NotCopied, target.shown);
       }
     } else if (mode == MassSqueeze) {
-      if (Stop stop = squeezeFile(entry, answer, logged)) abandon(*stop);
+      if (Stop stop = squeezeFile(session.copying(), entry, answer, logged)) abandon(*stop);
     } else {
-      if (Stop stop = unsqueezeEntry(entry, answer, logged)) abandon(*stop);
+      if (Stop stop = unsqueezeEntry(session.copying(), entry, answer, logged)) abandon(*stop);
     }
     newLine();
     // The coders may have added an entry with refreshEntry; the done mark
     // goes back to this entry's own slot.
-    storeCursor = i;
-    tagEntry(entry, TagDone);
+    session.store.storeCursor = i;
+    tagEntry(session.store, entry, TagDone);
   }
-  if (logged) sortCatalogue(catalogue.entryCount);
+  if (logged) sortCatalogue(session.store, catalogue.entryCount);
 }

@@ -6,5 +6,7 @@
 
 enum MassMode { MassCopy = 0, MassSqueeze = 1, MassUnsqueeze = 2 };
 
-void copyCurrent(FileEntry& entry);
-void massCopy(int mode);
+struct Session;
+
+void copyCurrent(Session& session, FileEntry& entry);
+void massCopy(Session& session, int mode);

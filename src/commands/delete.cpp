@@ -13,9 +13,9 @@
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "catalogue/tag_state.h"
+#include "commands/session.h"
 #include "console/console.h"
 #include "console/errors.h"
-#include "console/options.h"
 #include "platform/dos.h"
 
 namespace {
@@ -45,7 +45,7 @@ bool removeLink(const std::string& name) {
 
 // Removes a real directory with its files. Answers true when it is gone;
 // false (with the reason already shown) when it stays.
-bool removeDirectoryTree(const std::string& name) {
+bool removeDirectoryTree(const Session& session, const std::string& name) {
   if (!dos::changeDirectory(name)) {
     abandon(Message::CantChdir, name);
   }
@@ -56,7 +56,7 @@ bool removeDirectoryTree(const std::string& name) {
   if (remaining != 0) {
     return false;
   }
-  if (concurrentDos) {
+  if (session.options.concurrentDos) {
     // That system caches the directory it has just emptied; start afresh
     // from the logged directory before removing it.
     dos::resetDisks();
@@ -74,18 +74,18 @@ bool removeDirectoryTree(const std::string& name) {
 
 // Takes a deleted entry out of the catalogue: out of the tag totals and the
 // directory total, and the records behind it move up one place.
-void removeFromCatalogue(FileEntry& entry, int index) {
-  tagEntry(entry, TagDone);
+void removeFromCatalogue(Session& session, FileEntry& entry, int index) {
+  tagEntry(session.store, entry, TagDone);
   catalogue.totalK -= sizeInK(entry.size, 2);
   --catalogue.entryCount;
   if (index < catalogue.entryCount) {
-    moveRecords(index, index + 1, catalogue.entryCount - index);
+    session.store.moveRecords(index, index + 1, catalogue.entryCount - index);
   }
 }
 
 }  // namespace
 
-int deleteEntry(FileEntry& entry, bool ask, int index) {
+int deleteEntry(Session& session, FileEntry& entry, bool ask, int index) {
   const std::string name = entryName(entry);
   const bool directory = entry.isDirectory();
   if (directory) {
@@ -117,14 +117,14 @@ int deleteEntry(FileEntry& entry, bool ask, int index) {
         warn(Message::CantErase, name);
         return 0;
       }
-    } else if (!removeDirectoryTree(name)) {
+    } else if (!removeDirectoryTree(session, name)) {
       return 0;
     }
   } else if (!dos::deleteFile(name)) {
     warn(Message::CantErase, name);
     return 0;
   }
-  removeFromCatalogue(entry, index);
+  removeFromCatalogue(session, entry, index);
   return 1;
 }
 
@@ -155,7 +155,7 @@ int emptyDirectory() {
   return failed ? 1 : 0;
 }
 
-void eraseFiles() {
+void eraseFiles(Session& session) {
   consolePrint("\n  Erase tagged or untagged files (T/U)? ");
   const int which = readKeyUpper();
   if (which != 'T' && which != 'U') {
@@ -171,7 +171,7 @@ void eraseFiles() {
   newLine();
   FileEntry entry;
   for (int i = 0; i < catalogue.entryCount; ++i) {
-    getRecord(i, entry);
+    session.store.getRecord(i, entry);
     if (checkAbort()) {
       return;
     }
@@ -182,7 +182,7 @@ void eraseFiles() {
       continue;
     }
     consolePrint("Deleting --> %c:%-8.8s.%3.3s  ", loggedLetter(), entry.name.data(), entry.ext.data());
-    if (deleteEntry(entry, ask, i) == 1) {
+    if (deleteEntry(session, entry, ask, i) == 1) {
       --i;   // the next record has moved into place i
     }
     newLine();

@@ -3,6 +3,8 @@
 
 #include "catalogue/file_entry.h"
 
-int deleteEntry(FileEntry& entry, bool ask, int index);   // 1 when deleted
+struct Session;
+
+int deleteEntry(Session& session, FileEntry& entry, bool ask, int index);   // 1 when deleted
 int emptyDirectory();                                     // 0 when only "." and ".." remain
-void eraseFiles();
+void eraseFiles(Session& session);

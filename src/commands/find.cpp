@@ -24,6 +24,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "commands/session.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "platform/dos.h"
@@ -194,14 +195,14 @@ void searchDirectory(int parent, const SearchPattern& pattern) {
   dos::changeDirectory("..");
 }
 
-void findFile() {
+void findFile(Session& session) {
   consolePrint("  Find what? ");
   const std::string answer = readLine();
   FileEntry entry;
   const char* mask = catalogue.findMask + 1;
   if (answer.empty()) {
     for (int i = catalogue.currentIndex + 1; i < catalogue.entryCount; ++i) {
-      getRecord(i, entry);
+      session.store.getRecord(i, entry);
       if (matchMask(mask, entry)) {
         catalogue.currentIndex = i;
         return;
@@ -226,7 +227,7 @@ void findFile() {
     catalogue.findMask[1 + i] = block.name[i] == ' ' ? '?' : block.name[i];
   }
   for (int i = 0; i < catalogue.entryCount; ++i) {
-    getRecord(i, entry);
+    session.store.getRecord(i, entry);
     if (matchMask(mask, entry)) {
       catalogue.currentIndex = i;
       return;

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-void findFile();
+struct Session;
+
+void findFile(Session& session);
 void diskSearch(std::string_view answer);
 // What the disk search looks for: the pattern as parsed, and the name as
 // typed when it holds no wildcard, which each directory of the walk looks

@@ -13,6 +13,7 @@
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "catalogue/tag_state.h"
+#include "commands/session.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "platform/dos.h"
@@ -38,27 +39,27 @@ bool sameName(const FileEntry& entry, const char name[11]) {
 // extracts the member under the new name; the disk is not touched. The new
 // name must be one plain member name: no path, no wildcard, and none that
 // another member already holds.
-void renameMember(FileEntry& entry, const std::string& answer) {
+void renameMember(Session& session, FileEntry& entry, const std::string& answer) {
   Fcb block;
   if (firstOf(PathSeparators, answer) != -1 || firstOf(Wildcards, answer) != -1 ||
       parseFcb(block, answer) != 0) {
     warn(Message::CannotRename);
     return;
   }
-  const int own = storeCursor;
+  const int own = session.store.storeCursor;
   FileEntry other;
   for (int i = 0; i < catalogue.entryCount; ++i) {
-    getRecord(i, other);
+    session.store.getRecord(i, other);
     if (i != own && sameName(other, block.name)) {
-      storeCursor = own;
+      session.store.storeCursor = own;
       warn(Message::CannotRename);
       return;
     }
   }
-  storeCursor = own;
+  session.store.storeCursor = own;
   // The members keep the order of the archive listing.
   setEntryName(entry, block.name);
-  putRecord(entry);
+  session.store.putRecord(entry);
 }
 
 // The 11-character name under which the directory now holds the renamed
@@ -93,14 +94,14 @@ std::uint8_t attributesFromAnswer(const std::string& answer) {
 
 }  // namespace
 
-void renameEntry(FileEntry& entry) {
+void renameEntry(Session& session, FileEntry& entry) {
   consolePrint("  New name? ");
   std::string answer;
   if (promptLine(answer)) {
     return;
   }
   if (zoomState != ZoomState::Off) {
-    renameMember(entry, answer);
+    renameMember(session, entry, answer);
     return;
   }
   if (!dos::renameFile(entryName(entry), answer)) {
@@ -110,17 +111,17 @@ void renameEntry(FileEntry& entry) {
   if (firstOf(PathSeparators, answer) != -1) {
     // The file may now lie in another directory.
     const std::string logged = catalogue.currentDir;
-    logDirectory(logged);
+    logDirectory(session.store, logged);
     return;
   }
   char name[11];
   renamedName(answer, name);
   setEntryName(entry, name);
-  putRecord(entry);
-  sortCatalogue(catalogue.entryCount);
+  session.store.putRecord(entry);
+  sortCatalogue(session.store, catalogue.entryCount);
 }
 
-void makeDirectory() {
+void makeDirectory(Session& session) {
   consolePrint("  New directory name? ");
   std::string answer;
   if (promptLine(answer)) {
@@ -132,12 +133,12 @@ void makeDirectory() {
     return;
   }
   if (inLoggedDirectory) {
-    refreshEntry(answer);
-    sortCatalogue(catalogue.entryCount);
+    refreshEntry(session.store, answer);
+    sortCatalogue(session.store, catalogue.entryCount);
   }
 }
 
-void setAttributes() {
+void setAttributes(Session& session) {
   consolePrint("  Attributes to set (A,H,S,R or None)? ");
   std::string answer;
   if (promptLine(answer)) {
@@ -146,7 +147,7 @@ void setAttributes() {
   const std::uint8_t wanted = attributesFromAnswer(answer);
   FileEntry entry;
   for (int i = 0; i < catalogue.entryCount; ++i) {
-    getRecord(i, entry);
+    session.store.getRecord(i, entry);
     if (checkAbort()) {
       return;
     }
@@ -163,7 +164,7 @@ void setAttributes() {
     } else {
       warn(Message::CantResetAttributes);
     }
-    tagEntry(entry, TagDone);
+    tagEntry(session.store, entry, TagDone);
   }
   newLine();
 }

@@ -3,6 +3,8 @@
 
 #include "catalogue/file_entry.h"
 
-void renameEntry(FileEntry& entry);
-void makeDirectory();
-void setAttributes();
+struct Session;
+
+void renameEntry(Session& session, FileEntry& entry);
+void makeDirectory(Session& session);
+void setAttributes(Session& session);

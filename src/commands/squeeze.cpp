@@ -3,14 +3,15 @@
 #include "commands/squeeze.h"
 
 #include "commands/copy.h"
+#include "commands/session.h"
 #include "console/console.h"
 
-void squeezeChoice() {
+void squeezeChoice(Session& session) {
   consolePrint("  Squeeze or Unsqueeze? ");
   int key = readKeyUpper();
   if (key == 'S') {
-    massCopy(MassSqueeze);
+    massCopy(session, MassSqueeze);
   } else if (key == 'U') {
-    massCopy(MassUnsqueeze);
+    massCopy(session, MassUnsqueeze);
   }
 }

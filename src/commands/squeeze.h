@@ -1,4 +1,6 @@
 // Q: squeeze or unsqueeze every tagged file into one directory.
 #pragma once
 
-void squeezeChoice();
+struct Session;
+
+void squeezeChoice(Session& session);

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "commands/session.h"
 #include "console/console.h"
 #include "console/errors.h"
 #include "console/options.h"
@@ -76,7 +77,7 @@ std::optional<std::string> findCommandProcessor(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> commandProcessor() {
+std::optional<std::string> commandProcessor(const std::string& shellPath) {
   const std::optional<std::string> comspec = dos::getEnvironment("COMSPEC");
   if (!comspec || comspec->empty()) {
     return dos::userShell();
@@ -84,17 +85,17 @@ std::optional<std::string> commandProcessor() {
   return findCommandProcessor(shellPath);
 }
 
-void logPrompt() {
+void logPrompt(Session& session) {
   consolePrint("  New drive/mask? ");
   std::string answer;
   if (promptLine(answer)) {
     return;
   }
-  if (!logDirectory(answer)) return;   // refused: the logged directory stays
+  if (!logDirectory(session.store, answer)) return;   // refused: the logged directory stays
   resumeRestartPoint();
 }
 
-void showFreeSpace() {
+void showFreeSpace(const Session& session) {
   consolePrint("  Which drive? ");
   std::string answer;
   if (promptLine(answer)) {
@@ -109,11 +110,12 @@ void showFreeSpace() {
     warn(Message::InvalidDrive);
     return;
   }
-  consolePrint("\n%lldK remaining on drive %c:\n", static_cast<long long>(driveFreeK(drive)), letter);
+  const std::int64_t free = driveFreeK(drive, session.options.concurrentDos);
+  consolePrint("\n%lldK remaining on drive %c:\n", static_cast<long long>(free), letter);
 }
 
-void shellEscape() {
-  if (concurrentDos) {
+void shellEscape(Session& session) {
+  if (session.options.concurrentDos) {
     return;
   }
   consolePrint("\nType EXIT to return to vord.\n");
@@ -122,12 +124,12 @@ void shellEscape() {
 
   // The catalogue and an open archive stay; only the copy buffer is given
   // back for the time the shell runs.
-  closeStore(false);
-  const std::optional<std::string> program = commandProcessor();
+  session.store.closeStore(false);
+  const std::optional<std::string> program = commandProcessor(session.options.shellPath);
   if (!program || dos::runProgram(*program) == -1) {
     warn(Message::NotEnoughMemory);
   }
-  openStore(false);
+  session.store.openStore(false, session.options.concurrentDos);
 
   dos::selectDrive(drive);
   dos::changeDirectory(directory);

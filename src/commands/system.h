@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
-void logPrompt();
-void showFreeSpace();
-void shellEscape();
+struct Session;
+
+void logPrompt(Session& session);
+void showFreeSpace(const Session& session);
+void shellEscape(Session& session);
 
 // The program the escape runs: the user's shell when COMSPEC is not set;
-// else the command processor COMSPEC names (shellPath), looked up as a
+// else the command processor COMSPEC names (shellPath, as start-up read it), looked up as a
 // name, with .com and .exe, then along PATH. Looks only: nothing is run.
 // Empty when none is found.
-std::optional<std::string> commandProcessor();
+std::optional<std::string> commandProcessor(const std::string& shellPath);

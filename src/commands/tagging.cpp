@@ -5,25 +5,26 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "commands/session.h"
 #include "console/console.h"
 
-void tagByMask(const char mask[11], int mode) {
+void tagByMask(Session& session, const char mask[11], int mode) {
   static const char* const verbs[] = {"Unt", "T", "Ret"};
   const int tagMode = mode == 2 ? TagTag : mode;
   for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
-    getRecord(i, entry);
+    session.store.getRecord(i, entry);
     if (checkAbort()) return;
     const bool chosen = (mode == 2 && entry.tagState == 2) || (matchMask(mask, entry) && !entry.isDirectory());
     if (!chosen) continue;
     consolePrint("\n%sagging --> %c: %-8.8s.%3.3s   ", verbs[mode], loggedLetter(),
                  std::string(entry.name.data(), 8).c_str(), std::string(entry.ext.data(), 3).c_str());
-    tagEntry(entry, tagMode);
+    tagEntry(session.store, entry, tagMode);
   }
   newLine();
 }
 
-void wildcardTag() {
+void wildcardTag(Session& session) {
   consolePrint("  Tag what? ");
   std::string answer;
   if (promptLine(answer)) return;
@@ -41,11 +42,11 @@ void wildcardTag() {
   const bool lookUp = zoomState == ZoomState::Off && firstOf(PathSeparators, rest) < 0;
   const std::string named = lookUp ? shortNameOf(rest) : std::string();
   parseFcb(block, named.empty() ? rest : std::string_view(named));   // a rest that does not parse leaves a blank mask
-  tagByMask(block.name, mode);
+  tagByMask(session, block.name, mode);
 }
 
-void retag() {
+void retag(Session& session) {
   // An empty mask matches no entry, so only the entries marked done are chosen.
   static const char emptyMask[11] = {};
-  tagByMask(emptyMask, 2);
+  tagByMask(session, emptyMask, 2);
 }

@@ -3,6 +3,8 @@
 
 #include "catalogue/tag_state.h"
 
-void tagByMask(const char mask[11], int mode);
-void wildcardTag();    // W
-void retag();          // A
+struct Session;
+
+void tagByMask(Session& session, const char mask[11], int mode);
+void wildcardTag(Session& session);    // W
+void retag(Session& session);          // A

@@ -19,6 +19,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "catalogue/record_store.h"
+#include "commands/session.h"
 #include "console/console.h"
 #include "console/options.h"
 #include "fileops/transfer_buffer.h"
@@ -56,7 +57,7 @@ class PrinterSession {
 
 }  // namespace
 
-void viewFile(FileEntry& entry, bool print) {
+void viewFile(Session& session, FileEntry& entry, bool print) {
   if (entry.isDirectory()) return;
 
   PrinterSession printer;
@@ -68,7 +69,7 @@ void viewFile(FileEntry& entry, bool print) {
   int lines = 0;
   int column = -1;
   newLine();
-  transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
+  transfer.inputCount = std::min<std::uint32_t>(session.store.copyBufferSize, ViewRegion);
   transfer.inputPosition = InputEmpty;
 
   // What the text is read through: the member's decoders while zoomed, the
@@ -107,7 +108,7 @@ void viewFile(FileEntry& entry, bool print) {
       // may have consumed bytes, or found the file empty, so the reader
       // starts over at the beginning of the file.
       dos::seekFile(input.get(), 0, 0);
-      transfer.inputCount = std::min<std::uint32_t>(copyBufferSize, ViewRegion);
+      transfer.inputCount = std::min<std::uint32_t>(session.store.copyBufferSize, ViewRegion);
       transfer.inputPosition = InputEmpty;
     }
   }

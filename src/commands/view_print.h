@@ -3,4 +3,6 @@
 
 #include "catalogue/file_entry.h"
 
-void viewFile(FileEntry& entry, bool print);
+struct Session;
+
+void viewFile(Session& session, FileEntry& entry, bool print);

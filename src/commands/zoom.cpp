@@ -46,19 +46,19 @@ void keepDistinct(std::span<std::array<char, 11>> names, int member) {
 }
 
 // Member i becomes record i.
-void fillMemberRecords(const MemberList& list) {
+void fillMemberRecords(RecordStore& store, const MemberList& list) {
   std::array<std::array<char, 11>, ArcMaxMembers> names;
   for (int i = 0; i < list.count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     FileEntry entry;
-    getRecord(i, entry);
+    store.getRecord(i, entry);
     memberRecord(list.headers[at], i, entry);
     std::memcpy(names[at].data(), entry.name.data(), 8);
     std::memcpy(names[at].data() + 8, entry.ext.data(), 3);
     keepDistinct(names, i);
     std::memcpy(entry.name.data(), names[at].data(), 8);
     std::memcpy(entry.ext.data(), names[at].data() + 8, 3);
-    putRecord(entry);
+    store.putRecord(entry);
   }
 }
 
@@ -85,8 +85,9 @@ std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
 
 }  // namespace
 
-ZoomedCatalogue::ZoomedCatalogue(std::string archiveName, dos::File archive)
-    : archiveName_(std::move(archiveName)),
+ZoomedCatalogue::ZoomedCatalogue(RecordStore& store, std::string archiveName, dos::File archive)
+    : store_(&store),
+      archiveName_(std::move(archiveName)),
       archive_(std::move(archive)),
       entryCount_(catalogue.entryCount),
       currentIndex_(catalogue.currentIndex),
@@ -94,13 +95,13 @@ ZoomedCatalogue::ZoomedCatalogue(std::string archiveName, dos::File archive)
       taggedK2_(catalogue.taggedK2) {
   archiveHandle = archive_.get();
   zoomState = ZoomState::Zoomed;
-  moveRecords(ArcParkSlot, 0, ArcMaxMembers);
+  store_->moveRecords(ArcParkSlot, 0, ArcMaxMembers);
   catalogue.taggedK1 = 0;
   catalogue.taggedK2 = 0;
 }
 
 ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
-    : archiveName_(std::move(other.archiveName_)), archive_(std::move(other.archive_)),
+    : store_(other.store_), archiveName_(std::move(other.archiveName_)), archive_(std::move(other.archive_)),
       entryCount_(other.entryCount_), currentIndex_(other.currentIndex_), taggedK1_(other.taggedK1_),
       taggedK2_(other.taggedK2_), ended_(other.ended_) {
   other.owns_ = false;
@@ -108,7 +109,7 @@ ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
 
 ZoomedCatalogue::~ZoomedCatalogue() {
   if (!owns_) return;
-  moveRecords(0, ArcParkSlot, ArcMaxMembers);
+  store_->moveRecords(0, ArcParkSlot, ArcMaxMembers);
   catalogue.entryCount = entryCount_;
   catalogue.currentIndex = currentIndex_;
   catalogue.taggedK1 = taggedK1_;
@@ -134,7 +135,7 @@ void zoomCommand(Session& session, FileEntry& entry) {
   if (entry.isDirectory()) {
     newLine();
     newLine();
-    if (!logDirectory(entryName(entry))) return;   // refused: the logged directory stays
+    if (!logDirectory(session.store, entryName(entry))) return;   // refused: the logged directory stays
     resumeRestartPoint();
   }
   if (const std::optional<ArchiveKind> kind = archiveKind(entry)) zoomArchive(session, entryName(entry), *kind);
@@ -152,7 +153,7 @@ void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) 
 
   // Until the members are in place, an abandoned read of the headers gives
   // the directory back as this object goes.
-  ZoomedCatalogue zoom(archiveName, std::move(archive));
+  ZoomedCatalogue zoom(session.store, archiveName, std::move(archive));
   MemberList& members = zoomedMembers();
   int count = 0;
   if (kind == ArchiveKind::Library) {
@@ -162,7 +163,7 @@ void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) 
     count = readMemberList(archiveHandle, members);
     printListing(members);
   }
-  fillMemberRecords(members);
+  fillMemberRecords(session.store, members);
   catalogue.entryCount = count;
   catalogue.currentIndex = 0;
   session.zoom.emplace(std::move(zoom));
@@ -172,6 +173,6 @@ void leaveZoom(Session& session) {
   session.zoom->ended();
   session.zoom.reset();
   consolePrint("\n\n");
-  if (zoomState == ZoomState::MemberWritten) logDirectory(catalogue.currentDir);
+  if (zoomState == ZoomState::MemberWritten) logDirectory(session.store, catalogue.currentDir);
   zoomState = ZoomState::Off;
 }

@@ -10,6 +10,7 @@
 #include "catalogue/file_entry.h"
 #include "platform/dos.h"
 
+class RecordStore;
 struct Session;
 
 // The members of an open archive in place of the directory's catalogue:
@@ -21,7 +22,7 @@ struct Session;
 // be read again.
 class ZoomedCatalogue {
  public:
-  ZoomedCatalogue(std::string archiveName, dos::File archive);
+  ZoomedCatalogue(RecordStore& store, std::string archiveName, dos::File archive);
   ZoomedCatalogue(ZoomedCatalogue&& other) noexcept;
   ZoomedCatalogue(const ZoomedCatalogue&) = delete;
   ZoomedCatalogue& operator=(const ZoomedCatalogue&) = delete;
@@ -33,6 +34,7 @@ class ZoomedCatalogue {
   void ended() { ended_ = true; }
 
  private:
+  RecordStore* store_;   // the session's, where the directory's records wait
   std::string archiveName_;
   dos::File archive_;
   int entryCount_;

@@ -11,18 +11,58 @@
 
 namespace {
 
-// The output buffer: empty between calls of consolePrint.
-constexpr std::size_t OutputBufferSize = 100;
-char outputBuffer[OutputBufferSize];
-std::size_t outputCount = 0;
-
 constexpr std::size_t LineLimit = 127;
 
-void printSequence(const char* sequence) {
-  for (const char* p = sequence; *p != '\0'; ++p) consoleChar(static_cast<unsigned char>(*p));
-}
+const Console plainConsole;
+const Console* currentConsole = &plainConsole;
+
+// The bytes of one print on their way out: a write each time a hundred
+// have gathered, and the rest when the print is done.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(const Console& console) : console_(console) {}
+  ~OutputBuffer() { flush(); }
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  void put(unsigned char ch) {
+    if (count_ > Size - 1) flush();
+    if (ch & 0x80) {
+      // A byte with bit 7 set shows as the reverse-video form of its low bits.
+      putSequence(console_.reverseOn());
+      put(static_cast<unsigned char>(ch & 0x7F));
+      putSequence(console_.reverseOff());
+      return;
+    }
+    bytes_[count_++] = static_cast<char>(ch);
+  }
+  void put(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) put(static_cast<unsigned char>(text[i]));
+  }
+
+ private:
+  static constexpr std::size_t Size = 100;
+
+  void putSequence(const char* sequence) {
+    for (const char* p = sequence; *p != '\0'; ++p) put(static_cast<unsigned char>(*p));
+  }
+  void flush() {
+    if (count_ > 0) dos::writeConsole(bytes_, count_);
+    count_ = 0;
+  }
+
+  const Console& console_;
+  char bytes_[Size];
+  std::size_t count_ = 0;
+};
 
 }  // namespace
+
+ConsoleInUse::ConsoleInUse(const Console& console) : previous_(currentConsole) { currentConsole = &console; }
+
+ConsoleInUse::~ConsoleInUse() { currentConsole = previous_; }
+
+const Console& consoleInUse() { return *currentConsole; }
 
 void consolePrint(const char* format, ...) {
   char text[512];
@@ -30,6 +70,7 @@ void consolePrint(const char* format, ...) {
   va_start(args, format);
   va_list again;
   va_copy(again, args);
+  OutputBuffer out(*currentConsole);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   int length = std::vsnprintf(text, sizeof text, format, args);
@@ -37,26 +78,13 @@ void consolePrint(const char* format, ...) {
     // A long text (a deep path) is formatted again into a buffer of its size.
     std::vector<char> longText(static_cast<std::size_t>(length) + 1);
     std::vsnprintf(longText.data(), longText.size(), format, again);
-    for (int i = 0; i < length; ++i) consoleChar(static_cast<unsigned char>(longText[static_cast<std::size_t>(i)]));
-  } else {
-    for (int i = 0; i < length; ++i) consoleChar(static_cast<unsigned char>(text[i]));
+    out.put(longText.data(), static_cast<std::size_t>(length));
+  } else if (length > 0) {
+    out.put(text, static_cast<std::size_t>(length));
   }
 #pragma GCC diagnostic pop
   va_end(again);
   va_end(args);
-  consoleFlush();
-}
-
-void consoleChar(unsigned char ch) {
-  if (outputCount > OutputBufferSize - 1) consoleFlush();
-  if (ch & 0x80) {
-    // A byte with bit 7 set shows as the reverse-video form of its low bits.
-    printSequence(reverseOnSequence());
-    consoleChar(static_cast<unsigned char>(ch & 0x7F));
-    printSequence(reverseOffSequence());
-    return;
-  }
-  outputBuffer[outputCount++] = static_cast<char>(ch);
 }
 
 std::string nameForScreen(std::string_view name) {
@@ -77,14 +105,9 @@ std::string nameForScreen(std::string_view name) {
   return shown;
 }
 
-void consoleFlush() {
-  if (outputCount > 0) dos::writeConsole(outputBuffer, outputCount);
-  outputCount = 0;
-}
-
 void newLine() { consolePrint("\n"); }
 
-void clearScreen() { consolePrint("%s", clearScreenSequence()); }
+void clearScreen() { consolePrint("%s", currentConsole->clearScreen()); }
 
 int readKeyUpper() {
   int key = dos::readKeyWithEcho();

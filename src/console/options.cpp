@@ -7,6 +7,9 @@
 #include "console/options.h"
 
 #include <cstddef>
+#include <optional>
+
+#include "platform/process.h"
 
 static_assert(offsetof(OptionBlock, viewColumns) == 16);
 static_assert(offsetof(OptionBlock, viewLines) == 18);
@@ -17,10 +20,6 @@ static_assert(sizeof(OptionBlock) == 38);
 static_assert(sizeof(EscapeBlock) == 16 + 5 * EscapeFieldSize + EscapeFieldSize + 1 + 16);
 
 volatile OptionBlock optionBlock = {"Option Start-->", 80, 24, 0, 0, "<--Option End. "};
-
-bool concurrentDos = false;
-int terminalKind = 0;
-std::string shellPath = "command";
 
 namespace {
 
@@ -59,19 +58,28 @@ const char* readField(const volatile char (&field)[N], char (&out)[N + 1]) {
 
 volatile EscapeBlock escapeBlock = makeEscapeBlock();
 
-const char* reverseOnSequence() {
+RunOptions runOptionsFromEnvironment() {
+  RunOptions options;
+  const std::optional<std::string> os = dos::getEnvironment("OS");
+  options.concurrentDos = os && *os == "CPCDOS 4.1";
+  options.terminalKind = (os && os->compare(0, 6, "CPCDOS") == 0) ? 1 : 0;
+  options.shellPath = dos::getEnvironment("COMSPEC").value_or("command");
+  return options;
+}
+
+const char* reverseOnSequence(int terminalKind) {
   static char text[EscapeFieldSize + 1];
   return terminalKind == 1 ? readField(escapeBlock.cpcReverseOn, text)
                            : readField(escapeBlock.ansiReverseOn, text);
 }
 
-const char* reverseOffSequence() {
+const char* reverseOffSequence(int terminalKind) {
   static char text[EscapeFieldSize + 1];
   return terminalKind == 1 ? readField(escapeBlock.cpcReverseOff, text)
                            : readField(escapeBlock.ansiReverseOff, text);
 }
 
-const char* clearScreenSequence() {
+const char* clearScreenSequence(int terminalKind) {
   static char text[EscapeFieldSize + 2];
   if (terminalKind == 1) return readField(escapeBlock.cpcClearScreen, text);
   static char ansi[EscapeFieldSize + 1];

@@ -32,11 +32,18 @@ struct EscapeBlock {
 };
 extern volatile EscapeBlock escapeBlock;
 
-// The sequences of terminalKind, read from the escape fields.
-const char* reverseOnSequence();
-const char* reverseOffSequence();
-const char* clearScreenSequence();
+// The sequences of a terminal kind (0 the ANSI fields, 1 those of
+// Concurrent PC DOS), read from the escape fields.
+const char* reverseOnSequence(int terminalKind);
+const char* reverseOffSequence(int terminalKind);
+const char* clearScreenSequence(int terminalKind);
 
-extern bool concurrentDos;      // OS is exactly "CPCDOS 4.1"
-extern int terminalKind;        // 1 when OS begins with "CPCDOS"
-extern std::string shellPath;   // COMSPEC, else "command"
+// What the run takes from its environment at start-up. A session holds its
+// own copy and hands it to what depends on the system it runs under.
+struct RunOptions {
+  bool concurrentDos = false;        // OS is exactly "CPCDOS 4.1"
+  int terminalKind = 0;              // 1 when OS begins with "CPCDOS"
+  std::string shellPath = "command"; // COMSPEC, else "command"
+};
+// The options of the environment as it stands now (OS and COMSPEC).
+RunOptions runOptionsFromEnvironment();

@@ -39,7 +39,7 @@ char driveLetter(int drive) { return static_cast<char>('A' + drive); }
 
 // Free bytes of the drive, in 64 bits: a K count of a present-day disk
 // times 1,024 does not fit 32 bits.
-std::int64_t freeBytes(int drive) { return driveFreeK(drive) * 1024; }
+std::int64_t freeBytes(int drive, bool concurrentDos) { return driveFreeK(drive, concurrentDos) * 1024; }
 
 CopyOutcome copied() { return {CopyResult::Copied, {}}; }
 
@@ -49,15 +49,15 @@ CopyOutcome stopped(Stop stop) { return {CopyResult::Stopped, std::move(stop)}; 
 
 // The write failed or came up short: the new file is discarded, the file
 // it was to replace stays as it was, and the command is to be abandoned.
-CopyOutcome diskFull(dos::File& source, dos::File& target, int drive) {
+CopyOutcome diskFull(dos::File& source, dos::File& target, int drive, bool concurrentDos) {
   source.close();
   target.close();
-  return stopped(Report{Message::InsufficientSpace, driveLetter(drive), driveFreeK(drive)});
+  return stopped(Report{Message::InsufficientSpace, driveLetter(drive), driveFreeK(drive, concurrentDos)});
 }
 
 // Reads the next block of the source into the whole buffer. A source that
 // delivers less than a full buffer has been read completely and is closed.
-std::size_t readBlock(dos::File& source) {
+std::size_t readBlock(dos::File& source, std::uint32_t copyBufferSize) {
   if (!source.isOpen()) return 0;
   long got = dos::readFile(source.get(), transfer.data, copyBufferSize);
   if (got < 0) got = 0;   // a failed read ends the copy as the end of the file does
@@ -107,12 +107,14 @@ HostCopy copyRestInHost(dos::File& source, dos::File& target, std::uint64_t posi
 
 }  // namespace
 
-CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag) {
+CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, std::string_view destination, bool loggedFlag) {
   CopyTarget target = typedTarget(destination);
-  return copyEntry(entry, target, loggedFlag);
+  return copyEntry(context, entry, target, loggedFlag);
 }
 
-CopyOutcome copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
+CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& target, bool loggedFlag) {
+  const bool concurrentDos = context.options.concurrentDos;
+  const std::uint32_t copyBufferSize = context.store.copyBufferSize;
   if (entry.isDirectory()) {
     warn(Message::CantCopyDirectory);
     return refused();
@@ -140,7 +142,7 @@ CopyOutcome copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFla
   }
 
   const int drive = destinationDrive(target.isNewHostName() ? target.directory : destination);
-  const std::int64_t free = freeBytes(drive);
+  const std::int64_t free = freeBytes(drive, concurrentDos);
   std::optional<std::uint8_t> savedAttributes;
 
   // The new file is written beside the old one, which stays untouched until
@@ -161,7 +163,7 @@ CopyOutcome copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFla
   std::size_t count = 0;
   if (!zoomed) {
     if (Stop stop = openForRead(name, source)) return stopped(std::move(stop));
-    count = readBlock(source);
+    count = readBlock(source, copyBufferSize);
   }
 
   if (!savedAttributes && !target.isNewHostName()) savedAttributes = existingAttributes(destination);
@@ -172,25 +174,25 @@ CopyOutcome copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFla
                                                     : dos::createReplacement(destination),
                              target.shown, output))
     return stopped(std::move(stop));
-  if (terminalKind == 1) dos::setFileTime(output.get(), entry.time, entry.date);
+  if (context.options.terminalKind == 1) dos::setFileTime(output.get(), entry.time, entry.date);
 
   if (zoomed) {
     // A member that cannot be decoded abandons the extraction (an
     // exception): closing the output on the way discards it.
-    const int result = extractMember(output.get(), entry);
-    if (result == 2) return diskFull(source, output, drive);
+    const int result = extractMember(output.get(), entry, copyBufferSize);
+    if (result == 2) return diskFull(source, output, drive, concurrentDos);
     // Decoded short of its length: no new file, and the old one stays.
     if (result == 1) return refused();
   } else {
     // The first block, read before the destination was created. A source
     // still open has more: the host copies it between the two files where
     // it can, else it goes through the buffer block by block.
-    if (!writeBlock(output, count)) return diskFull(source, output, drive);
+    if (!writeBlock(output, count)) return diskFull(source, output, drive, concurrentDos);
     HostCopy rest = source.isOpen() ? copyRestInHost(source, output, count) : HostCopy::Ended;
-    if (rest == HostCopy::WriteFailed) return diskFull(source, output, drive);
+    if (rest == HostCopy::WriteFailed) return diskFull(source, output, drive, concurrentDos);
     if (rest == HostCopy::Refused) {
-      while ((count = readBlock(source)) != 0) {
-        if (!writeBlock(output, count)) return diskFull(source, output, drive);
+      while ((count = readBlock(source, copyBufferSize)) != 0) {
+        if (!writeBlock(output, count)) return diskFull(source, output, drive, concurrentDos);
       }
     }
   }

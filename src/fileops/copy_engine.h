@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "catalogue/file_entry.h"
+#include "catalogue/record_store.h"
 #include "console/errors.h"
+#include "console/options.h"
 #include "fileops/copy_target.h"
+
 
 // Refused: nothing written (a directory, after message 1; a copy onto
 // itself; a member decoded short of its length), which the caller reports
@@ -21,6 +24,16 @@ struct CopyOutcome {
   Stop stop;
 };
 
-[[nodiscard]] CopyOutcome copyEntry(const FileEntry& entry, CopyTarget& target, bool loggedFlag);
+// What a copy needs of the run: the store, whose copy buffer carries the
+// bytes and whose records take a file written into the logged directory,
+// and the options of the system it runs under (the free-space count, the
+// dating of the output).
+struct CopyContext {
+  RecordStore& store;
+  const RunOptions& options;
+};
+
+[[nodiscard]] CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& target, bool loggedFlag);
 // The same for a destination path (typedTarget).
-[[nodiscard]] CopyOutcome copyEntry(const FileEntry& entry, std::string_view destination, bool loggedFlag);
+[[nodiscard]] CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, std::string_view destination,
+                                    bool loggedFlag);

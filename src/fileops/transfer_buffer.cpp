@@ -117,7 +117,7 @@ bool flushOutput() {
   return written == static_cast<long>(count);
 }
 
-void layOutStreams() {
+void layOutStreams(std::uint32_t copyBufferSize) {
   std::uint32_t half = copyBufferSize >> 1;
   transfer.inputCount = half;
   transfer.inputPosition = InputEmpty;

@@ -28,7 +28,7 @@ inline constexpr unsigned EndMark = codecs::EndOfInput;
 inline constexpr std::uint32_t InputEmpty = 65535;
 
 struct TransferBuffer {
-  unsigned char* data = nullptr;   // copyBufferSize bytes (record_store.h)
+  unsigned char* data = nullptr;   // the store's copy buffer (record_store.h)
   dos::Handle inputHandle = dos::NoHandle;
   std::uint32_t inputPosition = InputEmpty;
   std::uint32_t inputCount = 0;
@@ -84,7 +84,7 @@ codecs::ByteOutput transferOutput();
 void keepOutputPosition(const codecs::ByteOutput& output);
 
 // Lays the buffer out for a stream: input [0, size/2), output [size/2, size).
-void layOutStreams();
+void layOutStreams(std::uint32_t copyBufferSize);
 // Opens for reading into file; the report of error 4 when it cannot.
 [[nodiscard]] Stop openForRead(std::string_view name, dos::File& file);
 // The attribute byte of the file that name designates, when it exists (a

@@ -27,11 +27,12 @@ constexpr int EscapeWaitMs = 60;
 KeyDecoder decoder;
 std::array<int, 8> queued{};
 std::size_t queuedCount = 0;
-void (*endOfInputHandler)() = nullptr;
+void (*endOfInputHandler)(void*) = nullptr;
+void* endOfInputContext = nullptr;
 bool lastKeyWasZero = false;
 
 [[noreturn]] void endOfInput() {
-  if (endOfInputHandler != nullptr) endOfInputHandler();
+  if (endOfInputHandler != nullptr) endOfInputHandler(endOfInputContext);
   terminate(0);
 }
 
@@ -188,6 +189,9 @@ void writeConsole(const char* bytes, std::size_t count) {
 
 bool consoleIsDevice() { return host::outputIsTerminal(); }
 
-void setEndOfInputHandler(void (*handler)()) { endOfInputHandler = handler; }
+void setEndOfInputHandler(void (*handler)(void*), void* context) {
+  endOfInputHandler = handler;
+  endOfInputContext = context;
+}
 
 }  // namespace dos

@@ -46,8 +46,8 @@ void writeConsole(const char* bytes, std::size_t count);
 // 44h on handle 1: true when standard output is a terminal (the case in
 // which writeConsole adds CR to LF).
 bool consoleIsDevice();
-// Called when standard input ends; the shell registers a routine that ends
-// the program as X does.
-void setEndOfInputHandler(void (*handler)());
+// Called with context when standard input ends; the shell registers a
+// routine that ends the program as X does.
+void setEndOfInputHandler(void (*handler)(void* context), void* context);
 
 }  // namespace dos

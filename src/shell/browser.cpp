@@ -18,9 +18,6 @@
 #include "platform/dos.h"
 #include "shell/dispatcher.h"
 
-int startDrive = 0;
-std::string startDir;
-
 namespace {
 
 constexpr const char* VersionText = "Version 1.020  08/24/87";
@@ -62,7 +59,7 @@ std::string firstWordOf(int argc, char** argv) {
   return tail.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-void endOfInput() { shutDownAndExit(); }
+void endOfInput(void* session) { shutDownAndExit(*static_cast<Session*>(session)); }
 
 // The extension text: the separator and the three extension characters,
 // with bit 7 set on each mark of an attribute.
@@ -104,20 +101,20 @@ void showCurrentEntry(const FileEntry& entry, bool timestamps) {
 }
 
 // The state without entries: only ?, L, S and X do anything.
-void noFilesPass() {
+void noFilesPass(Session& session) {
   consolePrint("\nNo files.");
   switch (readKeyUpper()) {
     case '?':
-      showHelp();
+      showHelp(session);
       break;
     case 'L':
-      logPrompt();
+      logPrompt(session);
       break;
     case 'S':
-      showFreeSpace();
+      showFreeSpace(session);
       break;
     case 'X':
-      shutDownAndExit();
+      shutDownAndExit(session);
     default:
       break;
   }
@@ -125,7 +122,7 @@ void noFilesPass() {
 
 }  // namespace
 
-void showStatus(bool quiet) {
+void showStatus(const Session& session, bool quiet) {
   if (!quiet) consolePrint("\nVORDEL 3 - %s\n", VersionText);
   Fcb block;
   parseFcb(block, catalogue.logSpec);
@@ -134,32 +131,31 @@ void showStatus(bool quiet) {
   consolePrint("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %lldK in %d files. %lldK free.\n",
                catalogue.currentDir.c_str(), loggedLetter(), name.c_str(), ext.c_str(),
                static_cast<long long>(catalogue.totalK), catalogue.entryCount,
-               static_cast<long long>(driveFreeK(catalogue.loggedDrive)));
+               static_cast<long long>(driveFreeK(catalogue.loggedDrive, session.options.concurrentDos)));
 }
 
-void startUp() {
+void startUp(Session& session) {
   zoomState = ZoomState::Off;
 
-  const std::optional<std::string> os = dos::getEnvironment("OS");
-  concurrentDos = os && *os == "CPCDOS 4.1";
-  terminalKind = (os && os->compare(0, 6, "CPCDOS") == 0) ? 1 : 0;
-  shellPath = dos::getEnvironment("COMSPEC").value_or("command");
+  session.options = runOptionsFromEnvironment();
+  session.console = Console(session.options.terminalKind);
 
-  startDrive = dos::currentDrive();
-  catalogue.loggedDrive = startDrive;
-  const char letter = static_cast<char>('A' + startDrive);
+  session.startDrive = dos::currentDrive();
+  catalogue.loggedDrive = session.startDrive;
+  const char letter = static_cast<char>('A' + session.startDrive);
   catalogue.logSpec.assign(1, letter);
   catalogue.logSpec += ":*.*";
-  startDir.assign(1, '\\');
-  startDir += dos::currentDirectory(0).value_or(std::string());
+  session.startDir.assign(1, '\\');
+  session.startDir += dos::currentDirectory(0).value_or(std::string());
   catalogue.currentDir.assign(1, letter);
   catalogue.currentDir += ':';
-  catalogue.currentDir += startDir;
+  catalogue.currentDir += session.startDir;
 
-  openStore(true);
+  session.store.openStore(true, session.options.concurrentDos);
   // A first word that is refused leaves the start directory logged.
-  if (!logDirectory(firstWord.empty() ? std::string_view(catalogue.logSpec) : std::string_view(firstWord)))
-    logDirectory(catalogue.logSpec);
+  const std::string_view first = firstWord.empty() ? std::string_view(catalogue.logSpec) : std::string_view(firstWord);
+  if (!logDirectory(session.store, first))
+    logDirectory(session.store, catalogue.logSpec);
 }
 
 void browseLoop(Session& session) {
@@ -178,14 +174,14 @@ void browseLoop(Session& session) {
           continue;
         }
       } else if (catalogue.entryCount <= 0) {
-        noFilesPass();
+        noFilesPass(session);
         continue;
       } else if (catalogue.currentIndex < 0 || catalogue.currentIndex >= catalogue.entryCount) {
         // A command that failed half-way may have shortened the catalogue.
         catalogue.currentIndex = 0;
       }
       FileEntry entry;
-      getRecord(catalogue.currentIndex, entry);
+      session.store.getRecord(catalogue.currentIndex, entry);
       if (session.zoom) {
         session.zoom->showMemberLine(entry, session.timestampsOn != 0);
       } else {
@@ -200,18 +196,18 @@ void browseLoop(Session& session) {
   }
 }
 
-void shutDown() {
-  dos::selectDrive(startDrive);
-  dos::changeDirectory(startDir);
-  closeStore(true);
+void shutDown(Session& session) {
+  dos::selectDrive(session.startDrive);
+  dos::changeDirectory(session.startDir);
+  session.store.closeStore(true);
 }
 
-void shutDownAndExit() {
+void shutDownAndExit(Session& session) {
   // The last line shown is left open for the next key; on a terminal the
   // shell's prompt would join it, so the run ends with a line feed there.
   // Output sent to a file or a pipe stays as it was.
   if (dos::consoleIsDevice()) newLine();
-  shutDown();
+  shutDown(session);
   dos::terminate(0);
 }
 
@@ -226,13 +222,13 @@ int runVordel(int argc, char** argv) {
     return 0;
   }
   dos::configureDrives(dos::getEnvironment("VORDEL_DRIVES").value_or(DefaultDrives));
-  dos::setEndOfInputHandler(endOfInput);
 
-  startUp();
   Session session;
+  dos::setEndOfInputHandler(endOfInput, &session);
+  startUp(session);
   for (;;) {
     try {
-      showStatus(false);
+      showStatus(session, false);
       catalogue.currentIndex = 0;
       browseLoop(session);
     } catch (const RestartPointResume&) {

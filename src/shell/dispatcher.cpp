@@ -18,7 +18,6 @@
 #include "commands/view_print.h"
 #include "commands/zoom.h"
 #include "console/console.h"
-#include "console/options.h"
 #include "platform/dos.h"
 #include "shell/browser.h"
 
@@ -65,7 +64,7 @@ void jump() {
   catalogue.currentIndex = jumpTarget(catalogue.currentIndex, catalogue.entryCount, answer);
 }
 
-void exitCommand(Session&, FileEntry&) { shutDownAndExit(); }
+void exitCommand(Session& session, FileEntry&) { shutDownAndExit(session); }
 
 struct Command {
   int key;
@@ -78,32 +77,32 @@ struct Command {
 const Command CommandTable[] = {
     {EnterKey, false, [](Session&, FileEntry&) { nextEntry(); }},
     {' ', false, [](Session&, FileEntry&) { nextEntry(); }},
-    {'!', false, [](Session&, FileEntry&) { if (!concurrentDos) shellEscape(); }},
-    {'.', false, [](Session&, FileEntry&) { makeDirectory(); }},
-    {'?', false, [](Session&, FileEntry&) { showHelp(); }},
-    {'A', false, [](Session&, FileEntry&) { retag(); }},
+    {'!', false, [](Session& session, FileEntry&) { if (!session.options.concurrentDos) shellEscape(session); }},
+    {'.', false, [](Session& session, FileEntry&) { makeDirectory(session); }},
+    {'?', false, [](Session& session, FileEntry&) { showHelp(session); }},
+    {'A', false, [](Session& session, FileEntry&) { retag(session); }},
     {'B', false, [](Session&, FileEntry&) { previousEntry(); }},
-    {'C', false, [](Session&, FileEntry& entry) { copyCurrent(entry); }},
-    {'D', true, [](Session&, FileEntry& entry) {
-       deleteEntry(entry, true, catalogue.currentIndex);
+    {'C', false, [](Session& session, FileEntry& entry) { copyCurrent(session, entry); }},
+    {'D', true, [](Session& session, FileEntry& entry) {
+       deleteEntry(session, entry, true, catalogue.currentIndex);
        fixCurrentIndex();
      }},
-    {'E', true, [](Session&, FileEntry&) { eraseFiles(); fixCurrentIndex(); }},
-    {'F', false, [](Session&, FileEntry&) { findFile(); }},
+    {'E', true, [](Session& session, FileEntry&) { eraseFiles(session); fixCurrentIndex(); }},
+    {'F', false, [](Session& session, FileEntry&) { findFile(session); }},
     {'I', false, [](Session& session, FileEntry&) { toggleTimestamps(session); }},
     {'J', false, [](Session&, FileEntry&) { jump(); }},
-    {'L', true, [](Session&, FileEntry&) { logPrompt(); }},
-    {'M', false, [](Session&, FileEntry&) { massCopy(MassCopy); }},
-    {'P', false, [](Session&, FileEntry& entry) { viewFile(entry, true); }},
-    {'Q', true, [](Session&, FileEntry&) { squeezeChoice(); }},
-    {'R', false, [](Session&, FileEntry& entry) { renameEntry(entry); fixCurrentIndex(); }},
-    {'S', false, [](Session&, FileEntry&) { showFreeSpace(); }},
-    {'T', false, [](Session&, FileEntry& entry) { tagEntry(entry, TagTag); nextEntry(); }},
-    {'U', false, [](Session&, FileEntry& entry) { tagEntry(entry, TagUntag); nextEntry(); }},
-    {'V', false, [](Session&, FileEntry& entry) { viewFile(entry, false); }},
-    {'W', false, [](Session&, FileEntry&) { wildcardTag(); }},
+    {'L', true, [](Session& session, FileEntry&) { logPrompt(session); }},
+    {'M', false, [](Session& session, FileEntry&) { massCopy(session, MassCopy); }},
+    {'P', false, [](Session& session, FileEntry& entry) { viewFile(session, entry, true); }},
+    {'Q', true, [](Session& session, FileEntry&) { squeezeChoice(session); }},
+    {'R', false, [](Session& session, FileEntry& entry) { renameEntry(session, entry); fixCurrentIndex(); }},
+    {'S', false, [](Session& session, FileEntry&) { showFreeSpace(session); }},
+    {'T', false, [](Session& session, FileEntry& entry) { tagEntry(session.store, entry, TagTag); nextEntry(); }},
+    {'U', false, [](Session& session, FileEntry& entry) { tagEntry(session.store, entry, TagUntag); nextEntry(); }},
+    {'V', false, [](Session& session, FileEntry& entry) { viewFile(session, entry, false); }},
+    {'W', false, [](Session& session, FileEntry&) { wildcardTag(session); }},
     {'X', false, exitCommand},
-    {'Y', true, [](Session&, FileEntry&) { setAttributes(); }},
+    {'Y', true, [](Session& session, FileEntry&) { setAttributes(session); }},
     {'Z', false, [](Session& session, FileEntry& entry) { zoomCommand(session, entry); }},
 };
 static_assert(std::size(CommandTable) == 26);
@@ -157,23 +156,23 @@ void nextEntry() {
   }
 }
 
-void showHelp() {
+void showHelp(Session& session) {
   newLine();
   clearScreen();
   dos::printText(HelpText);
-  showStatus(true);
-  const int savedCursor = storeCursor;
+  showStatus(session, true);
+  const int savedCursor = session.store.storeCursor;
   int tagged = 0;
   for (int i = 0; i < catalogue.entryCount; ++i) {
     FileEntry entry;
-    getRecord(i, entry);
+    session.store.getRecord(i, entry);
     if (entry.tagState == 1) ++tagged;
   }
-  storeCursor = savedCursor;
+  session.store.storeCursor = savedCursor;
   consolePrint("%3d", tagged);
   consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(catalogue.taggedK2),
                static_cast<long long>(catalogue.taggedK1));
-  consolePrint("    %3uK used for memory buffer.", static_cast<unsigned>(copyBufferSize / 1024));
+  consolePrint("    %3uK used for memory buffer.", static_cast<unsigned>(session.store.copyBufferSize / 1024));
   newLine();
 }
 

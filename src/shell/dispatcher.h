@@ -14,4 +14,4 @@ void nextEntry();
 // The J command's arithmetic: the index that an answer of J selects from
 // current among count entries (current itself when the target is outside).
 int jumpTarget(int current, int count, std::string_view answer);
-void showHelp();
+void showHelp(Session& session);

@@ -23,9 +23,9 @@ char destinationDriveLetter(std::string_view destination) {
   return loggedLetter();
 }
 
-Report noSpaceOn(std::string_view destination) {
+Report noSpaceOn(std::string_view destination, bool concurrentDos) {
   char letter = destinationDriveLetter(destination);
-  std::int64_t freeK = driveFreeK(upper(letter) - 'A');
+  std::int64_t freeK = driveFreeK(upper(letter) - 'A', concurrentDos);
   return {Message::InsufficientSpace, letter, static_cast<long long>(freeK)};
 }
 
@@ -37,19 +37,20 @@ bool refusedAsOwnInput(std::string_view output, dos::Handle input) {
   return true;
 }
 
-Stop makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size) {
-  const std::int64_t free = driveFreeK(upper(destinationDriveLetter(destination)) - 'A') * 1024;
+Stop makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size, bool concurrentDos) {
+  const std::int64_t free = driveFreeK(upper(destinationDriveLetter(destination)) - 'A', concurrentDos) * 1024;
   if (free >= size) return {};
   const std::optional<dos::DirEntry> old = existingEntry(output);
-  if (!old || free + static_cast<std::int64_t>(old->size) < size) return noSpaceOn(destination);
+  if (!old || free + static_cast<std::int64_t>(old->size) < size) return noSpaceOn(destination, concurrentDos);
   if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(output, 0);
   if (!dos::deleteFile(output)) return Report{Message::CantErase, output};
   return {};
 }
 
-Stop passOnUnchanged(FileEntry& entry, std::string_view destination, std::string_view name, bool loggedFlag) {
+Stop passOnUnchanged(CopyContext context, FileEntry& entry, std::string_view destination, std::string_view name,
+                     bool loggedFlag) {
   if (loggedFlag) {
-    tagEntry(entry, TagUntagQuietly);
+    tagEntry(context.store, entry, TagUntagQuietly);
     return {};
   }
   // The destination as typed may still reach the logged directory under
@@ -61,5 +62,5 @@ Stop passOnUnchanged(FileEntry& entry, std::string_view destination, std::string
     reportNotCopied(path);
     return {};
   }
-  return copyEntry(entry, path, false).stop;
+  return copyEntry(context, entry, path, false).stop;
 }

@@ -65,7 +65,7 @@ long reductionPercent(std::int64_t size, std::int64_t newSize) {
 
 // The second pass reads the source again, from memory when the first pass
 // got the whole file with one read into less than half the buffer.
-void prepareSecondPass(dos::Handle source, const FileEntry& entry) {
+void prepareSecondPass(dos::Handle source, const FileEntry& entry, std::uint32_t copyBufferSize) {
   std::uint32_t half = copyBufferSize >> 1;
   if (transfer.inputCount < half && transfer.inputCount == entry.size) {
     transfer.inputPosition = 0;
@@ -90,8 +90,9 @@ struct SourceResult {
 
 // Both passes over the open source into the squeezed copy. PassedOn when
 // the file already is squeezed or would not get smaller.
-SourceResult squeezeSource(dos::File& source, const FileEntry& entry, const std::string& name,
-                      std::string_view destination, bool loggedFlag) {
+SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEntry& entry, const std::string& name,
+                           std::string_view destination, bool loggedFlag) {
+  const bool concurrentDos = context.options.concurrentDos;
   if (startsSqueezed(source.get())) return {Outcome::PassedOn, {}};
   // The encoder's tables live for this file only.
   const auto encoder = std::make_unique<codecs::SqEncoder>();
@@ -119,14 +120,14 @@ SourceResult squeezeSource(dos::File& source, const FileEntry& entry, const std:
     reportNotCopied(outPath);
     return {};
   }
-  if (Stop stop = makeRoomFor(outPath, destination, predicted)) return {Outcome::Written, std::move(stop)};
+  if (Stop stop = makeRoomFor(outPath, destination, predicted, concurrentDos)) return {Outcome::Written, std::move(stop)};
   // The squeezed file is written beside any file of its name, which stays
   // as it is until the new one is complete.
   dos::File output;
   if (Stop stop = createForWrite(outPath, output)) return {Outcome::Written, std::move(stop)};
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
-  prepareSecondPass(source.get(), entry);
+  prepareSecondPass(source.get(), entry, context.store.copyBufferSize);
   bool encoded;
   {
     TransferInput secondPass;
@@ -138,19 +139,19 @@ SourceResult squeezeSource(dos::File& source, const FileEntry& entry, const std:
   if (!encoded || !writeTrailer(output.get(), entry)) {
     source.close();
     output.close();
-    return {Outcome::Written, noSpaceOn(destination)};
+    return {Outcome::Written, noSpaceOn(destination, concurrentDos)};
   }
   std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
   consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
   source.close();
   if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
-  if (loggedFlag) refreshEntry(outputName);
+  if (loggedFlag) refreshEntry(context.store, outputName);
   return {};
 }
 
 }  // namespace
 
-Stop squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag) {
+Stop squeezeFile(CopyContext context, FileEntry& entry, std::string_view destination, bool loggedFlag) {
   std::string name = entryName(entry);
   SourceResult result;
   {
@@ -158,12 +159,12 @@ Stop squeezeFile(FileEntry& entry, std::string_view destination, bool loggedFlag
     dos::File source;
     if (Stop stop = openForRead(name, source)) return stop;
     transfer.inputHandle = source.get();
-    transfer.inputCount = copyBufferSize;
+    transfer.inputCount = context.store.copyBufferSize;
     transfer.inputPosition = InputEmpty;
-    result = squeezeSource(source, entry, name, destination, loggedFlag);
+    result = squeezeSource(context, source, entry, name, destination, loggedFlag);
   }
   if (result.stop) return result.stop;
   // Passed on once the source is closed.
-  if (result.outcome == Outcome::PassedOn) return passOnUnchanged(entry, destination, name, loggedFlag);
+  if (result.outcome == Outcome::PassedOn) return passOnUnchanged(context, entry, destination, name, loggedFlag);
   return {};
 }

@@ -33,7 +33,7 @@ unsigned trailerWord() {
 // when its marker and check word agree. The bit stream is fetched in pairs,
 // so after a stream of odd length the marker's first byte is gone already:
 // a first byte of 0xFF stands for the whole marker.
-void applyTrailer(dos::Handle out) {
+void applyTrailer(dos::Handle out, int terminalKind) {
   unsigned first = trailerByte();
   unsigned marker = first == 0xFF ? SqTrailerMarker : first | (trailerByte() << 8);
   unsigned date = trailerWord();
@@ -60,18 +60,20 @@ struct SourceResult {
 };
 
 // The squeezed file's end: its checksum, then its trailer's date.
-void finishSqueezed(codecs::SqDecoder& decoder, TransferInput& input, dos::Handle out, bool& written, bool& failed) {
+void finishSqueezed(codecs::SqDecoder& decoder, TransferInput& input, dos::Handle out, int terminalKind, bool& written,
+                    bool& failed) {
   const int status = decodeToFile(decoder, out, decoder.storedChecksum());
   // The trailer is read from where the decoder stopped.
   input.putBack();
   written = status != 2;
   failed = status == 1;
-  if (status == 0) applyTrailer(out);
+  if (status == 0) applyTrailer(out, terminalKind);
 }
 
 // Decodes the open source into a file named after its stored name. PassedOn
 // when the file is of no packed form or its header names no usable file.
-SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bool loggedFlag, DosStamp sourceDate) {
+SourceResult unsqueezeSource(CopyContext context, dos::File& source, std::string_view destination, bool loggedFlag,
+                             DosStamp sourceDate) {
   PackedReader reader;
   TransferInput input;
   if (reader.open(input.input()) == PackedForm::None) return {Outcome::PassedOn, {}};
@@ -92,7 +94,7 @@ SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bo
   bool written = true;
   bool failed = false;
   if (reader.form() == PackedForm::Squeezed) {
-    finishSqueezed(reader.squeezed(), input, output.get(), written, failed);
+    finishSqueezed(reader.squeezed(), input, output.get(), context.options.terminalKind, written, failed);
   } else {
     written = drainToFile(reader, output.get(), [](const unsigned char*, std::size_t) {});
     if (written && reader.end() == PackedEnd::Damaged) {
@@ -111,30 +113,30 @@ SourceResult unsqueezeSource(dos::File& source, std::string_view destination, bo
   if (!written) {
     source.close();
     output.close();
-    return {Outcome::Written, noSpaceOn(destination)};
+    return {Outcome::Written, noSpaceOn(destination, context.options.concurrentDos)};
   }
   // The output stays as written; only the message tells.
   if (failed) warn(Message::CrcFailed);
   source.close();
   if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
-  if (loggedFlag) refreshEntry(outPath);
+  if (loggedFlag) refreshEntry(context.store, outPath);
   return {};
 }
 
 }  // namespace
 
-Stop unsqueezeEntry(FileEntry& entry, std::string_view destination, bool loggedFlag) {
+Stop unsqueezeEntry(CopyContext context, FileEntry& entry, std::string_view destination, bool loggedFlag) {
   std::string name = entryName(entry);
   SourceResult result;
   {
-    layOutStreams();
+    layOutStreams(context.store.copyBufferSize);
     dos::File source;
     if (Stop stop = openForRead(name, source)) return stop;
     transfer.inputHandle = source.get();
-    result = unsqueezeSource(source, destination, loggedFlag, DosStamp{entry.date, entry.time});
+    result = unsqueezeSource(context, source, destination, loggedFlag, DosStamp{entry.date, entry.time});
   }
   if (result.stop) return result.stop;
   // Passed on once the source is closed.
-  if (result.outcome == Outcome::PassedOn) return passOnUnchanged(entry, destination, name, loggedFlag);
+  if (result.outcome == Outcome::PassedOn) return passOnUnchanged(context, entry, destination, name, loggedFlag);
   return {};
 }

@@ -7,18 +7,15 @@
 #include "arc/member_source.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/record_store.h"
 
 namespace arctest {
 
 void ExtractTest::SetUp() {
   dos::configureDrives("C=" + folder_.path());
   savedTransfer_ = transfer;
-  savedBufferSize_ = copyBufferSize;
   savedZoomState_ = zoomState;
   transfer = TransferBuffer{};
   transfer.data = buffer_.data();
-  copyBufferSize = static_cast<std::uint32_t>(buffer_.size());
   zoomState = ZoomState::Zoomed;
 }
 
@@ -26,7 +23,6 @@ void ExtractTest::TearDown() {
   archive_.close();
   archiveHandle = dos::NoHandle;
   transfer = savedTransfer_;
-  copyBufferSize = savedBufferSize_;
   zoomState = savedZoomState_;
 }
 
@@ -61,7 +57,7 @@ Extracted ExtractTest::extract(const FileEntry& member) {
   {
     dos::File file(dos::createFile("C:\\OUT.BIN"));
     EXPECT_TRUE(file.isOpen());
-    out.result = extractMember(file.get(), member);
+    out.result = extractMember(file.get(), member, bufferSize());
   }
   out.bytes = readHostFile(folder_.file("out.bin"));   // new names are made in lower case
   out.crc = extractedCrc();

@@ -33,6 +33,8 @@ class ExtractTest : public ::testing::Test {
   // Opens a host file (an archive made by arc in folder_) the same way.
   std::vector<FileEntry> openHostArchive(const std::string& hostPath);
   Extracted extract(const FileEntry& member);
+  // The fixture's copy buffer, in place of the store's.
+  std::uint32_t bufferSize() const { return static_cast<std::uint32_t>(buffer_.size()); }
   // Everything the byte source of the member (the viewer's path) delivers.
   std::string view(const FileEntry& member);
 
@@ -42,7 +44,6 @@ class ExtractTest : public ::testing::Test {
   std::vector<FileEntry> readMembers();
   std::array<unsigned char, 65520> buffer_{};
   TransferBuffer savedTransfer_;
-  std::uint32_t savedBufferSize_ = 0;
   ZoomState savedZoomState_ = ZoomState::Off;
   dos::File archive_;
 };

@@ -235,7 +235,7 @@ TEST_F(ArcExtractMember, FailedWriteAnswers2) {
   arctest::writeHostFile(folder_.file("RO.BIN"), "");
   dos::File readOnly(dos::openFile("C:\\RO.BIN", 0));
   selectMember(members[0]);
-  EXPECT_EQ(extractMember(readOnly.get(), members[0]), 2);
+  EXPECT_EQ(extractMember(readOnly.get(), members[0], bufferSize()), 2);
 }
 
 // The catalogue name comes from the whole stored name: every byte that

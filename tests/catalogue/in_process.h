@@ -12,6 +12,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "commands/session.h"
 #include "support/scenario.h"
 #include "platform/dos.h"
 
@@ -53,6 +54,9 @@ class StdoutCapture {
 class CatalogueTest : public ::testing::Test {
  protected:
   scenario::Tree tree;
+  // The session of the test, and the store it holds.
+  Session session;
+  RecordStore& store = session.store;
 
   void open(bool ems = false) {
     if (ems) ::setenv("VORDEL_EMS", "1", 1);
@@ -62,17 +66,17 @@ class CatalogueTest : public ::testing::Test {
     catalogue.logSpec = "C:*.*";
     catalogue.currentDir = "C:\\";
     zoomState = ZoomState::Off;
-    openStore(true);
+    store.openStore(true, false);
     opened_ = true;
   }
   // Logs a drive, directory or mask; answers what the log printed.
   std::string log(const std::string& what) {
     StdoutCapture capture;
-    logDirectory(what);
+    logDirectory(store, what);
     return capture.finish();
   }
   void TearDown() override {
-    if (opened_) closeStore(true);
+    if (opened_) store.closeStore(true);
     ::unsetenv("VORDEL_EMS");
     zoomState = ZoomState::Off;
   }

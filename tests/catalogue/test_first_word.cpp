@@ -81,7 +81,7 @@ class CatalogueRead : public spine::CatalogueTest {
     std::vector<std::string> out;
     for (int i = 0; i < catalogue.entryCount; ++i) {
       FileEntry entry;
-      getRecord(i, entry);
+      store.getRecord(i, entry);
       out.push_back(entryName(entry));
     }
     return out;
@@ -118,13 +118,13 @@ TEST_F(CatalogueRead, LogStartsTagsAndTotalsAfresh) {
   open();
   log("*.*");
   FileEntry entry;
-  getRecord(0, entry);
+  store.getRecord(0, entry);
   entry.tagState = 1;
-  putRecord(entry);
+  store.putRecord(entry);
   catalogue.taggedK1 = 5;
   catalogue.taggedK2 = 6;
   log("*.*");
-  getRecord(0, entry);
+  store.getRecord(0, entry);
   EXPECT_EQ(entry.tagState, 0);
   EXPECT_EQ(catalogue.taggedK1, 0);
   EXPECT_EQ(catalogue.taggedK2, 0);
@@ -137,26 +137,26 @@ TEST_F(CatalogueRead, RefreshUpdatesInPlaceOrAppends) {
   log("*.*");
   ASSERT_EQ(catalogue.entryCount, 2);
   FileEntry entry;
-  getRecord(1, entry);   // a caller's pending write-back goes to slot 1
+  store.getRecord(1, entry);   // a caller's pending write-back goes to slot 1
   entry.tagState = 1;
-  putRecord(entry);
+  store.putRecord(entry);
 
   tree.file("a.txt", std::string(5000, 'a'));
-  refreshEntry("A.TXT");
+  refreshEntry(store, "A.TXT");
   EXPECT_EQ(catalogue.entryCount, 2);
-  EXPECT_EQ(storeCursor, 1);
-  getRecord(0, entry);
+  EXPECT_EQ(store.storeCursor, 1);
+  store.getRecord(0, entry);
   EXPECT_EQ(entry.size, 5000);
 
   tree.file("b.txt", "bb");
-  refreshEntry("b.txt");
+  refreshEntry(store, "b.txt");
   EXPECT_EQ(catalogue.entryCount, 3);  // appended; the caller sorts
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "C.TXT", "B.TXT"}));
-  getRecord(2, entry);
+  store.getRecord(2, entry);
   EXPECT_EQ(entry.size, 2);
   EXPECT_EQ(entry.tagState, 0);
 
-  refreshEntry("GONE.TXT");   // a file that does not exist: nothing happens
+  refreshEntry(store, "GONE.TXT");   // a file that does not exist: nothing happens
   EXPECT_EQ(catalogue.entryCount, 3);
   // totalK follows the catalogue: A.TXT grew from 2K to 6K and B.TXT came
   // in with 2K (it once stayed at the 4K of the log).
@@ -174,22 +174,22 @@ TEST_F(CatalogueRead, RefreshTakesAClearedTagOutOfTheTotals) {
   ASSERT_EQ(catalogue.totalK, 6);
   FileEntry entry;
   for (int i = 0; i < 2; ++i) {
-    getRecord(i, entry);
+    store.getRecord(i, entry);
     spine::StdoutCapture quiet;
-    tagEntry(entry, TagTag);
+    tagEntry(store, entry, TagTag);
   }
   ASSERT_EQ(catalogue.taggedK2, 6);
   ASSERT_EQ(catalogue.taggedK1, 5);
 
   tree.file("a.txt", std::string(5000, 'a'));
-  refreshEntry("A.TXT");
+  refreshEntry(store, "A.TXT");
   EXPECT_EQ(catalogue.taggedK2, 2);  // C.TXT's 1500 bytes
   EXPECT_EQ(catalogue.taggedK1, 2);
   EXPECT_EQ(catalogue.totalK, 8);
-  getRecord(0, entry);
+  store.getRecord(0, entry);
   EXPECT_EQ(entry.tagState, 0);
 
-  refreshEntry("A.TXT");    // no tag left to take out
+  refreshEntry(store, "A.TXT");    // no tag left to take out
   EXPECT_EQ(catalogue.taggedK2, 2);
   EXPECT_EQ(catalogue.totalK, 8);
 }
@@ -199,7 +199,7 @@ TEST_F(CatalogueRead, RefreshLeavesAFullCatalogueAlone) {
   open();
   log("*.*");
   catalogue.entryCount = StoreSlots;
-  refreshEntry("A.TXT");
+  refreshEntry(store, "A.TXT");
   EXPECT_EQ(catalogue.entryCount, StoreSlots);
   catalogue.entryCount = 0;
 }

@@ -48,9 +48,9 @@ void expectSame(const FileEntry& got, const FileEntry& want, int slot) {
   EXPECT_EQ(got.crc, want.crc);
 }
 
-std::string nameAt(int slot) {
+std::string nameAt(RecordStore& store, int slot) {
   FileEntry entry;
-  getRecord(slot, entry);
+  store.getRecord(slot, entry);
   return std::string(entry.name.data(), 8);
 }
 
@@ -58,17 +58,17 @@ class CatalogueStore : public spine::CatalogueTest, public ::testing::WithParamI
 
 TEST_P(CatalogueStore, EveryFieldSurvivesEverySlot) {
   open(GetParam());
-  EXPECT_EQ(storeInExpandedMemory(), GetParam());
+  EXPECT_EQ(store.storeInExpandedMemory(), GetParam());
   for (int slot = 0; slot < StoreSlots; ++slot) {
-    storeCursor = slot;
-    putRecord(recordFor(slot));
+    store.storeCursor = slot;
+    store.putRecord(recordFor(slot));
   }
   // Read in an order that jumps between pages, so that a stale mapping shows.
   const int order[] = {600, 0, 511, 512, 255, 256, 1023, 767, 768, 1, 600};
   for (int slot : order) {
     FileEntry entry;
-    getRecord(slot, entry);
-    EXPECT_EQ(storeCursor, slot);
+    store.getRecord(slot, entry);
+    EXPECT_EQ(store.storeCursor, slot);
     expectSame(entry, recordFor(slot), slot);
   }
 }
@@ -76,19 +76,19 @@ TEST_P(CatalogueStore, EveryFieldSurvivesEverySlot) {
 TEST_P(CatalogueStore, PutRecordWritesTheSlotLastRead) {
   open(GetParam());
   for (int slot : {10, 300}) {
-    storeCursor = slot;
-    putRecord(recordFor(slot));
+    store.storeCursor = slot;
+    store.putRecord(recordFor(slot));
   }
   FileEntry entry;
-  getRecord(300, entry);
+  store.getRecord(300, entry);
   FileEntry other;
-  getRecord(10, other);   // moves the cursor back to 10
-  getRecord(300, entry);
+  store.getRecord(10, other);   // moves the cursor back to 10
+  store.getRecord(300, entry);
   entry.tagState = 1;
-  putRecord(entry);
-  getRecord(10, other);
+  store.putRecord(entry);
+  store.getRecord(10, other);
   expectSame(other, recordFor(10), 10);
-  getRecord(300, other);
+  store.getRecord(300, other);
   EXPECT_EQ(other.tagState, 1);
 }
 
@@ -97,51 +97,51 @@ TEST_P(CatalogueStore, SortAndMovesKeepEveryRecordInPlace) {
   // Slot i holds record 1023 - i: the sort must reverse the whole store,
   // moving records across every page edge.
   for (int slot = 0; slot < StoreSlots; ++slot) {
-    storeCursor = slot;
-    putRecord(recordFor(StoreSlots - 1 - slot));
+    store.storeCursor = slot;
+    store.putRecord(recordFor(StoreSlots - 1 - slot));
   }
-  sortCatalogue(StoreSlots);
+  sortCatalogue(store, StoreSlots);
   for (int slot = 0; slot < StoreSlots; ++slot) {
     FileEntry entry;
-    getRecord(slot, entry);
+    store.getRecord(slot, entry);
     expectSame(entry, recordFor(slot), slot);
     if (HasFailure()) return;
   }
   // The zoom's parking move and its way back.
-  moveRecords(896, 0, 128);
-  EXPECT_EQ(nameAt(896), "R0000   ");
-  EXPECT_EQ(nameAt(1023), "R0127   ");
-  moveRecords(0, 896, 128);
-  EXPECT_EQ(nameAt(127), "R0127   ");
+  store.moveRecords(896, 0, 128);
+  EXPECT_EQ(nameAt(store, 896), "R0000   ");
+  EXPECT_EQ(nameAt(store, 1023), "R0127   ");
+  store.moveRecords(0, 896, 128);
+  EXPECT_EQ(nameAt(store, 127), "R0127   ");
   // Closing the gap of a removed entry: an overlapping move downwards.
-  moveRecords(254, 255, 10);
-  EXPECT_EQ(nameAt(254), "R0255   ");
-  EXPECT_EQ(nameAt(255), "R0256   ");   // across the page edge
-  EXPECT_EQ(nameAt(263), "R0264   ");
-  EXPECT_EQ(nameAt(264), "R0264   ");
+  store.moveRecords(254, 255, 10);
+  EXPECT_EQ(nameAt(store, 254), "R0255   ");
+  EXPECT_EQ(nameAt(store, 255), "R0256   ");   // across the page edge
+  EXPECT_EQ(nameAt(store, 263), "R0264   ");
+  EXPECT_EQ(nameAt(store, 264), "R0264   ");
 }
 
 TEST_P(CatalogueStore, CompareIsUnsignedOverNameAndExtension) {
   open(GetParam());
-  auto put = [](int slot, const char* key) {
+  auto put = [this](int slot, const char* key) {
     FileEntry entry{};
     std::memcpy(entry.name.data(), key, 8);
     std::memcpy(entry.ext.data(), key + 8, 3);
     entry.size = slot;   // not part of the key
-    storeCursor = slot;
-    putRecord(entry);
+    store.storeCursor = slot;
+    store.putRecord(entry);
   };
   put(0, "ABC        ");
   put(1, "\xC1" "BC        ");   // bit 7 set sorts after every plain character
   put(300, "ABC     TXT");
   put(700, "ABC        ");
-  EXPECT_LT(compareRecords(0, 1), 0);
-  EXPECT_LT(compareRecords(0, 300), 0);
-  EXPECT_GT(compareRecords(300, 0), 0);
-  EXPECT_EQ(compareRecords(0, 700), 0);
-  swapRecords(1, 700);
-  EXPECT_EQ(nameAt(1), "ABC     ");
-  EXPECT_EQ(nameAt(700), "\xC1" "BC     ");
+  EXPECT_LT(store.compareRecords(0, 1), 0);
+  EXPECT_LT(store.compareRecords(0, 300), 0);
+  EXPECT_GT(store.compareRecords(300, 0), 0);
+  EXPECT_EQ(store.compareRecords(0, 700), 0);
+  store.swapRecords(1, 700);
+  EXPECT_EQ(nameAt(store, 1), "ABC     ");
+  EXPECT_EQ(nameAt(store, 700), "\xC1" "BC     ");
 }
 
 // The sort stops each chain walk at the first pair in order; whatever the
@@ -165,17 +165,17 @@ TEST_P(CatalogueStore, SortGivesTheKeyOrderForAnyStartingOrder) {
       FileEntry entry{};
       std::memcpy(entry.name.data(), keys[static_cast<std::size_t>(slot)].data(), 8);
       std::memcpy(entry.ext.data(), keys[static_cast<std::size_t>(slot)].data() + 8, 3);
-      storeCursor = slot;
-      putRecord(entry);
+      store.storeCursor = slot;
+      store.putRecord(entry);
     }
-    sortCatalogue(count);
+    sortCatalogue(store, count);
     std::vector<std::string> want = keys;
     std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
       return std::memcmp(a.data(), b.data(), 11) < 0;   // memcmp compares unsigned bytes
     });
     for (int slot = 0; slot < count; ++slot) {
       FileEntry entry;
-      getRecord(slot, entry);
+      store.getRecord(slot, entry);
       ASSERT_EQ(std::string(entry.name.data(), 8) + std::string(entry.ext.data(), 3),
                 want[static_cast<std::size_t>(slot)])
           << "slot " << slot;
@@ -213,15 +213,42 @@ TEST_F(CatalogueCopyBuffer, TakesTheLargestBlockWhenShort) {
     if (c.offer) ::setenv("VORDEL_MEMORY", c.offer, 1);
     else ::unsetenv("VORDEL_MEMORY");
     open(c.ems);
-    EXPECT_EQ(copyBufferSize, c.bufferSize);
+    EXPECT_EQ(store.copyBufferSize, c.bufferSize);
     EXPECT_NE(transfer.data, nullptr);
     // The shell escape's release and the new request.
-    closeStore(false);
+    store.closeStore(false);
     EXPECT_EQ(transfer.data, nullptr);
-    openStore(false);
-    EXPECT_EQ(copyBufferSize, c.bufferSize);
-    closeStore(true);
+    store.openStore(false, false);
+    EXPECT_EQ(store.copyBufferSize, c.bufferSize);
+    store.closeStore(true);
   }
+}
+
+// A store is an object of its own: the records and the cursor of one are
+// not another's, and a store that goes gives its memory back.
+TEST_F(CatalogueCopyBuffer, EachStoreKeepsItsOwnRecordsAndCursor) {
+  ::setenv("VORDEL_MEMORY", "300000", 1);   // room for two stores, not three
+  open();
+  {
+    RecordStore other;
+    other.openStore(true, false);
+    EXPECT_EQ(other.copyBufferSize, 65520u);
+    store.storeCursor = 5;
+    store.putRecord(recordFor(5));
+    other.storeCursor = 5;
+    other.putRecord(recordFor(900));
+    FileEntry entry;
+    store.getRecord(7, entry);
+    EXPECT_EQ(other.storeCursor, 5) << "a read of one store moved the other's cursor";
+    other.getRecord(5, entry);
+    expectSame(entry, recordFor(900), 5);
+    store.getRecord(5, entry);
+    expectSame(entry, recordFor(5), 5);
+  }
+  // The other store's record block is free again.
+  void* block = dos::allocateMemory(4096, nullptr);
+  EXPECT_NE(block, nullptr);
+  dos::releaseMemory(block);
 }
 
 }  // namespace

@@ -15,10 +15,7 @@
 
 namespace {
 
-class ShellConsole : public ::testing::Test {
- protected:
-  void TearDown() override { terminalKind = 0; }
-};
+class ShellConsole : public ::testing::Test {};
 
 TEST_F(ShellConsole, LongTextsComeOutWhole) {
   const std::string line(150, 'x');
@@ -67,7 +64,8 @@ TEST_F(ShellConsole, BitSevenShowsInReverseVideo) {
   };
   const KindCase cases[] = {{0, "\x1b[7m", "\x1b[0m", "\x1b[H\x1b[2J"}, {1, "\x1bp", "\x1bq", "\x1b" "E"}};
   for (const KindCase& c : cases) {
-    terminalKind = c.kind;
+    const Console console(c.kind);
+    const ConsoleInUse inUse(console);
     // 100 plain bytes first, so that the marks straddle the buffer's edge.
     const std::string fill(98, '-');
     spine::StdoutCapture capture;
@@ -75,6 +73,27 @@ TEST_F(ShellConsole, BitSevenShowsInReverseVideo) {
     clearScreen();
     EXPECT_EQ(capture.finish(), fill + "N" + c.on + "i" + c.off + "W" + c.on + " " + c.off + "." + c.clear);
   }
+}
+
+// Each session prints through its own console: a console named for a
+// while gives way to the one named before it, and with none named the
+// ANSI sequences are used.
+TEST_F(ShellConsole, TheConsoleNamedLastIsPrintedThroughUntilItGoes) {
+  const Console outer(1);
+  spine::StdoutCapture capture;
+  consolePrint("\xC1");
+  {
+    const ConsoleInUse outerInUse(outer);
+    consolePrint("\xC2");
+    {
+      const Console inner(0);
+      const ConsoleInUse innerInUse(inner);
+      consolePrint("\xC3");
+    }
+    consolePrint("\xC4");
+  }
+  consolePrint("\xC5");
+  EXPECT_EQ(capture.finish(), "\x1b[7mA\x1b[0m" "\x1bpB\x1bq" "\x1b[7mC\x1b[0m" "\x1bpD\x1bq" "\x1b[7mE\x1b[0m");
 }
 
 TEST_F(ShellConsole, ErrorMessagesWithTheirArguments) {

@@ -25,14 +25,12 @@ class ShellStartAndExit : public spine::CatalogueTest {
   void TearDown() override {
     ::unsetenv("OS");
     ::unsetenv("COMSPEC");
-    concurrentDos = false;
-    terminalKind = 0;
-    closeStore(true);
+    store.closeStore(true);
     CatalogueTest::TearDown();
   }
   void start() {
     spine::StdoutCapture quiet;
-    startUp();
+    startUp(session);
   }
 };
 
@@ -49,30 +47,31 @@ TEST_F(ShellStartAndExit, EnvironmentFlags) {
     if (c.os) ::setenv("OS", c.os, 1);
     else ::unsetenv("OS");
     start();
-    EXPECT_EQ(concurrentDos, c.concurrent) << (c.os ? c.os : "unset");
-    EXPECT_EQ(terminalKind, c.kind) << (c.os ? c.os : "unset");
-    closeStore(true);
+    EXPECT_EQ(session.options.concurrentDos, c.concurrent) << (c.os ? c.os : "unset");
+    EXPECT_EQ(session.options.terminalKind, c.kind) << (c.os ? c.os : "unset");
+    EXPECT_EQ(session.console.terminalKind(), c.kind) << (c.os ? c.os : "unset");
+    store.closeStore(true);
   }
-  EXPECT_EQ(shellPath, "command");
+  EXPECT_EQ(session.options.shellPath, "command");
   ::setenv("COMSPEC", "/bin/sh", 1);
   start();
-  EXPECT_EQ(shellPath, "/bin/sh");
+  EXPECT_EQ(session.options.shellPath, "/bin/sh");
 }
 
 TEST_F(ShellStartAndExit, StartStateAndShutDownGoesBack) {
   start();
-  EXPECT_EQ(startDrive, 2);
-  EXPECT_EQ(startDir, "\\SUB");
+  EXPECT_EQ(session.startDrive, 2);
+  EXPECT_EQ(session.startDir, "\\SUB");
   EXPECT_EQ(catalogue.currentDir, "C:\\SUB");
   EXPECT_EQ(catalogue.logSpec, "C:*.*");
   EXPECT_EQ(catalogue.entryCount, 2);  // "." and ".."
   EXPECT_EQ(zoomState, ZoomState::Off);
-  logDirectory("D:\\DEEP");
-  logDirectory("C:\\");
+  logDirectory(store, "D:\\DEEP");
+  logDirectory(store, "C:\\");
   EXPECT_EQ(dos::currentDrive(), 2);
-  logDirectory("D:");
+  logDirectory(store, "D:");
   EXPECT_EQ(dos::currentDrive(), 3);
-  shutDown();
+  shutDown(session);
   EXPECT_EQ(dos::currentDrive(), 2);
   EXPECT_EQ(dos::currentDirectory(0).value_or("?"), "SUB");
   EXPECT_EQ(dos::currentDirectory(4).value_or("?"), "DEEP");   // other drives keep what the run did
@@ -80,17 +79,15 @@ TEST_F(ShellStartAndExit, StartStateAndShutDownGoesBack) {
 
 TEST_F(ShellStartAndExit, FreeSpaceFromEitherSystem) {
   start();
-  const std::int64_t dosFree = driveFreeK(2);
-  concurrentDos = true;
-  const std::int64_t cpcFree = driveFreeK(2);
-  concurrentDos = false;
+  const std::int64_t dosFree = driveFreeK(2, false);
+  const std::int64_t cpcFree = driveFreeK(2, true);
   EXPECT_GT(dosFree, 0);
   // Both come from the same disk (other tests may write meanwhile); the
   // other system counts free 128-byte records in three bytes.
   const double cpcLimit = 0xFFFFFF * 128.0 / 1024;
   const double expected = dosFree < cpcLimit ? static_cast<double>(dosFree) : cpcLimit;
   EXPECT_NEAR(static_cast<double>(cpcFree), expected, 1024.0 + expected / 100.0);
-  EXPECT_EQ(driveFreeK(16), 0);   // Q: is not mapped
+  EXPECT_EQ(driveFreeK(16, false), 0);   // Q: is not mapped
 }
 
 }  // namespace

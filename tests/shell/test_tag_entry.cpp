@@ -24,7 +24,7 @@ class ShellTagEntry : public spine::CatalogueTest {
   }
   FileEntry record(int index) {
     FileEntry entry;
-    getRecord(index, entry);
+    store.getRecord(index, entry);
     return entry;
   }
 };
@@ -51,9 +51,9 @@ TEST_F(ShellTagEntry, ModesOverEveryState) {
     FileEntry entry = record(1);   // B.TXT; sets the cursor to its slot
     entry.tagState = static_cast<std::uint8_t>(c.state);
     record(3);                     // another read moves the cursor ...
-    storeCursor = 1;               // ... which the caller restores
+    store.storeCursor = 1;               // ... which the caller restores
     spine::StdoutCapture capture;
-    tagEntry(entry, c.mode);
+    tagEntry(store, entry, c.mode);
     const std::string printed = capture.finish();
     EXPECT_EQ(entry.tagState, c.newState);
     EXPECT_EQ(record(1).tagState, c.newState);   // written back to its slot
@@ -71,7 +71,7 @@ TEST_F(ShellTagEntry, DirectoriesAreNeverTagged) {
     ASSERT_TRUE(entry.isDirectory());
     entry.size = 4096;             // a change that must not reach the store
     spine::StdoutCapture capture;
-    tagEntry(entry, mode);
+    tagEntry(store, entry, mode);
     EXPECT_EQ(capture.finish(), "");
     EXPECT_EQ(entry.tagState, 0);
     EXPECT_EQ(record(3).size, 0);
@@ -79,7 +79,7 @@ TEST_F(ShellTagEntry, DirectoriesAreNeverTagged) {
   }
   FileEntry entry = record(3);
   spine::StdoutCapture capture;
-  tagEntry(entry, TagShowTotals);
+  tagEntry(store, entry, TagShowTotals);
   EXPECT_EQ(capture.finish(), "  Tagged files =      0K (     0K).");
 }
 
@@ -89,22 +89,22 @@ TEST_F(ShellTagEntry, RetagChoosesTheEntriesMarkedDone) {
   for (int i = 0; i < 3; ++i) {
     FileEntry entry = record(i);
     spine::StdoutCapture quiet;
-    tagEntry(entry, TagTag);
+    tagEntry(store, entry, TagTag);
   }
   EXPECT_EQ(catalogue.taggedK2, 2 + 4 + 4);
   EXPECT_EQ(catalogue.taggedK1, 1 + 3 + 3);
   for (int i = 0; i < 3; ++i) {
     FileEntry entry = record(i);
-    tagEntry(entry, TagDone);
+    tagEntry(store, entry, TagDone);
   }
   EXPECT_EQ(catalogue.taggedK2, 0);
   FileEntry c = record(2);
   {
     spine::StdoutCapture quiet;
-    tagEntry(c, TagUntag);   // U on a done entry: untagged, and A leaves it
+    tagEntry(store, c, TagUntag);   // U on a done entry: untagged, and A leaves it
   }
   spine::StdoutCapture capture;
-  retag();
+  retag(session);
   EXPECT_EQ(capture.finish(),
             "\nRetagging --> C: A       .TXT     Tagged files =      2K (     1K)."
             "\nRetagging --> C: B       .TXT     Tagged files =      6K (     4K).\n");
@@ -118,12 +118,12 @@ TEST_F(ShellTagEntry, MaskModesLeaveDirectoriesAlone) {
   const char all[11] = {'?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?'};
   {
     spine::StdoutCapture quiet;
-    tagByMask(all, TagTag);
+    tagByMask(session, all, TagTag);
   }
   EXPECT_EQ(record(3).tagState, 0);
   EXPECT_EQ(catalogue.taggedK2, 10);
   spine::StdoutCapture capture;
-  tagByMask(all, TagUntag);
+  tagByMask(session, all, TagUntag);
   EXPECT_EQ(capture.finish(),
             "\nUntagging --> C: A       .TXT     Tagged files =      8K (     6K)."
             "\nUntagging --> C: B       .TXT     Tagged files =      4K (     3K)."

@@ -23,6 +23,8 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
+#include "console/options.h"
+#include "fileops/copy_engine.h"
 #include "fileops/transfer_buffer.h"
 #include "squeeze/sq_format.h"
 #include "codecs/sq_encoder.h"
@@ -115,18 +117,17 @@ inline std::array<unsigned char, 65520>& testBuffer() {
   return buffer;
 }
 
-// Saves the transfer state, the buffer size and the zoom state, and gives
-// the coders the test buffer.
+// Saves the transfer state and the zoom state, and gives the coders the
+// test buffer as the copy buffer of a store of their own.
 class CoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sourceInput().reset();
     savedTransfer_ = transfer;
-    savedSize_ = copyBufferSize;
     savedZoom_ = zoomState;
     transfer = TransferBuffer{};
     transfer.data = testBuffer().data();
-    copyBufferSize = static_cast<std::uint32_t>(testBuffer().size());
+    store.copyBufferSize = static_cast<std::uint32_t>(testBuffer().size());
     zoomState = ZoomState::Off;
     char pattern[] = "/tmp/vordel-squeeze-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -138,7 +139,6 @@ class CoderTest : public ::testing::Test {
     input_.close();
     std::filesystem::remove_all(root_);
     transfer = savedTransfer_;
-    copyBufferSize = savedSize_;
     zoomState = savedZoom_;
   }
 
@@ -214,7 +214,7 @@ class CoderTest : public ::testing::Test {
     if (data.size() <= testBuffer().size() / 2) {
       memoryInput(data);
     } else {
-      fileInput(data, copyBufferSize / 2);
+      fileInput(data, store.copyBufferSize / 2);
     }
   }
 
@@ -242,9 +242,9 @@ class CoderTest : public ::testing::Test {
   std::string squeeze(std::string_view data, std::string_view name = "T.TXT") {
     analyse(data);
     input(data);
-    std::uint32_t half = copyBufferSize / 2;
+    std::uint32_t half = store.copyBufferSize / 2;
     transfer.outputStart = transfer.outputPosition = half;
-    transfer.outputEnd = copyBufferSize;
+    transfer.outputEnd = store.copyBufferSize;
     writeSqHeader(name);
     resetRunEncoder();
     std::string out(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
@@ -261,8 +261,11 @@ class CoderTest : public ::testing::Test {
   std::string root_;
   dos::File input_;
   TransferBuffer savedTransfer_;
-  std::uint32_t savedSize_ = 0;
   ZoomState savedZoom_ = ZoomState::Off;
+  // Never opened: only its copy buffer's size is set, to the test buffer's.
+  RecordStore store;
+  RunOptions options;
+  CopyContext copying() { return {store, options}; }
 };
 
 // An SQ decoder over bytes in memory, whole or through the unpleasant

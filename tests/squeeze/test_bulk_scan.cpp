@@ -124,9 +124,9 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
   // The bit stream of the codes now built, a byte at a time.
   std::string byteWiseStream(std::string_view data, std::uint32_t refill) {
     source(data, refill);
-    std::uint32_t half = copyBufferSize / 2;
+    std::uint32_t half = store.copyBufferSize / 2;
     transfer.outputStart = transfer.outputPosition = half;
-    transfer.outputEnd = copyBufferSize;
+    transfer.outputEnd = store.copyBufferSize;
     sqtest::encoder().resetPacker();
     sqtest::writeSqHeader("T.TXT");
     sqtest::resetRunEncoder();
@@ -138,7 +138,7 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
   // The same written by encodeBody into an output region of region bytes.
   std::string bulkStream(std::string_view data, std::uint32_t refill, std::uint32_t region) {
     source(data, refill);
-    std::uint32_t half = copyBufferSize / 2;
+    std::uint32_t half = store.copyBufferSize / 2;
     transfer.outputStart = transfer.outputPosition = half;
     transfer.outputEnd = half + region;
     sqtest::encoder().resetPacker();
@@ -185,7 +185,7 @@ TEST_P(SqBulkScan, WritesTheStreamThePackerHandsOut) {
   analyse(c.data);
   for (std::uint32_t refill : refills(c.data.size())) {
     std::string want = byteWiseStream(c.data, refill);
-    for (std::uint32_t region : {copyBufferSize - copyBufferSize / 2, 8u, 13u}) {
+    for (std::uint32_t region : {store.copyBufferSize - store.copyBufferSize / 2, 8u, 13u}) {
       std::string got = bulkStream(c.data, refill, region);
       ASSERT_EQ(got.size(), want.size()) << "refill " << refill << ", output region " << region;
       ASSERT_TRUE(got == want) << "refill " << refill << ", output region " << region;

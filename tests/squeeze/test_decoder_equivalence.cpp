@@ -298,7 +298,7 @@ TEST_F(SqDecoderEquivalence, FileDecodeMatchesTheBitWalk) {
       want.push_back(static_cast<char>(b));
       sum = static_cast<std::uint16_t>(sum + b);
     }
-    layOutStreams();
+    layOutStreams(store.copyBufferSize);
     if (round % 2) transfer.outputEnd = transfer.outputStart + 1 + static_cast<std::uint32_t>(random() % 9);
     std::uint16_t expected = round % 3 == 0 ? static_cast<std::uint16_t>(sum + 1) : sum;
     int result;
@@ -341,9 +341,9 @@ TEST_F(SqEncoderBulkPath, WritesWhatThePackerHandsOut) {
       std::string want = squeeze(data);
       analyse(data);
       input(data);
-      std::uint32_t half = copyBufferSize / 2;
+      std::uint32_t half = store.copyBufferSize / 2;
       transfer.outputStart = transfer.outputPosition = half;
-      transfer.outputEnd = region == 0 ? copyBufferSize : half + region + 40;
+      transfer.outputEnd = region == 0 ? store.copyBufferSize : half + region + 40;
       int result;
       {
         dos::File out(dos::createFile("C:\\BODY.SQ"));

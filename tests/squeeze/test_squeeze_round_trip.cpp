@@ -76,11 +76,11 @@ class SqRoundTrip : public sqtest::CoderTest {
   std::string squeezeHostFile(std::string_view name, std::string_view data, std::string_view destination) {
     writeHostFile(name, data);
     FileEntry entry = entryFor(name, static_cast<std::int64_t>(data.size()));
-    return printed([&] { if (Stop stop = squeezeFile(entry, destination, false)) abandon(*stop); });
+    return printed([&] { if (Stop stop = squeezeFile(copying(), entry, destination, false)) abandon(*stop); });
   }
   std::string unsqueezeHostFile(std::string_view name, std::string_view destination) {
     FileEntry entry = entryFor(name, static_cast<std::int64_t>(readHostFile(name).size()));
-    return printed([&] { if (Stop stop = unsqueezeEntry(entry, destination, false)) abandon(*stop); });
+    return printed([&] { if (Stop stop = unsqueezeEntry(copying(), entry, destination, false)) abandon(*stop); });
   }
 
   static std::optional<dos::DirEntry> found(std::string_view path) {
@@ -189,7 +189,7 @@ TEST_F(SqRoundTrip, SmallCopyBufferGivesTheSameFile) {
     std::filesystem::remove_all(hostPath("BACK"));
     std::filesystem::create_directory(hostPath("SQ"));
     std::filesystem::create_directory(hostPath("BACK"));
-    copyBufferSize = size;
+    store.copyBufferSize = size;
     // The bytes after the buffer must stay as they are.
     std::fill(sqtest::testBuffer().begin() + size, sqtest::testBuffer().end(), 0xA5);
     auto untouched = [&] {
