@@ -60,9 +60,9 @@ bool openPackedMember(const FileEntry& entry, PackedReader& reader, std::optiona
   return false;
 }
 
-MemberUnpack unpackMember(const FileEntry& entry, const UnpackDestination& destination) {
+MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const UnpackDestination& destination) {
   if (!inLibrary()) return {};
-  layOutStreams();
+  layOutStreams(context.store.copyBufferSize);
   selectMember(entry);
   // The decoders' tables are large: they live for this member only.
   const auto reader = std::make_unique<PackedReader>();
@@ -93,7 +93,7 @@ MemberUnpack unpackMember(const FileEntry& entry, const UnpackDestination& desti
   const Decoded decoded = decodeInto(*reader, output.get());
   if (!decoded.written) {
     output.close();
-    return {true, noSpaceOn(destination.place)};
+    return {true, noSpaceOn(destination.place, context.options.concurrentDos)};
   }
   // The library's CRC is of the member's stored sectors, read again once
   // the decoder is done with them.

@@ -20,6 +20,7 @@
 
 #include "catalogue/file_entry.h"
 #include "console/errors.h"
+#include "fileops/copy_engine.h"
 #include "fileops/copy_target.h"
 #include "fileops/transfer_buffer.h"
 #include "squeeze/packed_reader.h"
@@ -56,4 +57,5 @@ struct MemberUnpack {
 // was when the disk fills. A wrong library CRC or a wrong checksum of the
 // packed data gives warning 11 once and keeps the output; a crunched or
 // CrLZH member that is damaged or cut short leaves none (warning 20).
-[[nodiscard]] MemberUnpack unpackMember(const FileEntry& entry, const UnpackDestination& destination);
+[[nodiscard]] MemberUnpack unpackMember(CopyContext context, const FileEntry& entry,
+                                        const UnpackDestination& destination);

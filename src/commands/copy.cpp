@@ -48,7 +48,7 @@ void copyCurrent(Session& session, FileEntry& entry) {
   }
   const bool logged = isLoggedDirectory(answer);
   if (zoomState != ZoomState::Off) {
-    const MemberUnpack unpacked = unpackMember(entry, {toDirectory ? directory : answer, toDirectory, nullptr});
+    const MemberUnpack unpacked = unpackMember(session.copying(), entry, {toDirectory ? directory : answer, toDirectory, nullptr});
     if (unpacked.stop) abandon(*unpacked.stop);
     if (unpacked.unpacked) return;
   }
@@ -92,7 +92,7 @@ void massCopy(Session& session, int mode) {
     consolePrint("%s  --> %c:%-8.8s.%3.3s to %s", mode == MassCopy ? "Copying" : "SQ/USQ", loggedLetter(),
                  name, ext, mode == MassCopy && !unpacking ? path.c_str() : answer.c_str());
 
-    const MemberUnpack unpacked = unpacking ? unpackMember(entry, {answer, true, &written}) : MemberUnpack{};
+    const MemberUnpack unpacked = unpacking ? unpackMember(session.copying(), entry, {answer, true, &written}) : MemberUnpack{};
     if (unpacked.stop) abandon(*unpacked.stop);
     if (unpacked.unpacked) {
       // Written decoded, or answered with its message.
