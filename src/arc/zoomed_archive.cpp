@@ -40,6 +40,27 @@ void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
   entry.crc = header.crc;
 }
 
+std::string_view lastPathComponent(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void memberRecord(const StoredMember& stored, int member, FileEntry& entry) {
+  char name[11];
+  memberFileName(lastPathComponent(stored.path), name);
+  std::memcpy(entry.name.data(), name, 8);
+  std::memcpy(entry.ext.data(), name + 8, 3);
+  entry.attributes = 0;
+  entry.size = stored.length;
+  entry.time = stored.time;
+  entry.date = stored.date;
+  entry.tagState = 0;
+  entry.method = stored.method;
+  entry.packedSize = stored.packedSize;
+  entry.member = static_cast<std::uint32_t>(member);
+  entry.crc = stored.crc;
+}
+
 void selectMember(const FileEntry& entry) {
   // Records carry the places memberRecord gave them, below 128.
   dos::seekFile(archiveHandle, 0, members.dataOffsets[entry.member % ArcMaxMembers]);

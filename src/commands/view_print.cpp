@@ -56,6 +56,8 @@ class PrinterSession {
 
 void viewFile(FileEntry& entry, bool print) {
   if (entry.isDirectory()) return;
+  // An encrypted member, or one of a method not built, shows nothing.
+  if (zoomState != ZoomState::Off && memberRefused(entry)) return;
 
   PrinterSession printer;
   if (print && !printer.open()) {
@@ -80,7 +82,7 @@ void viewFile(FileEntry& entry, bool print) {
   dos::File input;
   if (zoomState != ZoomState::Off) {
     member = std::make_unique<MemberReader>();
-    member->open(entry.method);
+    member->open(entry);
     from = Source::Member;
   } else {
     if (Stop stop = openForRead(entryName(entry), input)) abandon(*stop);
