@@ -7,28 +7,6 @@
 #include "console/console.h"
 #include "console/errors.h"
 
-namespace {
-
-// The decodings whose decoders fill regions themselves.
-bool fillsRegions(Decoding decoding) {
-  switch (decoding) {
-    case Decoding::Squeezed:
-    case Decoding::Crushed:
-    case Decoding::Distilled:
-    case Decoding::Shrunk:
-    case Decoding::Reduced:
-    case Decoding::Imploded:
-    case Decoding::Inflated:
-    case Decoding::Lh1:
-    case Decoding::LhStatic:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void MemberReader::open(const FileEntry& entry) {
   const MemberList& list = zoomedMembers();
   const bool stored = list.kind == ArchiveKind::Zip || list.kind == ArchiveKind::Lzh;
@@ -98,7 +76,7 @@ void MemberReader::open(ArchiveKind kind, int method, std::uint16_t flags) {
   }
 }
 
-std::size_t MemberReader::readFilled(unsigned char* out, std::size_t room) {
+std::optional<std::size_t> MemberReader::readFilled(unsigned char* out, std::size_t room) {
   switch (decoding_) {
     case Decoding::Squeezed:
       return squeezed_.read(out, room);
@@ -119,7 +97,7 @@ std::size_t MemberReader::readFilled(unsigned char* out, std::size_t room) {
     case Decoding::LhStatic:
       return lhStatic_.read(out, room);
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 
@@ -153,25 +131,18 @@ unsigned MemberReader::next() {
     case Decoding::DynamicLzw:
       byte = dynamicLzw_.get();
       break;
-    case Decoding::Crushed:
-    case Decoding::Distilled:
-    case Decoding::Shrunk:
-    case Decoding::Reduced:
-    case Decoding::Imploded:
-    case Decoding::Inflated:
-    case Decoding::Lh1:
-    case Decoding::LhStatic:
-      // These decoders fill regions only: a staged region, a byte at a time.
-      // None gives more than the member's length, so the staged bytes are
-      // the member's own.
+    case Decoding::None:
+      break;
+    default:
+      // The other decoders fill regions only: a staged region, a byte at a
+      // time. None gives more than the member's length, so the staged bytes
+      // are the member's own.
       if (filledNext_ == filledEnd_) {
-        const std::size_t got = readFilled(staged_.data(), staged_.size());
+        const std::size_t got = readFilled(staged_.data(), staged_.size()).value_or(0);
         filledNext_ = staged_.data();
         filledEnd_ = filledNext_ + got;
       }
       if (filledNext_ != filledEnd_) byte = *filledNext_++;
-      break;
-    case Decoding::None:
       break;
   }
   if (byte > 255) {
@@ -186,14 +157,14 @@ unsigned MemberReader::next() {
 std::size_t MemberReader::fill(unsigned char* out, std::size_t room) {
   room = std::min<std::size_t>(room, left_);
   if (room == 0) return 0;
+  const std::optional<std::size_t> filled = readFilled(out, room);
   std::size_t got = 0;
-  if (fillsRegions(decoding_)) {
-    got = readFilled(out, room);
-  } else {   // a byte-wise decoding: next counts its bytes down
+  if (!filled) {   // a byte-wise decoding: next counts its bytes down
     for (unsigned byte = next(); byte <= 255; byte = got < room ? next() : EndMark)
       out[got++] = static_cast<unsigned char>(byte);
     return got;
   }
+  got = *filled;
   left_ = got < room ? 0 : left_ - static_cast<std::uint32_t>(got);
   return got;
 }

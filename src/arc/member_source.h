@@ -68,8 +68,9 @@ class MemberReader {
  private:
   static bool refillDecoded(void* context, codecs::ByteInput& input);
   void reportFault();
-  // The decodings that only fill regions.
-  std::size_t readFilled(unsigned char* out, std::size_t room);
+  // The block form of the decodings whose decoders fill regions
+  // themselves; nullopt for the others.
+  std::optional<std::size_t> readFilled(unsigned char* out, std::size_t room);
 
   Decoding decoding_ = Decoding::None;
   std::optional<TransferInput> packed_;

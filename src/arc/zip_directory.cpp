@@ -16,29 +16,20 @@ using archive::readAt;
 using archive::word16;
 using archive::word32;
 
+// Where the fields of a member lie in a local or a central header: the
+// same fields, the central header's two bytes further on (after the
+// version that made it).
+struct HeaderFields {
+  int flags, method, time, date, crc, packedSize, length, nameLength, extraLength;
+};
+
 // The local header (30 bytes before its name and extra field).
 constexpr int LocalSize = 30;
-constexpr int LocalFlagsAt = 6;
-constexpr int LocalMethodAt = 8;
-constexpr int LocalTimeAt = 10;
-constexpr int LocalDateAt = 12;
-constexpr int LocalCrcAt = 14;
-constexpr int LocalPackedAt = 18;
-constexpr int LocalLengthAt = 22;
-constexpr int LocalNameLengthAt = 26;
-constexpr int LocalExtraLengthAt = 28;
+constexpr HeaderFields Local{6, 8, 10, 12, 14, 18, 22, 26, 28};
 
 // The central header (46 bytes before its name, extra field and comment).
 constexpr int CentralSize = 46;
-constexpr int CentralFlagsAt = 8;
-constexpr int CentralMethodAt = 10;
-constexpr int CentralTimeAt = 12;
-constexpr int CentralDateAt = 14;
-constexpr int CentralCrcAt = 16;
-constexpr int CentralPackedAt = 20;
-constexpr int CentralLengthAt = 24;
-constexpr int CentralNameLengthAt = 28;
-constexpr int CentralExtraLengthAt = 30;
+constexpr HeaderFields Central{8, 10, 12, 14, 16, 20, 24, 28, 30};
 constexpr int CentralCommentLengthAt = 32;
 constexpr int CentralLocalAt = 42;
 
@@ -114,6 +105,21 @@ std::string readName(dos::Handle file, std::int64_t at, unsigned length) {
   return name;
 }
 
+// The member of a header at, whose fixed part is in header.
+StoredMember memberOf(dos::Handle file, std::int64_t at, const unsigned char* header, int size,
+                      const HeaderFields& fields) {
+  StoredMember member;
+  member.path = readName(file, at + size, word16(header + fields.nameLength));
+  member.flags = word16(header + fields.flags);
+  member.method = word16(header + fields.method);
+  member.time = word16(header + fields.time);
+  member.date = word16(header + fields.date);
+  member.crc = word32(header + fields.crc);
+  member.packedSize = word32(header + fields.packedSize);
+  member.length = word32(header + fields.length);
+  return member;
+}
+
 bool isDirectoryEntry(const std::string& path) {
   return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
@@ -139,7 +145,7 @@ std::int64_t localDataStart(dos::Handle file, std::int64_t at) {
   std::array<unsigned char, LocalSize> local{};
   if (readAt(file, at, local.data(), local.size()) != LocalSize || !signatureAt(local.data(), ZipLocalSignature))
     return -1;
-  return at + LocalSize + word16(local.data() + LocalNameLengthAt) + word16(local.data() + LocalExtraLengthAt);
+  return at + LocalSize + word16(local.data() + Local.nameLength) + word16(local.data() + Local.extraLength);
 }
 
 // The members by the central directory; false when it is missing or
@@ -155,19 +161,11 @@ bool readCentralDirectory(dos::Handle file, std::int64_t fileSize, MemberList& l
     if (at + CentralSize > end.at || readAt(file, at, central.data(), central.size()) != CentralSize ||
         !signatureAt(central.data(), ZipCentralSignature))
       return false;
-    const unsigned nameLength = word16(central.data() + CentralNameLengthAt);
-    const std::int64_t next = at + CentralSize + nameLength + word16(central.data() + CentralExtraLengthAt) +
+    const std::int64_t next = at + CentralSize + word16(central.data() + Central.nameLength) +
+                              word16(central.data() + Central.extraLength) +
                               word16(central.data() + CentralCommentLengthAt);
     if (next > end.at) return false;
-    StoredMember member;
-    member.path = readName(file, at + CentralSize, nameLength);
-    member.flags = word16(central.data() + CentralFlagsAt);
-    member.method = word16(central.data() + CentralMethodAt);
-    member.time = word16(central.data() + CentralTimeAt);
-    member.date = word16(central.data() + CentralDateAt);
-    member.crc = word32(central.data() + CentralCrcAt);
-    member.packedSize = word32(central.data() + CentralPackedAt);
-    member.length = word32(central.data() + CentralLengthAt);
+    StoredMember member = memberOf(file, at, central.data(), CentralSize, Central);
     if (!isDirectoryEntry(member.path)) {
       const std::int64_t dataAt = localDataStart(file, word32(central.data() + CentralLocalAt) + shift);
       if (dataAt < 0) return false;
@@ -217,17 +215,9 @@ void walkLocalHeaders(dos::Handle file, std::int64_t fileSize, MemberList& list)
   std::array<unsigned char, LocalSize> local{};
   while (at >= 0 && found == ZipLocalSignature) {
     if (readAt(file, at, local.data(), local.size()) != LocalSize) break;
-    const unsigned nameLength = word16(local.data() + LocalNameLengthAt);
-    const std::int64_t dataAt = at + LocalSize + nameLength + word16(local.data() + LocalExtraLengthAt);
-    StoredMember member;
-    member.path = readName(file, at + LocalSize, nameLength);
-    member.flags = word16(local.data() + LocalFlagsAt);
-    member.method = word16(local.data() + LocalMethodAt);
-    member.time = word16(local.data() + LocalTimeAt);
-    member.date = word16(local.data() + LocalDateAt);
-    member.crc = word32(local.data() + LocalCrcAt);
-    member.packedSize = word32(local.data() + LocalPackedAt);
-    member.length = word32(local.data() + LocalLengthAt);
+    const std::int64_t dataAt =
+        at + LocalSize + word16(local.data() + Local.nameLength) + word16(local.data() + Local.extraLength);
+    StoredMember member = memberOf(file, at, local.data(), LocalSize, Local);
     if ((member.flags & ZipSizesAfterData) != 0 && member.packedSize == 0 && member.length == 0 &&
         !isDirectoryEntry(member.path)) {
       list.stoppedAt = member.path;

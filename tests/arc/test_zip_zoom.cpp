@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "codecs/codec_drive.h"
 #include "support/listing_text.h"
+#include "support/member_copy.h"
 #include "support/little_endian.h"
 #include "support/scenario.h"
 #include "support/zip_builder.h"
@@ -23,13 +23,8 @@ namespace {
 
 using ziptest::Member;
 
-scenario::Result zoomInto(const std::string& name, const std::string& bytes, const std::string& keys = "ZZ") {
-  scenario::Tree tree;
-  tree.file(name, bytes);
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
+using membertest::numbered;
+using membertest::zoomInto;
 
 const std::string Head =
     "Name            Length   Stowage    SF  Size now  Date       Time     CRC\n"
@@ -115,56 +110,11 @@ TEST(ZipZoom, ListsPathsMarksAndComment) {
   EXPECT_NE(r.output.find("  \n\nCall our board\nat night\n"), std::string::npos) << scenario::visible(r.output);
 }
 
-std::string numbered(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "M%d.TXT", i);
-  return name;
-}
-
-// The lines of a tree's listing that lie outside XDIR, the destination.
-std::string outsideDestination(const scenario::Tree& tree) {
-  std::istringstream lines(tree.listing());
-  std::string kept;
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(" XDIR/") == std::string::npos) kept += line + "\n";
-  return kept;
-}
-
-// M of every member of TEST.ZIP (or the given name) into XDIR: what is
-// said, what is not, and the files XDIR then holds (nullopt: none of that
-// name).
-struct CopyCase {
-  const char* what;
-  std::function<std::string()> archive;
-  std::vector<std::string> said;
-  std::vector<std::string> unsaid;
-  std::vector<std::pair<std::string, std::optional<std::string>>> files;
-  std::string name = "TEST.ZIP";
-};
-void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.what; }
+using membertest::CopyCase;
 
 class ZipCopy : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(ZipCopy, WritesEachMemberAsItMust) {
-  const CopyCase& c = GetParam();
-  scenario::Tree tree;
-  tree.file(c.name, c.archive());
-  tree.dir("XDIR");
-  const std::string before = outsideDestination(tree);
-  scenario::Run run;
-  run.keys = "ZW*.*\rMXDIR\rZX";
-  const scenario::Result r = scenario::run(tree, run);
-  EXPECT_EQ(r.status, 0);
-  for (const std::string& text : c.said) EXPECT_NE(r.output.find(text), std::string::npos) << scenario::visible(r.output);
-  for (const std::string& text : c.unsaid) EXPECT_EQ(r.output.find(text), std::string::npos) << scenario::visible(r.output);
-  for (const auto& [name, bytes] : c.files) {
-    ASSERT_EQ(tree.exists("XDIR/" + name), bytes.has_value()) << name << "\n" << scenario::visible(r.output);
-    if (bytes) {
-      EXPECT_TRUE(tree.read("XDIR/" + name) == *bytes) << name;
-    }
-  }
-  EXPECT_EQ(outsideDestination(tree), before);
-}
+TEST_P(ZipCopy, WritesEachMemberAsItMust) { membertest::checkCopyCase(GetParam(), "TEST.ZIP"); }
 
 const std::string Text = sampleText(200);
 const std::string Big = noisy(300 * 1024);
