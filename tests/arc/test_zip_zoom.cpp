@@ -117,6 +117,8 @@ class ZipCopy : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(ZipCopy, WritesEachMemberAsItMust) { membertest::checkCopyCase(GetParam(), "TEST.ZIP"); }
 
 const std::string Text = sampleText(200);
+const std::string Literals = sampleText(8).substr(0, 300);
+std::string reducedText() { return Literals + Literals.substr(300 - 264, 8) + "!"; }
 const std::string Big = noisy(300 * 1024);
 
 // An archive with its bytes changed by hand after it was built.
@@ -139,6 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"EveryMethodWithItsCrc",
                  [] {
                    std::vector<Member> members = everyMethod();
+                   // Reduced with factor 4, by hand: empty follower sets
+                   // (256 x 6 bits), so every byte is 8 plain bits; then
+                   // 90 15 07 copies 5 + 3 bytes from 1 x 256 + 7 + 1 back
+                   // (another factor reads other lengths and distances).
+                   members.push_back({.name = "REDUCED.TXT", .content = reducedText(), .method = 5,
+                                      .packed = std::string(192, '\0') + Literals + "\x90\x15\x07!"});
                    // Many blocks of output, and a shrink table cleared when full.
                    members.push_back({.name = "BIGSHR.DAT", .content = Big, .method = ziptest::Shrunk});
                    members.push_back({.name = "BIGIMP.DAT", .content = Big, .method = ziptest::Imploded,
@@ -149,6 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Copying  --> C:IMPL8K  .TXT to XDIR\\IMPL8K.TXT"},
                  {"CRC failed", "NOT COPIED", "Warning"},
                  {{"stored.txt", "stored bytes\r\n"},
+                  {"reduced.txt", reducedText()},
                   {"shrunk.txt", Text},
                   {"impl4k.txt", Text},
                   {"impl8k.txt", Text},
