@@ -42,6 +42,7 @@ struct StoredMember {
   std::uint16_t method = 0;     // the number the kind's method table is keyed by
   std::uint16_t flags = 0;      // ZIP's general-purpose flags (implode's window and tables)
   bool encrypted = false;
+  std::string methodId;         // LZH's method id as stored ("-lz5-"), named when it is not read
 };
 
 // A library member's own kind, from its first bytes: libraries hold

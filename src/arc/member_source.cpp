@@ -214,7 +214,12 @@ bool memberRefused(const FileEntry& entry) {
     return true;
   }
   if (!methodKnown(list.kind, member.method)) {
-    warn(Message::UnknownVersion, static_cast<int>(member.method));
+    // ZIP numbers its methods; LZH names them.
+    if (list.kind == ArchiveKind::Lzh)
+      consolePrint("\a\nSorry, I don't know how to deal with this method (%s)\n",
+                   nameForScreen(member.methodId).c_str());
+    else
+      warn(Message::UnknownVersion, static_cast<int>(member.method));
     return true;
   }
   return false;

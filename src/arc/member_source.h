@@ -101,7 +101,8 @@ class MemberReader {
 
 // True, with the member's message, when a member of the zoomed archive is
 // not to be decoded at all: it is encrypted (no password is asked for), or
-// its ZIP or LZH method has no decoding here (message 14 with its number).
+// its ZIP or LZH method has no decoding here (message 14 with ZIP's
+// number; for LZH a message in its style that names the method id).
 // C, M, V and P ask before they start.
 bool memberRefused(const FileEntry& entry);
 
