@@ -179,8 +179,9 @@ bool readCentralDirectory(dos::Handle file, std::int64_t fileSize, MemberList& l
 }
 
 // The next signature of the three at or after from (its place, and which
-// one in found), or -1.
-std::int64_t searchSignature(dos::Handle file, std::int64_t from, std::int64_t fileSize, std::uint32_t& found) {
+// one in found), or -1; only a local header's when localOnly.
+std::int64_t searchSignature(dos::Handle file, std::int64_t from, std::int64_t fileSize, std::uint32_t& found,
+                             bool localOnly = false) {
   // Windows overlap by three bytes, so that no signature is cut in two.
   std::array<unsigned char, 4096 + 3> window{};
   for (std::int64_t at = std::max<std::int64_t>(from, 0); at + 4 <= fileSize; at += 4096) {
@@ -189,7 +190,8 @@ std::int64_t searchSignature(dos::Handle file, std::int64_t from, std::int64_t f
       const unsigned char* p = window.data() + i;
       if (p[0] != 'P' || p[1] != 'K') continue;
       const std::uint32_t signature = word32(p);
-      if (signature == ZipLocalSignature || signature == ZipCentralSignature || signature == ZipEndSignature) {
+      if (signature == ZipLocalSignature ||
+          (!localOnly && (signature == ZipCentralSignature || signature == ZipEndSignature))) {
         found = signature;
         return at + i;
       }
@@ -204,9 +206,9 @@ std::int64_t searchSignature(dos::Handle file, std::int64_t from, std::int64_t f
 // or at a member whose sizes follow its data: where the next header lies
 // is then unknown.
 void walkLocalHeaders(dos::Handle file, std::int64_t fileSize, MemberList& list) {
+  // The first local header, after a program stub that may hold anything.
   std::uint32_t found = 0;
-  std::int64_t at = searchSignature(file, 0, fileSize, found);
-  while (found != ZipLocalSignature && at >= 0) at = searchSignature(file, at + 1, fileSize, found);
+  std::int64_t at = searchSignature(file, 0, fileSize, found, true);
   if (at < 0) {
     warn(Message::NotAnArchive);
     return;

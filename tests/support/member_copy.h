@@ -22,7 +22,7 @@ struct CopyCase {
   std::vector<std::string> unsaid;
   // nullopt: no file of that name.
   std::vector<std::pair<std::string, std::optional<std::string>>> files;
-  std::string name;   // the archive's name; empty for the table's own
+  std::string name{};   // the archive's name; empty for the table's own
 };
 inline void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.what; }
 

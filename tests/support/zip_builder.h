@@ -26,26 +26,26 @@ inline constexpr std::uint16_t Time = (13 << 11) | (45 << 5) | 5;   // 13:45:10
 inline constexpr std::uint16_t Date = (4 << 9) | (7 << 5) | 4;      // 4 July 1984
 
 struct Member {
-  std::string name;
-  std::string content;
+  std::string name{};
+  std::string content{};
   std::uint16_t method = Stored;
   std::uint16_t flags = 0;
   // The member's data as it is, for a method the builder doesn't encode
   // (or damage made by hand); the content then gives only the CRC and the
   // length.
-  std::optional<std::string> packed;
-  std::optional<std::uint32_t> crc;   // in place of the content's
+  std::optional<std::string> packed{};
+  std::optional<std::uint32_t> crc{};   // in place of the content's
   std::uint16_t time = Time;
   std::uint16_t date = Date;
 };
 
 struct Options {
   bool centralDirectory = true;
-  std::string comment;
+  std::string comment{};
   // Bytes in front of the archive (a program stub). The recorded offsets
   // count from the file's start when offsetsInFile, else from the
   // archive's.
-  std::string prefix;
+  std::string prefix{};
   bool offsetsInFile = true;
 };
 
