@@ -21,7 +21,6 @@
 #include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
-#include "console/options.h"
 #include "fileops/transfer_buffer.h"
 #include "fuzz_support.h"
 #include "platform/host/paths.h"
@@ -47,18 +46,6 @@ void checkRecord(const StoredMember& member, int index) {
                static_cast<unsigned char>(c));
   FUZZ_CHECK(dos::host::deviceOf(name) == dos::host::Device::None, "a member record names the device %s",
              name.c_str());
-}
-
-void checkListing(std::string listing) {
-  for (const std::string_view sequence : {std::string_view(reverseOnSequence()), std::string_view(reverseOffSequence())}) {
-    for (std::size_t at = listing.find(sequence); at != std::string::npos; at = listing.find(sequence, at))
-      listing.erase(at, sequence.size());
-  }
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(listing[i]);
-    FUZZ_CHECK(byte == '\n' || byte == '\a' || (byte >= 0x20 && byte < 0x7F), "the listing sent the byte %02X at %zu",
-               byte, i);
-  }
 }
 
 // The member through the reader, as V reads it.
@@ -109,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   printStoredListing(list);
-  checkListing(fuzz::takeConsole());
+  fuzz::checkPrintable(fuzz::takeConsole(), "the listing");
 
   zoomState = ZoomState::Zoomed;
   archiveHandle = archive.handle();
