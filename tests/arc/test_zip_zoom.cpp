@@ -85,6 +85,20 @@ TEST(ZipZoom, ListsEveryMethodByteForByte) {
   }
 }
 
+// No members: an archive of the end record alone lists its empty table; a
+// file named .ZIP that holds no ZIP says so first. Either way the zoom is
+// left at once.
+TEST(ZipZoom, ArchivesWithoutMembers) {
+  const std::string empty = Head + "        ====  ========            ====  ========\n"
+                                   "Total      0         0            100%         0  \n\n";
+  for (const auto& [bytes, said] : {std::pair<std::string, std::string>{ziptest::archive({}), ""},
+                                    {"not an archive at all", "\a\nFile is not an archive.\n"}}) {
+    const scenario::Result r = zoomInto("EMPTY.ZIP", bytes, "ZX");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(scenario::visible(listingOf(r.output)), scenario::visible("\nDirectory for EMPTY.ZIP\n" + said + empty));
+  }
+}
+
 // Paths are listed whole and safe for the screen; directory entries are no
 // members; encrypted members are marked, unknown methods named so; the
 // archive's comment follows the totals.
