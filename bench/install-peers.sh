@@ -3,7 +3,7 @@
 # against and Google Benchmark. Each peer is named as "tool:package", the
 # command a row runs and the Debian package that brings it. Only root
 # installs; anyone else is told which rows will say that they were skipped.
-peers="arc:arc nomarch:nomarch gzip:gzip unar:unar compress:ncompress"
+peers="arc:arc nomarch:nomarch gzip:gzip unar:unar compress:ncompress unzip:unzip"
 missing=""
 for peer in $peers; do
   command -v "${peer%%:*}" >/dev/null 2>&1 || missing="$missing ${peer#*:}"

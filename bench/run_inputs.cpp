@@ -21,6 +21,7 @@
 #include "run_files.h"
 #include "support/arc_builder.h"
 #include "support/lbr_builder.h"
+#include "support/zip_builder.h"
 
 namespace bench {
 
@@ -224,6 +225,15 @@ std::string pakArchive(const Place& place, const std::string& archive, int metho
   member.date = DosDate;
   member.time = DosTime;
   writeFile(place.c / archive, arctest::archive({member}));
+  return "";
+}
+
+std::string zipArchive(const Place& place, const std::string& archive, std::uint16_t method, std::uint16_t flags,
+                       std::uint64_t bytes) {
+  const std::string text = readFile(place.shared.text).substr(0, static_cast<std::size_t>(bytes));
+  writeFile(place.p / "ORIGINAL.TXT", text);
+  writeFile(place.c / archive,
+            ziptest::archive({{.name = "BOOK.TXT", .content = text, .method = method, .flags = flags}}));
   return "";
 }
 

@@ -41,6 +41,11 @@ std::string squeezedArchive(const Place& place, const std::string& archive);
 // text packed by the project's own encoders; that original is kept as
 // {P}/ORIGINAL.TXT for the checks.
 std::string pakArchive(const Place& place, const std::string& archive, int method, std::uint64_t bytes);
+// {C}/ARCHIVE, a ZIP of one member BOOK.TXT of the ZIP method and flags,
+// the first `bytes` of the text packed by the project's own encoders; that
+// original is kept as {P}/ORIGINAL.TXT for the checks.
+std::string zipArchive(const Place& place, const std::string& archive, std::uint16_t method, std::uint16_t flags,
+                       std::uint64_t bytes);
 // {C}/BOOK.TQT (the squeezed text) and an empty {C}/OUT.
 std::string squeezedTextAndOut(const Place& place, RunContext&);
 // {C}/FILE, the text crunched or CrLZH-packed by the project's own packers

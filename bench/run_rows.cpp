@@ -89,6 +89,25 @@ RowSpec crushedRow(std::uint64_t bytes) {
   };
 }
 
+// A ZIP member of a few MB made by the project's own encoders, C to a
+// file, against a peer that writes the member to its standard output.
+RowSpec zipRow(std::string work, std::string folder, std::uint16_t method, std::uint16_t flags, std::uint64_t bytes,
+               PeerSpec peer) {
+  peer.clears = "{P}/out";
+  peer.check = outputIs("{P}/out", "{P}/ORIGINAL.TXT", "its output differs from the original");
+  return {
+      .work = std::move(work),
+      .target = 0.5,
+      .folder = std::move(folder),
+      .make = [method, flags, bytes](const Place& place, RunContext&) {
+        return zipArchive(place, "BOOK.ZIP", method, flags, bytes);
+      },
+      .vordel = extractsMember("{P}/ORIGINAL.TXT"),
+      .peers = {std::move(peer)},
+      .bytes = bytes,
+  };
+}
+
 // Method 11: no peer decodes it, so its measure is the squashed row's time
 // on a member of the same size (half that row's MB/s is twice its time).
 RowSpec distilledRow(std::uint64_t bytes, const std::string& squashedWork) {
@@ -267,6 +286,13 @@ std::vector<RowSpec> benchRows(const Options& options) {
       extractRow("Extract a 24 MB squeezed member (method 4)", "m4", "SQUEEZE.ARC",
                  [](const Place& place, RunContext&) { return squeezedArchive(place, "SQUEEZE.ARC"); }),
       crunchedLzwRow(),
+      zipRow("Extract a " + std::to_string(options.textBytes() / 6 / MiB) + " MB imploded ZIP member (method 6)", "zip6",
+             6, 6, options.textBytes() / 6,
+             {.label = "unar -o -", .program = "unar", .timed = {{"-q", "-o", "-", "BOOK.ZIP"}, "{C}", "{P}/out"}}),
+      // unar writes nothing of a shrunk member this large: unzip is the peer.
+      zipRow("Extract a " + std::to_string(options.textBytes() / 6 / MiB) + " MB shrunk ZIP member (method 1)", "zip1",
+             1, 0, options.textBytes() / 6,
+             {.label = "unzip -p", .program = "unzip", .timed = {{"-p", "BOOK.ZIP"}, "{C}", "{P}/out"}}),
       unsqueezeRow(),
       unpackRow("Uncrunch (Q U) a 24 MB crunched text", "uncr", codecs::PackedKind::Crunched, "BOOK.TZT"),
       unpackRow("Un-CrLZH (Q U) a 24 MB CrLZH text", "uncrlzh", codecs::PackedKind::CrLzh, "BOOK.TYT"),

@@ -156,6 +156,18 @@ std::string takeConsole() {
   return out;
 }
 
+void checkPrintable(std::string text, const char* what) {
+  for (const std::string_view sequence : {std::string_view(reverseOnSequence()), std::string_view(reverseOffSequence())}) {
+    for (std::size_t at = text.find(sequence); at != std::string::npos; at = text.find(sequence, at))
+      text.erase(at, sequence.size());
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    FUZZ_CHECK(byte == '\n' || byte == '\a' || (byte >= 0x20 && byte < 0x7F), "%s sent the byte %02X at %zu", what,
+               byte, i);
+  }
+}
+
 void makeFolder(std::string_view relative) {
   std::string path = rootFolder;
   std::size_t start = 0;

@@ -81,6 +81,9 @@ class DriveFile {
 
 // What the program printed on standard output since the last call.
 std::string takeConsole();
+// Fails unless text sends the terminal nothing but printable bytes, line
+// feeds, bells and the reverse-video sequences.
+void checkPrintable(std::string text, const char* what);
 
 // Makes a folder below the root (and its parents) when missing.
 void makeFolder(std::string_view relative);

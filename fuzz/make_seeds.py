@@ -5,6 +5,7 @@ few hand-made inputs. Run it again after adding a fixture."""
 import os
 import struct
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "tests", "reliability", "fixtures")
@@ -67,6 +68,39 @@ def library(members, cut=0):
     return whole[:len(whole) - cut]
 
 
+def raw_deflate(data):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return packer.compress(data) + packer.flush()
+
+
+def zip_archive(members, directory=True, prefix=b"", in_file=True, comment=b""):
+    """A ZIP of (name, content, method, flags) members, stored (0) or
+    deflated (8) here, or (name, content, method, flags, packed) with the
+    data given; flag bit 3 puts the sizes after the data. Offsets count
+    from the file's start when in_file, else from the archive's."""
+    out, central = bytearray(prefix), b""
+    base = 0 if in_file else len(prefix)
+    for member in members:
+        name, content, method, flags = member[:4]
+        packed = member[4] if len(member) > 4 else (raw_deflate(content) if method == 8 else content)
+        crc = zlib.crc32(content) & 0xFFFFFFFF
+        after = flags & 8
+        fields = struct.pack("<HHHHIII", flags, method, 0x6DA5, 0x08E4, *((0, 0, 0) if after else
+                                                                          (crc, len(packed), len(content))))
+        local = len(out)
+        out += b"PK\3\4" + struct.pack("<H", 20) + fields + struct.pack("<HH", len(name), 0) + name + packed
+        if after:
+            out += b"PK\7\x08" + struct.pack("<III", crc, len(packed), len(content))
+        central += b"PK\1\2" + struct.pack("<HHHHHHIIIHHHHHII", 20, 20, flags, method, 0x6DA5, 0x08E4, crc,
+                                            len(packed), len(content), len(name), 0, 0, 0, 0, 0x20,
+                                            local - base) + name
+    if directory:
+        at = len(out)
+        out += central + b"PK\5\6" + struct.pack("<HHHHIIH", 0, 0, len(members), len(members), len(central),
+                                                  at - base, len(comment)) + comment
+    return bytes(out)
+
+
 def main():
     seeds = {}
 
@@ -114,6 +148,22 @@ def main():
     for entry in range(0, 9 * 32, 32):
         ff[entry + 18:entry + 32] = b"\xff" * 14
     add("library_list", "ff-fields", bytes(ff))
+    text = b"".join(b"Line %d of the sample, packed and unpacked.\r\n" % (i * 7 % 13) for i in range(200))
+    zips = [(b"STORED.TXT", b"stored bytes\r\n", 0, 0), (b"DEFLATED.TXT", text, 8, 0),
+            (b"DOCS/", b"", 0, 0), (b"DOCS/../CON", b"x", 0, 0), (b"SECRET.TXT", b"hidden", 0, 1, b"e" * 18),
+            (b"SHRUNK.TXT", b"AB", 1, 0, b"\x41\x84\x00"), (b"NEWER.DAT", b"abc", 99, 0, b"xyz")]
+    add("zip_directory", "sample", zip_archive(zips, comment=b"comment\r\n"))
+    add("zip_directory", "no-directory", zip_archive(zips, directory=False))
+    add("zip_directory", "descriptor", zip_archive([zips[0], (b"AFTER.TXT", text, 8, 8), zips[1]], directory=False))
+    add("zip_directory", "descriptor-directory", zip_archive([zips[0], (b"AFTER.TXT", text, 8, 8), zips[1]]))
+    add("zip_directory", "stub", zip_archive(zips[:2], prefix=b"MZ" + b"\x90" * 2932))
+    add("zip_directory", "shifted", zip_archive(zips[:2], prefix=b"\xe9" * 1000, in_file=False))
+    add("zip_directory", "cut", zip_archive(zips)[:300])
+    add("zip_directory", "empty", zip_archive([]))
+    add("zip_directory", "many", zip_archive([(b"M%d.TXT" % i, b"m", 0, 0) for i in range(130)]))
+    for i, (length, data) in enumerate([(len(text), raw_deflate(text)), (100, b"\xff\xff\xff"),
+                                        (5, b"\x01\x05\x00\xfa\xffhello"), (len(text) + 9, raw_deflate(text))]):
+        add("inflate", f"stream-{i}", struct.pack("<I", length)[:3] + bytes([7 + i, 3 + 40 * i, 0]) + data)
     add("arc_headers", "end-only", b"\x1a\x00")
     add("arc_headers", "unknown-method", b"\x1a\x85" + b"X.TXT".ljust(13, b"\0") + struct.pack("<IHHHI", 0, 0, 0, 0, 0) + b"\x1a\x00")
     # A file whose code needs more than 16 bits once scaled: Fibonacci counts.

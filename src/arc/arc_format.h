@@ -45,8 +45,9 @@ struct ArcHeader {
 
 // The member name as stored: up to its first NUL, at most 13 bytes.
 std::string_view storedName(const ArcHeader& header);
-// The stowage text of the listing, from the method table.
+// The stowage text of the listing, from the method table (of the kind).
 const char* stowageName(int method);
+const char* stowageName(ArchiveKind kind, int method);
 // True when bytes (at least a header's worth) start a header that a damaged
 // archive can be searched for, or a file of any name recognised by: the
 // marker, a method from 1 to the highest, a name that ends with a NUL

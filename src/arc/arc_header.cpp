@@ -21,6 +21,7 @@ std::string_view storedName(const ArcHeader& header) {
 }
 
 const char* stowageName(int method) { return memberMethod(method).stowage; }
+const char* stowageName(ArchiveKind kind, int method) { return memberMethod(kind, method).stowage; }
 
 bool plausibleArcHeader(std::span<const unsigned char> bytes, std::int64_t roomAfter) {
   if (bytes.size() < static_cast<std::size_t>(ArcHeaderSize) || bytes[0] != ArcMarker) return false;

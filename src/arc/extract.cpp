@@ -1,6 +1,6 @@
 // Member extraction: a member's data decoded into an output file that the
-// copy engine has created, with the CRC-16 of what was written compared with
-// the header's.
+// copy engine has created, with the check value of what was written (CRC-16,
+// or CRC-32 for a ZIP member) compared with the header's.
 //
 // The method table names each method's path. The decoders that fill a
 // region themselves write straight into the output region (squeezed,
@@ -16,6 +16,7 @@
 #include "arc/member_source.h"
 #include "arc/library_directory.h"
 #include "codecs/crc16.h"
+#include "codecs/crc32.h"
 #include "console/errors.h"
 
 namespace {
@@ -26,7 +27,10 @@ constexpr unsigned char RunMarker = 0x90;
 constexpr int CameShort = 1;
 constexpr int WriteFailed = 2;
 
-std::uint16_t crc = 0;
+// The running check of the member being extracted: a CRC-16, or the
+// register of a CRC-32.
+std::uint32_t crc = 0;
+bool crc32 = false;
 std::uint64_t writtenBytes = 0;   // of the member being extracted
 
 // The output region [outputStart, outputEnd) of the TransferBuffer, with the
@@ -42,7 +46,10 @@ struct Output {
 // Folds the region into the CRC and writes it; false when the write failed.
 bool flush(Output& out) {
   transfer.outputPosition = out.position;
-  crc = codecs::crc16Block(crc, out.base + transfer.outputStart, out.position - transfer.outputStart);
+  const unsigned char* start = out.base + transfer.outputStart;
+  const std::size_t count = out.position - transfer.outputStart;
+  crc = crc32 ? codecs::crc32Update(crc, start, count)
+              : codecs::crc16Block(static_cast<std::uint16_t>(crc), start, count);
   writtenBytes += out.position - transfer.outputStart;
   const bool written = flushOutput();
   out.position = transfer.outputStart;
@@ -200,11 +207,15 @@ bool crunchedBlocks(Output& out, MemberReader& reader) {
 
 }  // namespace
 
-std::uint16_t extractedCrc() { return crc; }
+std::uint32_t extractedCrc() { return crc32 ? codecs::crc32Final(crc) : crc; }
 
 int extractMember(dos::Handle outputFile, const FileEntry& entry, std::uint32_t copyBufferSize) {
-  crc = 0;
+  const MemberList& list = zoomedMembers();
+  const CrcCheck check = crcCheck(list, static_cast<int>(entry.member));
+  crc32 = check == CrcCheck::Crc32;
+  crc = crc32 ? codecs::Crc32Start : 0;
   writtenBytes = 0;
+  if (memberRefused(entry)) return CameShort;
   layOutStreams(copyBufferSize);
   transfer.inputPosition = InputEmpty;
   transfer.outputPosition = transfer.outputStart;
@@ -212,11 +223,11 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry, std::uint32_t 
 
   // The decoders' tables are large: they live for this extraction only.
   const auto reader = std::make_unique<MemberReader>();
-  reader->open(entry.method);
+  reader->open(entry);
 
   Output out{transfer.data, transfer.outputStart, transfer.outputEnd, reader->left()};
   bool written = false;
-  switch (memberMethod(entry.method).block) {
+  switch (memberMethod(list.kind, entry.method).block) {
     case BlockPath::Squashed:
       written = squashedBlocks(out, *reader);
       break;
@@ -233,12 +244,20 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry, std::uint32_t 
   if (!written || !flush(out)) return WriteFailed;
 
   // A library member holds its bytes as they are, with the library's own
-  // CRC over its whole sectors; an ARC member's CRC is of what was written.
-  const MemberList& list = zoomedMembers();
-  const bool crcMatches = list.kind == ArchiveKind::Library
-                              ? libraryCrcMatches(archiveHandle, list.dataOffsets[entry.member % ArcMaxMembers],
-                                                  static_cast<std::uint32_t>(entry.size), entry.crc)
-                              : crc == entry.crc;
+  // CRC over its whole sectors; the others' check is of what was written.
+  bool crcMatches = true;
+  switch (check) {
+    case CrcCheck::Sectors16:
+      crcMatches = libraryCrcMatches(archiveHandle, list.dataOffsets[entry.member % ArcMaxMembers],
+                                     static_cast<std::uint32_t>(entry.size), static_cast<std::uint16_t>(entry.crc));
+      break;
+    case CrcCheck::Arc16:
+    case CrcCheck::Crc32:
+      crcMatches = extractedCrc() == entry.crc;
+      break;
+    case CrcCheck::None:
+      break;
+  }
   if (!crcMatches) warn(Message::CrcFailed);
   // The member's stated length tells a whole output (kept even when its CRC
   // fails) from one that stopped short of it (a damaged code, data that

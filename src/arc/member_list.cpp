@@ -72,7 +72,9 @@ void readRecords(dos::Handle archive, std::int64_t at, std::int64_t fileSize, Me
   }
 }
 
-void printComment(std::string_view comment) {
+}  // namespace
+
+void printArchiveComment(std::string_view comment) {
   // A text comment may end with DOS's end-of-file byte or padding.
   while (!comment.empty() && (comment.back() == 0x1A || comment.back() == '\0')) comment.remove_suffix(1);
   while (!comment.empty()) {
@@ -85,8 +87,6 @@ void printComment(std::string_view comment) {
   }
 }
 
-}  // namespace
-
 void clearMemberList(MemberList& list, ArchiveKind kind) {
   list.kind = kind;
   list.count = 0;
@@ -94,6 +94,21 @@ void clearMemberList(MemberList& list, ArchiveKind kind) {
   list.skippedBytes = 0;
   list.missingBytes = 0;
   list.comment.clear();
+  list.directoryLost = false;
+  list.stoppedAt.clear();
+}
+
+CrcCheck crcCheck(const MemberList& list, int member) {
+  switch (list.kind) {
+    case ArchiveKind::Arc:
+      return CrcCheck::Arc16;
+    case ArchiveKind::Library:
+      return CrcCheck::Sectors16;
+    case ArchiveKind::Zip:
+    case ArchiveKind::Lzh:
+      break;
+  }
+  return list.stored[static_cast<std::size_t>(member) % ArcMaxMembers].check;
 }
 
 int readMemberList(dos::Handle archive, MemberList& list) {
@@ -167,5 +182,5 @@ void printListing(const MemberList& list) {
                  static_cast<long long>(list.skippedBytes));
   if (list.found > list.count)
     consolePrint("\a\nWarning: Too many members in archive (%d shown of %d).\n", list.count, list.found);
-  printComment(list.comment);
+  printArchiveComment(list.comment);
 }

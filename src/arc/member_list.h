@@ -9,17 +9,41 @@
 //   - printListing: the table the zoom prints of the list.
 // ARC (with its ARK and PAK relatives) is the kind here; the LBR library
 // (library_directory.h) is the second, its members listed in the same
-// headers.
+// headers. ZIP (zip_directory.h) and LZH keep their members as
+// StoredMembers: whole stored paths, 32-bit CRCs, flags, and their own
+// method tables; stored_listing.h lists them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "arc/arc_format.h"
 #include "platform/dos.h"
 
-enum class ArchiveKind : std::uint8_t { Arc, Library };
+// The check an extracted member is held against.
+enum class CrcCheck : std::uint8_t {
+  None,        // the header has no check value
+  Arc16,       // CRC-16/ARC of the bytes written (ARC, LZH)
+  Sectors16,   // CRC-16/XMODEM of the member's whole sectors (LBR)
+  Crc32,       // CRC-32 of the bytes written (ZIP)
+};
+
+// A member of a ZIP or LZH archive, as its header gives it.
+struct StoredMember {
+  std::string path;             // the whole stored name: any bytes, any length
+  std::uint32_t packedSize = 0;
+  std::uint32_t length = 0;
+  std::uint16_t date = 0;
+  std::uint16_t time = 0;
+  std::uint32_t crc = 0;
+  CrcCheck check = CrcCheck::None;
+  std::uint16_t method = 0;     // the number the kind's method table is keyed by
+  std::uint16_t flags = 0;      // ZIP's general-purpose flags (implode's window and tables)
+  bool encrypted = false;
+  std::string methodId;         // LZH's method id as stored ("-lz5-"), named when it is not read
+};
 
 // A library member's own kind, from its first bytes: libraries hold
 // packed files whole.
@@ -44,7 +68,18 @@ struct MemberList {
   std::string comment;
   // A library's members: their own kinds, for the listing.
   std::array<MemberForm, ArcMaxMembers> forms{};
+  // The members of a ZIP or LZH archive.
+  std::array<StoredMember, ArcMaxMembers> stored;
+  // A ZIP read by its local headers: its central directory was missing or
+  // damaged.
+  bool directoryLost = false;
+  // The walk stopped at this member, whose sizes follow its data only
+  // (empty: it did not).
+  std::string stoppedAt;
 };
+
+// The check a member of the list is held against.
+CrcCheck crcCheck(const MemberList& list, int member);
 
 // An empty list of the kind, before a walk fills it.
 void clearMemberList(MemberList& list, ArchiveKind kind);
@@ -65,3 +100,5 @@ int readMemberList(dos::Handle archive, MemberList& list);
 // totals line; under them the warnings of the walk and the archive's
 // comment, line by line.
 void printListing(const MemberList& list);
+// An archive's comment, line by line, made safe for the screen.
+void printArchiveComment(std::string_view comment);

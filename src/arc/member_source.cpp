@@ -4,10 +4,18 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "console/errors.h"
 
-void MemberReader::open(int method) {
-  decoding_ = memberMethod(method).decoding;
+void MemberReader::open(const FileEntry& entry) {
+  const MemberList& list = zoomedMembers();
+  const bool stored = list.kind == ArchiveKind::Zip || list.kind == ArchiveKind::Lzh;
+  open(list.kind, entry.method, stored ? list.stored[entry.member % ArcMaxMembers].flags : 0);
+}
+
+void MemberReader::open(ArchiveKind kind, int method, std::uint16_t flags) {
+  const MemberMethod& entry = memberMethod(kind, method);
+  decoding_ = entry.decoding;
   reported_ = false;
   packed_.reset();
   packed_.emplace(&memberSize);
@@ -42,11 +50,54 @@ void MemberReader::open(int method) {
     case Decoding::Distilled:
       distilled_.reset(packed, memberLength);
       break;
+    case Decoding::Shrunk:
+      shrunk_.reset(packed, memberLength);
+      break;
+    case Decoding::Reduced:
+      reduced_.reset(packed, memberLength, entry.variant);
+      break;
+    case Decoding::Imploded:   // flag bit 1: the 8 KB window; bit 2: three tables
+      imploded_.reset(packed, memberLength, (flags & 2) != 0, (flags & 4) != 0);
+      break;
+    case Decoding::Inflated:
+      inflated_.reset(packed, memberLength);
+      break;
+    case Decoding::Lh1:
+      lh1_.reset(packed, memberLength);
+      break;
+    case Decoding::LhStatic:
+      lhStatic_.reset(packed, memberLength, static_cast<codecs::LhMethod>(entry.variant));
+      break;
     case Decoding::Stored:
       break;
     case Decoding::None:
       left_ = 0;
       break;
+  }
+}
+
+std::optional<std::size_t> MemberReader::readFilled(unsigned char* out, std::size_t room) {
+  switch (decoding_) {
+    case Decoding::Squeezed:
+      return squeezed_.read(out, room);
+    case Decoding::Crushed:
+      return crushed_.read(out, room);
+    case Decoding::Distilled:
+      return distilled_.read(out, room);
+    case Decoding::Shrunk:
+      return shrunk_.read(out, room);
+    case Decoding::Reduced:
+      return reduced_.read(out, room);
+    case Decoding::Imploded:
+      return imploded_.read(out, room);
+    case Decoding::Inflated:
+      return inflated_.read(out, room);
+    case Decoding::Lh1:
+      return lh1_.read(out, room);
+    case Decoding::LhStatic:
+      return lhStatic_.read(out, room);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -80,18 +131,18 @@ unsigned MemberReader::next() {
     case Decoding::DynamicLzw:
       byte = dynamicLzw_.get();
       break;
-    case Decoding::Crushed:
-    case Decoding::Distilled:
-      // These decoders fill regions only: a staged region, a byte at a time.
+    case Decoding::None:
+      break;
+    default:
+      // The other decoders fill regions only: a staged region, a byte at a
+      // time. None gives more than the member's length, so the staged bytes
+      // are the member's own.
       if (filledNext_ == filledEnd_) {
-        const std::size_t got = decoding_ == Decoding::Crushed ? crushed_.read(staged_.data(), staged_.size())
-                                                               : distilled_.read(staged_.data(), staged_.size());
+        const std::size_t got = readFilled(staged_.data(), staged_.size()).value_or(0);
         filledNext_ = staged_.data();
         filledEnd_ = filledNext_ + got;
       }
       if (filledNext_ != filledEnd_) byte = *filledNext_++;
-      break;
-    case Decoding::None:
       break;
   }
   if (byte > 255) {
@@ -106,22 +157,14 @@ unsigned MemberReader::next() {
 std::size_t MemberReader::fill(unsigned char* out, std::size_t room) {
   room = std::min<std::size_t>(room, left_);
   if (room == 0) return 0;
+  const std::optional<std::size_t> filled = readFilled(out, room);
   std::size_t got = 0;
-  switch (decoding_) {
-    case Decoding::Squeezed:
-      got = squeezed_.read(out, room);
-      break;
-    case Decoding::Crushed:
-      got = crushed_.read(out, room);
-      break;
-    case Decoding::Distilled:
-      got = distilled_.read(out, room);
-      break;
-    default:   // a byte-wise decoding: next counts its bytes down
-      for (unsigned byte = next(); byte <= 255; byte = got < room ? next() : EndMark)
-        out[got++] = static_cast<unsigned char>(byte);
-      return got;
+  if (!filled) {   // a byte-wise decoding: next counts its bytes down
+    for (unsigned byte = next(); byte <= 255; byte = got < room ? next() : EndMark)
+      out[got++] = static_cast<unsigned char>(byte);
+    return got;
   }
+  got = *filled;
   left_ = got < room ? 0 : left_ - static_cast<std::uint32_t>(got);
   return got;
 }
@@ -156,5 +199,28 @@ void MemberReader::reportFault() {
         break;
     }
   }
-  // Crushed and distilled faults end the member short: its CRC tells.
+  // The faults of the decoders that fill regions end the member short: its
+  // CRC tells.
+}
+
+bool memberRefused(const FileEntry& entry) {
+  const MemberList& list = zoomedMembers();
+  // ARC members of an unknown method decode to no bytes, as they always
+  // have; ZIP and LZH headers give every member's size, so theirs are said.
+  if (list.kind != ArchiveKind::Zip && list.kind != ArchiveKind::Lzh) return false;
+  const StoredMember& member = list.stored[entry.member % ArcMaxMembers];
+  if (member.encrypted) {
+    consolePrint("\a\nMember is encrypted: can't extract it without its password.\n");
+    return true;
+  }
+  if (!methodKnown(list.kind, member.method)) {
+    // ZIP numbers its methods; LZH names them.
+    if (list.kind == ArchiveKind::Lzh)
+      consolePrint("\a\nSorry, I don't know how to deal with this method (%s)\n",
+                   nameForScreen(member.methodId).c_str());
+    else
+      warn(Message::UnknownVersion, static_cast<int>(member.method));
+    return true;
+  }
+  return false;
 }

@@ -27,9 +27,15 @@
 #include "catalogue/file_entry.h"
 #include "codecs/crushed.h"
 #include "codecs/distilled.h"
+#include "codecs/implode_decoder.h"
+#include "codecs/inflate_decoder.h"
+#include "codecs/lh1_decoder.h"
+#include "codecs/lh_static_decoder.h"
 #include "codecs/lzw_dynamic.h"
 #include "codecs/lzw_static.h"
+#include "codecs/reduce_decoder.h"
 #include "codecs/run_length.h"
+#include "codecs/shrink_decoder.h"
 #include "codecs/unsqueeze.h"
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
@@ -40,9 +46,14 @@ class MemberReader {
   MemberReader(const MemberReader&) = delete;
   MemberReader& operator=(const MemberReader&) = delete;
 
-  // Opens the selected member by its method (one without an entry: no
-  // bytes).
-  void open(int method);
+  // Opens the selected member by its method in the kind's table (one
+  // without an entry: no bytes); flags are the member's own (ZIP's
+  // general-purpose flags), which choose the imploded form.
+  void open(ArchiveKind kind, int method, std::uint16_t flags = 0);
+  // An ARC member by its method byte.
+  void open(int method) { open(ArchiveKind::Arc, method); }
+  // The selected member of the zoomed archive.
+  void open(const FileEntry& entry);
   // The next byte of the member, or EndMark.
   unsigned next();
   // The block form of the decodings that fill a region themselves
@@ -57,6 +68,9 @@ class MemberReader {
  private:
   static bool refillDecoded(void* context, codecs::ByteInput& input);
   void reportFault();
+  // The block form of the decodings whose decoders fill regions
+  // themselves; nullopt for the others.
+  std::optional<std::size_t> readFilled(unsigned char* out, std::size_t room);
 
   Decoding decoding_ = Decoding::None;
   std::optional<TransferInput> packed_;
@@ -66,6 +80,12 @@ class MemberReader {
   codecs::DynamicLzwDecoder dynamicLzw_;
   codecs::CrushedDecoder crushed_;
   codecs::DistilledDecoder distilled_;
+  codecs::ShrinkDecoder shrunk_;
+  codecs::ReduceDecoder reduced_;
+  codecs::ImplodeDecoder imploded_;
+  codecs::InflateDecoder inflated_;
+  codecs::Lh1Decoder lh1_;
+  codecs::LhStaticDecoder lhStatic_;
   // A member ends once it has delivered its stated length: a squeezed bit
   // stream usually stops short of a complete end code, and real crunched
   // members decode past theirs.
@@ -79,10 +99,18 @@ class MemberReader {
   bool reported_ = false;
 };
 
+// True, with the member's message, when a member of the zoomed archive is
+// not to be decoded at all: it is encrypted (no password is asked for), or
+// its ZIP or LZH method has no decoding here (message 14 with ZIP's
+// number; for LZH a message in its style that names the method id).
+// C, M, V and P ask before they start.
+bool memberRefused(const FileEntry& entry);
+
 // 0 done (a CRC mismatch is reported here), 1 when the output stopped short
 // of the member's length, 2 when a write failed. Error 7 (a damaged string)
 // abandons through LoopPointResume with the output partly written; the
 // caller owns the output and discards it.
 int extractMember(dos::Handle out, const FileEntry& entry, std::uint32_t copyBufferSize);
-// The CRC-16 of the bytes the last extraction wrote.
-std::uint16_t extractedCrc();
+// The check value of the bytes the last extraction wrote: their CRC-32
+// for a ZIP member, else their CRC-16.
+std::uint32_t extractedCrc();

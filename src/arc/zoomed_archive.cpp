@@ -21,12 +21,15 @@ MemberList members;
 
 MemberList& zoomedMembers() { return members; }
 
-void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
-  // The whole stored name, its separators made '_': distinct stored names
-  // stay distinct, and an extracted member always lands inside its
-  // destination.
+namespace {
+
+// The record of a member from the fields its header gives; the name is
+// cleaned into 8 + 3 (memberFileName).
+template <class Header>
+void fillRecord(std::string_view storedName, const Header& header, std::uint16_t method, int member,
+                FileEntry& entry) {
   char name[11];
-  memberFileName(storedName(header), name);
+  memberFileName(storedName, name);
   std::memcpy(entry.name.data(), name, 8);
   std::memcpy(entry.ext.data(), name + 8, 3);
   entry.attributes = 0;
@@ -34,10 +37,28 @@ void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
   entry.time = header.time;
   entry.date = header.date;
   entry.tagState = 0;
-  entry.method = static_cast<std::uint8_t>(header.method);
+  entry.method = method;
   entry.packedSize = header.packedSize;
   entry.member = static_cast<std::uint32_t>(member);
   entry.crc = header.crc;
+}
+
+}  // namespace
+
+void memberRecord(const ArcHeader& header, int member, FileEntry& entry) {
+  // The whole stored name, its separators made '_': distinct stored names
+  // stay distinct, and an extracted member always lands inside its
+  // destination.
+  fillRecord(storedName(header), header, static_cast<std::uint8_t>(header.method), member, entry);
+}
+
+std::string_view lastPathComponent(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void memberRecord(const StoredMember& stored, int member, FileEntry& entry) {
+  fillRecord(lastPathComponent(stored.path), stored, stored.method, member, entry);
 }
 
 void selectMember(const FileEntry& entry) {

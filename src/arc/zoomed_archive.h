@@ -25,3 +25,9 @@ void selectMember(const FileEntry& entry);
 // (memberFileName), the figures, and the member's place in the list. The
 // zoom then gives a name that an earlier member has a ~N alias.
 void memberRecord(const ArcHeader& header, int member, FileEntry& entry);
+// The member record of a ZIP or LZH member: the last component of its
+// stored path made an 8 + 3 name (the path's directories have no place in
+// the catalogue, and no part of it may lead outside the destination).
+void memberRecord(const StoredMember& stored, int member, FileEntry& entry);
+// The part of a stored path after its last '/' or '\'.
+std::string_view lastPathComponent(std::string_view path);

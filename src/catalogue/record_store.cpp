@@ -30,7 +30,7 @@ static_assert(StorePages <= dos::EmsPhysicalPages);
 
 enum Offset : std::size_t {
   NameAt = 0, ExtAt = 8, AttributesAt = 11, SizeAt = 12, TimeAt = 20, DateAt = 22,
-  TagStateAt = 24, MethodAt = 25, PackedSizeAt = 26, MemberAt = 30, CrcAt = 34, FieldsEnd = 36,
+  TagStateAt = 24, MethodAt = 25, PackedSizeAt = 26, MemberAt = 30, CrcAt = 34, MethodHighAt = 38, FieldsEnd = 39,
 };
 
 // Every expanded-memory call goes through here: busy (82h) is asked again,
@@ -65,7 +65,8 @@ void encode(const FileEntry& entry, unsigned char* slot) {
   store(slot, TimeAt, entry.time);
   store(slot, DateAt, entry.date);
   slot[TagStateAt] = entry.tagState;
-  slot[MethodAt] = entry.method;
+  slot[MethodAt] = static_cast<unsigned char>(entry.method & 0xFF);
+  slot[MethodHighAt] = static_cast<unsigned char>(entry.method >> 8);
   store(slot, PackedSizeAt, entry.packedSize);
   store(slot, MemberAt, entry.member);
   store(slot, CrcAt, entry.crc);
@@ -80,10 +81,10 @@ void decode(const unsigned char* slot, FileEntry& entry) {
   entry.time = load<std::uint16_t>(slot, TimeAt);
   entry.date = load<std::uint16_t>(slot, DateAt);
   entry.tagState = slot[TagStateAt];
-  entry.method = slot[MethodAt];
+  entry.method = static_cast<std::uint16_t>(slot[MethodAt] | (slot[MethodHighAt] << 8));
   entry.packedSize = load<std::uint32_t>(slot, PackedSizeAt);
   entry.member = load<std::uint32_t>(slot, MemberAt);
-  entry.crc = load<std::uint16_t>(slot, CrcAt);
+  entry.crc = load<std::uint32_t>(slot, CrcAt);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ class PrinterSession {
 
 void viewFile(Session& session, FileEntry& entry, bool print) {
   if (entry.isDirectory()) return;
+  // An encrypted member, or one of a method not built, shows nothing.
+  if (zoomState != ZoomState::Off && memberRefused(entry)) return;
 
   PrinterSession printer;
   if (print && !printer.open()) {
@@ -93,7 +95,7 @@ void viewFile(Session& session, FileEntry& entry, bool print) {
       announce();
     } else {
       member = std::make_unique<MemberReader>();
-      member->open(entry.method);
+      member->open(entry);
       from = Source::Member;
     }
   } else {

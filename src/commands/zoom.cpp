@@ -1,4 +1,4 @@
-// Z: the zoom into an ARC archive or an LBR library. The members' headers are listed in the
+// Z: the zoom into an ARC or ZIP archive or an LBR library. The members' headers are listed in the
 // archive table layout, then the members become the catalogue that the
 // browse loop shows, while the directory's first 128 records wait in the
 // last 128 slots of the RecordStore. Z on a directory logs it.
@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "arc/library_directory.h"
+#include "arc/stored_listing.h"
+#include "arc/zip_directory.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
@@ -52,7 +54,10 @@ void fillMemberRecords(RecordStore& store, const MemberList& list) {
     const auto at = static_cast<std::size_t>(i);
     FileEntry entry;
     store.getRecord(i, entry);
-    memberRecord(list.headers[at], i, entry);
+    if (list.kind == ArchiveKind::Zip || list.kind == ArchiveKind::Lzh)
+      memberRecord(list.stored[at], i, entry);
+    else
+      memberRecord(list.headers[at], i, entry);
     std::memcpy(names[at].data(), entry.name.data(), 8);
     std::memcpy(names[at].data() + 8, entry.ext.data(), 3);
     keepDistinct(names, i);
@@ -67,19 +72,26 @@ void forgetArchive() {
   archiveHandle = dos::NoHandle;
 }
 
-// ARC, and the ARK of CP/M and PAK's own extension; LBR for a library; a
-// file of any other name whose first bytes are a plausible header or a
-// library's control entry, since collections hold archives under odd names.
+// ARC, and the ARK of CP/M and PAK's own extension; LBR for a library; ZIP;
+// a file of any other name whose first bytes are a plausible header, a
+// library's control entry or a ZIP header, since collections hold archives
+// under odd names; and a program (.COM, .EXE, or the first bytes "MZ") with
+// a ZIP after its stub, a self-extracting archive.
 std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
   for (const char* ext : {"ARC", "ARK", "PAK"})
     if (std::memcmp(entry.ext.data(), ext, 3) == 0) return ArchiveKind::Arc;
   if (std::memcmp(entry.ext.data(), "LBR", 3) == 0) return ArchiveKind::Library;
+  if (std::memcmp(entry.ext.data(), "ZIP", 3) == 0) return ArchiveKind::Zip;
   dos::File file(dos::openFile(entryName(entry), 0));
   if (file.get() == dos::NoHandle) return std::nullopt;
   std::array<unsigned char, ArcHeaderSize> start{};
   const long got = dos::readFile(file.get(), start.data(), start.size());
   if (got >= 16 && isLibraryStart(std::span(start).first(16))) return ArchiveKind::Library;
+  if (got >= 4 && isZipStart(std::span(start).first(4))) return ArchiveKind::Zip;
   if (got == ArcHeaderSize && plausibleArcHeader(start, entry.size - ArcHeaderSize)) return ArchiveKind::Arc;
+  const bool program = std::memcmp(entry.ext.data(), "COM", 3) == 0 || std::memcmp(entry.ext.data(), "EXE", 3) == 0 ||
+                       (got >= 2 && start[0] == 'M' && start[1] == 'Z');
+  if (program && holdsZipArchive(file.get())) return ArchiveKind::Zip;
   return std::nullopt;
 }
 
@@ -156,12 +168,20 @@ void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) 
   ZoomedCatalogue zoom(session.store, archiveName, std::move(archive));
   MemberList& members = zoomedMembers();
   int count = 0;
-  if (kind == ArchiveKind::Library) {
-    count = readLibraryList(archiveHandle, members);
-    printLibraryListing(members);
-  } else {
-    count = readMemberList(archiveHandle, members);
-    printListing(members);
+  switch (kind) {
+    case ArchiveKind::Library:
+      count = readLibraryList(archiveHandle, members);
+      printLibraryListing(members);
+      break;
+    case ArchiveKind::Zip:
+      count = readZipList(archiveHandle, members);
+      printStoredListing(members);
+      break;
+    case ArchiveKind::Arc:
+    case ArchiveKind::Lzh:   // no reader yet: read as ARC finds it is none
+      count = readMemberList(archiveHandle, members);
+      printListing(members);
+      break;
   }
   fillMemberRecords(session.store, members);
   catalogue.entryCount = count;

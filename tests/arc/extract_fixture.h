@@ -20,7 +20,7 @@ namespace arctest {
 struct Extracted {
   int result = -1;            // extractMember's answer
   std::string bytes;          // the output file afterwards
-  std::uint16_t crc = 0;      // the CRC of what was written
+  std::uint32_t crc = 0;      // the check value of what was written
 };
 
 class ExtractTest : public ::testing::Test {

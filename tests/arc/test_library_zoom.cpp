@@ -25,6 +25,7 @@
 #include "support/listing_text.h"
 #include "support/memory_squeeze.h"
 #include "support/packed_samples.h"
+#include "support/member_copy.h"
 #include "support/scenario.h"
 
 namespace {
@@ -33,13 +34,8 @@ using lbrtest::Entry;
 using packedtest::Packer;
 using packedtest::pack;
 
-scenario::Result zoomInto(const std::string& name, const std::string& bytes, const std::string& keys = "ZZ") {
-  scenario::Tree tree;
-  tree.file(name, bytes);
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
+using membertest::numbered;
+using membertest::zoomInto;
 
 const std::string Head =
     "Name            Length  Form      Date       Time     CRC\n"
@@ -75,21 +71,6 @@ TEST(LibraryZoom, ListsMembersByteForByte) {
   }
 }
 
-std::string numbered(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "M%d.TXT", i);
-  return name;
-}
-
-// The lines of a tree's listing that lie outside XDIR, the destination.
-std::string outsideDestination(const scenario::Tree& tree) {
-  std::istringstream lines(tree.listing());
-  std::string kept;
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(" XDIR/") == std::string::npos) kept += line + "\n";
-  return kept;
-}
-
 // data squeezed by the project's encoder, stored under name.
 std::string squeezed(const std::string& data, std::string_view name) {
   return testsupport::squeezeInMemory(data, testsupport::Feed::Whole, 4096, name).value_or("");
@@ -104,39 +85,12 @@ scenario::Result runKeys(scenario::Tree& tree, const std::string& keys) {
 // M of every member into XDIR.
 const std::string CopyAll = "ZW*.*\rMXDIR\rZX";
 
-// M of every member of TEST.LBR into XDIR: what is said, what is not, and
-// the files XDIR then holds (nullopt: none of that name).
-struct CopyCase {
-  const char* what;
-  std::function<std::string()> library;
-  std::vector<std::string> said;
-  std::vector<std::string> unsaid;
-  std::vector<std::pair<std::string, std::optional<std::string>>> files;
-};
-void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.what; }
+using membertest::CopyCase;
+using membertest::outsideDestination;
 
 class LibraryCopy : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(LibraryCopy, WritesEachMemberAsItMust) {
-  const CopyCase& c = GetParam();
-  scenario::Tree tree;
-  tree.file("TEST.LBR", c.library());
-  tree.dir("XDIR");
-  const std::string before = outsideDestination(tree);
-  scenario::Run run;
-  run.keys = "ZW*.*\rMXDIR\rZX";
-  const scenario::Result r = scenario::run(tree, run);
-  EXPECT_EQ(r.status, 0);
-  for (const std::string& text : c.said) EXPECT_NE(r.output.find(text), std::string::npos) << scenario::visible(r.output);
-  for (const std::string& text : c.unsaid) EXPECT_EQ(r.output.find(text), std::string::npos) << scenario::visible(r.output);
-  for (const auto& [name, bytes] : c.files) {
-    ASSERT_EQ(tree.exists("XDIR/" + name), bytes.has_value()) << name << "\n" << scenario::visible(r.output);
-    if (bytes) {
-      EXPECT_EQ(scenario::visible(tree.read("XDIR/" + name)), scenario::visible(*bytes)) << name;
-    }
-  }
-  EXPECT_EQ(outsideDestination(tree), before);
-}
+TEST_P(LibraryCopy, WritesEachMemberAsItMust) { membertest::checkCopyCase(GetParam(), "TEST.LBR"); }
 
 const std::string Text = "hello, library\r\n";
 const std::string Squeezed = std::string("\x76\xFF", 2) + "packed bytes";

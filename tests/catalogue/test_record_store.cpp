@@ -26,10 +26,10 @@ FileEntry recordFor(int slot) {
   entry.time = static_cast<std::uint16_t>(0xA000 + slot);
   entry.date = static_cast<std::uint16_t>(0x1000 + slot);
   entry.tagState = static_cast<std::uint8_t>(slot % 3);
-  entry.method = static_cast<std::uint8_t>(slot % 10);
+  entry.method = static_cast<std::uint16_t>(0x0100 * (slot % 3) + slot % 10);   // ZIP methods take 16 bits
   entry.packedSize = 0xFFFFFF00u + static_cast<std::uint32_t>(slot % 256);
   entry.member = 0x80000000u + static_cast<std::uint32_t>(slot);
-  entry.crc = static_cast<std::uint16_t>(0xBEEF ^ slot);
+  entry.crc = 0xCBF40000u ^ static_cast<std::uint32_t>(slot);   // a ZIP member's CRC-32
   return entry;
 }
 

@@ -129,6 +129,8 @@ TEST(Package, DebianPackageInstallsRunsAndRemoves) {
   EXPECT_NE(fields.text.find("Section: utils\n"), std::string::npos) << fields.text;
   EXPECT_NE(fields.text.find("Maintainer: "), std::string::npos) << fields.text;
   EXPECT_NE(fields.text.find("libc6"), std::string::npos) << fields.text;
+  // Deflated ZIP members are decoded by zlib's inflate.
+  EXPECT_NE(fields.text.find("zlib1g"), std::string::npos) << fields.text;
 
   RemoveAtEnd removal;
   removal.armed = true;
