@@ -98,6 +98,11 @@ struct Setting {
   std::vector<std::pair<std::string, std::string>> env{};
 };
 
+// The coders are fast: with a copy buffer of 1 K instead of 64 K they make
+// many more, smaller reads and writes, so that the watcher, polling while
+// the machine is busy with other work, still finds them at work.
+const std::pair<std::string, std::string> SmallCopyBuffer{"VORDEL_MEMORY", "66560"};
+
 Setting settingFor(Activity activity, const scenario::Tree& tree) {
   switch (activity) {
     case Activity::Copy:
@@ -111,13 +116,13 @@ Setting settingFor(Activity activity, const scenario::Tree& tree) {
                 t.file("BIG.TXT", bigText());
                 t.dir("OUT");
               },
-              "TQSOUT\r", "OUT/big.tqt"};
+              "TQSOUT\r", "OUT/big.tqt", {SmallCopyBuffer}};
     case Activity::Unsqueeze:
       return {[](scenario::Tree& t) {
                 t.file("BIG.TQT", reltest::squeezedByProgram("BIG.TXT", bigText()));
                 t.dir("OUT");
               },
-              "TQUOUT\r", "OUT/big.txt"};
+              "TQUOUT\r", "OUT/big.txt", {SmallCopyBuffer}};
     case Activity::Extract:
       return {[](scenario::Tree& t) {
                 bigStoredArchive(t.path("DATA.ARC"));
