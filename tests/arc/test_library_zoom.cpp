@@ -263,6 +263,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"(NOTES.TXT)\a CRC failed\n"},
                  {"CRC failed\n\a CRC failed", "NOT COPIED"},
                  {{"notes.txt", Packed}}},
+        // Members too large for one read of the buffer: their CRC is read
+        // again after the decoding, and tells the same.
+        CopyCase{"LargeMembersAreCheckedAsSmallOnesAre",
+                 [] {
+                   std::string bytes = lbrtest::library(
+                       {{.name = "BIG1.TZT", .content = pack(Packer::Crunch2, packedtest::text(200000), "BIG1.TXT")},
+                        {.name = "BIG2.TZT", .content = pack(Packer::Crunch2, packedtest::text(200000), "BIG2.TXT")}});
+                   bytes.back() = 'x';
+                   return bytes;
+                 },
+                 {"(BIG1.TXT)\n", "(BIG2.TXT)\a CRC failed\n"},
+                 {"NOT COPIED"},
+                 {{"big1.txt", packedtest::text(200000)}, {"big2.txt", packedtest::text(200000)}}},
         // Data that ends before its end code, in a whole library and in one
         // cut short: no output at all.
         CopyCase{"CutPackedMembersLeaveNothing",
