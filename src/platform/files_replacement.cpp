@@ -183,13 +183,13 @@ namespace {
 // createReplacement, told what it found: the host name of the entry the
 // output takes, and whether that entry is the file input has open, in
 // which case nothing is made (input NoHandle: no such test).
-Handle createChecked(std::string_view path, Handle input, ReplacementOpening* told) {
+Handle createChecked(std::string_view path, Handle input, ReplacementOpening& told) {
   host::ensureProcessSetup();
   if (host::deviceOf(path) != host::Device::None) return createFile(path);
   Pending* slot = freeSlot();
   if (slot == nullptr) {
     if (input != NoHandle && isOpenFile(input, path)) {
-      told->isInput = true;
+      told.isInput = true;
       return NoHandle;
     }
     return createFile(path);
@@ -201,13 +201,11 @@ Handle createChecked(std::string_view path, Handle input, ReplacementOpening* to
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
   if (!target || target->escapes) return NoHandle;
   const std::string& destination = target->hostPath;
-  if (told != nullptr) {
-    // The entry is the link itself where the name is one.
-    if (!target->linkEntry.empty()) {
-      told->entryName = target->linkEntry.substr(target->linkEntry.find_last_of('/') + 1);
-    } else if (!target->components.empty()) {
-      told->entryName = target->components.back();
-    }
+  // The entry is the link itself where the name is one.
+  if (!target->linkEntry.empty()) {
+    told.entryName = target->linkEntry.substr(target->linkEntry.find_last_of('/') + 1);
+  } else if (!target->components.empty()) {
+    told.entryName = target->components.back();
   }
   struct stat old {};
   if (target->exists) {
@@ -216,7 +214,7 @@ Handle createChecked(std::string_view path, Handle input, ReplacementOpening* to
       struct stat open {};
       const int fd = host::descriptorOf(input);
       if (fd >= 0 && fstat(fd, &open) == 0 && open.st_dev == old.st_dev && open.st_ino == old.st_ino) {
-        told->isInput = true;
+        told.isInput = true;
         return NoHandle;
       }
     }
@@ -229,11 +227,14 @@ Handle createChecked(std::string_view path, Handle input, ReplacementOpening* to
 
 }  // namespace
 
-Handle createReplacement(std::string_view path) { return createChecked(path, NoHandle, nullptr); }
+Handle createReplacement(std::string_view path) {
+  ReplacementOpening unused;
+  return createChecked(path, NoHandle, unused);
+}
 
 ReplacementOpening createReplacementReading(std::string_view path, Handle input) {
   ReplacementOpening opening;
-  opening.handle = createChecked(path, input, &opening);
+  opening.handle = createChecked(path, input, opening);
   if (opening.handle == NoHandle) opening.entryName.clear();
   return opening;
 }
