@@ -21,6 +21,22 @@ constexpr std::uint16_t UnknownWord = 0xFFFF;
 // day a DOS date holds.
 constexpr unsigned FirstDosDay = 731;
 
+// The member CRC's table for a byte followed by k zero bytes, for k from 0
+// to 7: row 0 is the byte-at-a-time table, each further row that one run
+// on by one more zero byte.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> makeSlicedXmodem() {
+  std::array<std::array<std::uint16_t, 256>, 8> rows{};
+  rows[0] = codecs::XmodemTable;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    for (std::size_t i = 0; i < 256; ++i) {
+      const std::uint16_t before = rows[k - 1][i];
+      rows[k][i] = static_cast<std::uint16_t>((before << 8) ^ codecs::XmodemTable[before >> 8]);
+    }
+  }
+  return rows;
+}
+constexpr std::array<std::array<std::uint16_t, 256>, 8> SlicedXmodem = makeSlicedXmodem();
+
 unsigned word16(const unsigned char* p) { return static_cast<unsigned>(p[0] | (p[1] << 8)); }
 
 long readAt(dos::Handle library, std::int64_t at, unsigned char* bytes, std::size_t count) {
@@ -173,16 +189,30 @@ void printLibraryListing(const MemberList& list) {
     consolePrint("\a\nWarning: Too many members in archive (%d shown of %d).\n", list.count, list.found);
 }
 
+std::uint16_t librarySectorsCrc(std::uint16_t crc, std::span<const unsigned char> bytes) {
+  const unsigned char* p = bytes.data();
+  std::size_t left = bytes.size();
+  // Eight bytes a step: each byte's share of the sum is independent of the
+  // others', so the eight lookups overlap instead of waiting on each other.
+  for (; left >= 8; p += 8, left -= 8) {
+    const unsigned first = static_cast<unsigned>(p[0] ^ (crc >> 8));
+    const unsigned second = static_cast<unsigned>(p[1] ^ (crc & 0xFF));
+    crc = static_cast<std::uint16_t>(SlicedXmodem[7][first] ^ SlicedXmodem[6][second] ^ SlicedXmodem[5][p[2]] ^
+                                     SlicedXmodem[4][p[3]] ^ SlicedXmodem[3][p[4]] ^ SlicedXmodem[2][p[5]] ^
+                                     SlicedXmodem[1][p[6]] ^ SlicedXmodem[0][p[7]]);
+  }
+  return codecs::xmodemCrcUpdate(crc, p, left);
+}
+
 bool libraryCrcMatches(dos::Handle library, std::int64_t offset, std::uint32_t length, std::uint16_t crc) {
   if (crc == 0) return true;
-  // The CRC covers whole sectors, the pad bytes included.
-  std::int64_t left = (static_cast<std::int64_t>(length) + LibrarySector - 1) / LibrarySector * LibrarySector;
+  std::int64_t left = librarySectorBytes(length);
   std::array<unsigned char, 4096> block{};
   std::uint16_t sum = 0;
   for (std::int64_t at = offset; left > 0;) {
     const long got = readAt(library, at, block.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, block.size())));
     if (got <= 0) return false;
-    sum = codecs::xmodemCrcUpdate(sum, block.data(), static_cast<std::size_t>(got));
+    sum = librarySectorsCrc(sum, std::span(block.data(), static_cast<std::size_t>(got)));
     at += got;
     left -= got;
   }

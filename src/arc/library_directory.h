@@ -36,6 +36,15 @@ int readLibraryList(dos::Handle library, MemberList& list);
 // where it has one; totals and the warning of members left out.
 void printLibraryListing(const MemberList& list);
 
+// The bytes a member's CRC covers: its whole sectors, the pad included.
+constexpr std::int64_t librarySectorBytes(std::uint32_t length) {
+  return (static_cast<std::int64_t>(length) + LibrarySector - 1) / LibrarySector * LibrarySector;
+}
+
+// The member CRC (polynomial 1021h, high bit first, from 0) of crc run on
+// over bytes: the same sum as the byte-at-a-time table, eight bytes a step.
+std::uint16_t librarySectorsCrc(std::uint16_t crc, std::span<const unsigned char> bytes);
+
 // True when the member's stored CRC is 0 (none was computed) or matches
-// the CRC of its whole sectors, padding included.
+// the CRC of its whole sectors, padding included, read from the library.
 bool libraryCrcMatches(dos::Handle library, std::int64_t offset, std::uint32_t length, std::uint16_t crc);

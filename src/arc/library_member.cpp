@@ -3,6 +3,8 @@
 #include "arc/library_member.h"
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "arc/library_directory.h"
@@ -43,6 +45,23 @@ Decoded decodeInto(PackedReader& reader, dos::Handle out) {
   return decoded;
 }
 
+// The selected member's whole sectors read into the input region, as
+// readByte's refill would have read them, and whether they match the
+// library's CRC. Nothing, with the library positioned at the member
+// again, when they do not fit there or the library ends before them.
+std::optional<bool> readWholeMember(const FileEntry& entry) {
+  const std::int64_t sectors = librarySectorBytes(static_cast<std::uint32_t>(entry.size));
+  if (sectors == 0 || sectors > transfer.inputCount) return std::nullopt;
+  const auto wanted = static_cast<std::size_t>(sectors);
+  if (dos::readFile(archiveHandle, transfer.data, wanted) != static_cast<long>(wanted)) {
+    selectMember(entry);
+    return std::nullopt;
+  }
+  transfer.inputCount = static_cast<std::uint32_t>(wanted);
+  transfer.inputPosition = 0;
+  return entry.crc == 0 || librarySectorsCrc(0, std::span(transfer.data, wanted)) == entry.crc;
+}
+
 }  // namespace
 
 bool listedAsPacked(const FileEntry& entry) {
@@ -64,6 +83,9 @@ MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const Unp
   if (!inLibrary()) return {};
   layOutStreams(context.store.copyBufferSize);
   selectMember(entry);
+  // Where they fit the input region, the member's sectors come in with
+  // one read, and the library's CRC is summed over them there.
+  const std::optional<bool> crcInRegion = readWholeMember(entry);
   // The decoders' tables are large: they live for this member only.
   const auto reader = std::make_unique<PackedReader>();
   std::optional<TransferInput> input;
@@ -86,20 +108,26 @@ MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const Unp
   }
   const MemberUnpack handled{true, {}};
   // Written over the library itself, the output would destroy every member.
-  if (refusedAsOwnInput(outPath, archiveHandle)) return handled;
+  const dos::ReplacementOpening opening = dos::createReplacementReading(outPath, archiveHandle);
+  if (opening.isInput) {
+    reportNotCopied(outPath);
+    return handled;
+  }
 
   dos::File output;
-  if (Stop stop = createForWrite(outPath, output)) return {true, std::move(stop)};
+  if (Stop stop = openOutput(opening.handle, outPath, output)) return {true, std::move(stop)};
   const Decoded decoded = decodeInto(*reader, output.get());
   if (!decoded.written) {
     output.close();
     return {true, noSpaceOn(destination.place, context.options.concurrentDos)};
   }
-  // The library's CRC is of the member's stored sectors, read again once
-  // the decoder is done with them.
+  // Else the library's CRC is of the member's stored sectors, read again
+  // once the decoder is done with them.
   input.reset();
-  const bool crcMatches = libraryCrcMatches(archiveHandle, zoomedMembers().dataOffsets[place(entry)],
-                                            static_cast<std::uint32_t>(entry.size), entry.crc);
+  const bool crcMatches =
+      crcInRegion ? *crcInRegion
+                  : libraryCrcMatches(archiveHandle, zoomedMembers().dataOffsets[place(entry)],
+                                      static_cast<std::uint32_t>(entry.size), entry.crc);
   if (!crcMatches) warn(Message::CrcFailed);
   if (decoded.damaged) {
     // What was decoded before the damage is no file the user had: the
@@ -115,6 +143,12 @@ MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const Unp
   const DosStamp date = reader->stamp().value_or(DosStamp{entry.date, entry.time});
   if (date.date != 0) dos::setFileTime(output.get(), date.time, date.date);
   if (Stop stop = commitOutput(output, outPath)) return {true, std::move(stop)};
-  if (destination.written != nullptr) destination.written->add(typedTarget(outPath));
+  if (destination.written != nullptr) {
+    if (opening.entryName.empty()) {
+      destination.written->add(typedTarget(outPath));
+    } else {
+      destination.written->addHostName(opening.entryName);
+    }
+  }
   return handled;
 }

@@ -16,16 +16,41 @@ CopyTarget typedTarget(std::string_view path) {
   return target;
 }
 
+namespace {
+
+std::string upperCase(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace
+
 void WrittenNames::add(const CopyTarget& target) {
   if (target.isNewHostName()) {
-    names_.insert(target.hostName);
+    addHostName(target.hostName);
   } else if (std::optional<std::string> name = dos::hostNameOf(target.path)) {
-    names_.insert(std::move(*name));
+    addHostName(std::move(*name));
   }
+}
+
+void WrittenNames::addHostName(std::string hostName) {
+  upperNames_.insert(upperCase(hostName));
+  names_.insert(std::move(hostName));
+}
+
+bool WrittenNames::mayBeReachedBy(std::string_view typed) const {
+  if (names_.empty()) return false;
+  return typed.find('~') != std::string_view::npos || upperNames_.count(upperCase(typed)) != 0;
 }
 
 std::string unwrittenName(std::string_view directory, std::string_view name, const WrittenNames& written) {
   const auto taken = [&](std::string_view candidate) {
+    // Most names spell nothing this command wrote: the destination's
+    // listing is read only for those that may.
+    if (!written.mayBeReachedBy(candidate)) return false;
     std::string path(directory);
     joinPath(path, candidate);
     const std::optional<std::string> there = dos::hostNameOf(path);

@@ -47,10 +47,18 @@ class WrittenNames {
  public:
   // After a copy to target that succeeded.
   void add(const CopyTarget& target);
+  // After a write that the platform named hostName in the destination.
+  void addHostName(std::string hostName);
   bool holds(const std::string& hostName) const { return names_.count(hostName) != 0; }
+  // False when the typed name can reach none of these files, whatever the
+  // destination holds: it spells none of their names with case ignored,
+  // and it is no ~N alias, the only 8.3 name that is no name's upper-case
+  // form. Then no directory need be read to know it.
+  bool mayBeReachedBy(std::string_view typed) const;
 
  private:
   std::unordered_set<std::string> names_;
+  std::unordered_set<std::string> upperNames_;   // the same names in upper case
 };
 
 // name, or, when inside directory it reaches a file that this command

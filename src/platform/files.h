@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -77,6 +78,18 @@ Handle createReplacement(std::string_view path);
 // directory, a link) refuses. Fails for a name the host cannot hold.
 Handle createReplacementIn(std::string_view directory, std::string_view hostName);
 bool commitReplacement(Handle handle);
+// createReplacement for an output written while input is open, with what
+// the one lookup of path found: when path names the file input has open
+// (the test of isOpenFile), nothing is made and isInput is set; else the
+// handle, and the host name the output's entry has in its directory once
+// committed (empty for a device, or when it is not known), so that the
+// writer need not look path up again.
+struct ReplacementOpening {
+  Handle handle = NoHandle;
+  bool isInput = false;
+  std::string entryName;
+};
+ReplacementOpening createReplacementReading(std::string_view path, Handle input);
 // True when path names the same host file (device and inode) as the open
 // handle: a writer refuses to create its output over an input it reads.
 bool isOpenFile(Handle handle, std::string_view path);

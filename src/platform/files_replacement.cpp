@@ -6,7 +6,9 @@
 // The new file is an unnamed file of the destination's directory where the
 // file system has them (O_TMPFILE): until the commit it has no name at all,
 // so not even SIGKILL leaves anything behind. The commit links it to a
-// hidden temporary name and renames that over the destination. Elsewhere
+// hidden temporary name and renames that over the destination; where no
+// file had the destination's name, it links it under that name at once.
+// Elsewhere
 // the new file is made under the hidden name from the start (O_EXCL), and
 // the ending signals' handler deletes it. The hidden names hold the number
 // of the program that made them: the directory reading skips them, and
@@ -42,6 +44,7 @@ struct Pending {
   std::string destination;   // host path the file goes to
   std::string directory;     // host path of the destination's directory
   std::string temporary;     // the hidden name (Named: from the start)
+  bool replaces = false;     // a file was at the destination when this one was opened
 };
 
 // One writer at a time has an output open; the room to spare covers a
@@ -97,16 +100,22 @@ int openNamed(const std::string& directory, std::string& temporary) {
   return -1;
 }
 
-// Gives the unnamed file of fd the hidden name temporary.
-bool linkUnnamed(int fd, std::string& temporary, const std::string& directory) {
+// Gives the unnamed file of fd the name path; false with errno EEXIST when
+// something already has it.
+bool linkAs(int fd, const std::string& path) {
   char procPath[64];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, procPath, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Without /proc: the descriptor itself, which needs the privilege.
+  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// Gives the unnamed file of fd the hidden name temporary.
+bool linkUnnamed(int fd, std::string& temporary, const std::string& directory) {
   for (int tries = 0; tries < 100; ++tries) {
     temporary = nextTemporary(directory);
-    if (linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno == EEXIST) continue;
-    // Without /proc: the descriptor itself, which needs the privilege.
-    if (linkat(fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (linkAs(fd, temporary)) return true;
     if (errno != EEXIST) return false;
   }
   return false;
@@ -133,6 +142,7 @@ Pending* freeSlot() {
 Handle openBeside(Pending& slot, const std::string& destination, const struct stat* old, std::string_view inPlacePath) {
   Pending made;
   made.destination = destination;
+  made.replaces = old != nullptr;
   made.directory = parentOf(destination);
   int fd = openUnnamed(made.directory);
   made.way = Way::Unnamed;
@@ -168,11 +178,22 @@ Handle openBeside(Pending& slot, const std::string& destination, const struct st
 
 }  // namespace
 
-Handle createReplacement(std::string_view path) {
+namespace {
+
+// createReplacement, told what it found: the host name of the entry the
+// output takes, and whether that entry is the file input has open, in
+// which case nothing is made (input NoHandle: no such test).
+Handle createChecked(std::string_view path, Handle input, ReplacementOpening& told) {
   host::ensureProcessSetup();
   if (host::deviceOf(path) != host::Device::None) return createFile(path);
   Pending* slot = freeSlot();
-  if (slot == nullptr) return createFile(path);
+  if (slot == nullptr) {
+    if (input != NoHandle && isOpenFile(input, path)) {
+      told.isInput = true;
+      return NoHandle;
+    }
+    return createFile(path);
+  }
 
   // The resolved host path holds no link: a link inside the drive stands
   // for its target, which is what gets replaced, and a path through a link
@@ -180,13 +201,42 @@ Handle createReplacement(std::string_view path) {
   const std::optional<host::ResolvedPath> target = host::resolvePath(path);
   if (!target || target->escapes) return NoHandle;
   const std::string& destination = target->hostPath;
+  // The entry is the link itself where the name is one.
+  if (!target->linkEntry.empty()) {
+    told.entryName = target->linkEntry.substr(target->linkEntry.find_last_of('/') + 1);
+  } else if (!target->components.empty()) {
+    told.entryName = target->components.back();
+  }
   struct stat old {};
   if (target->exists) {
-    if (stat(destination.c_str(), &old) != 0 || S_ISDIR(old.st_mode) || !S_ISREG(old.st_mode)) return NoHandle;
+    if (stat(destination.c_str(), &old) != 0) return NoHandle;
+    if (input != NoHandle) {
+      struct stat open {};
+      const int fd = host::descriptorOf(input);
+      if (fd >= 0 && fstat(fd, &open) == 0 && open.st_dev == old.st_dev && open.st_ino == old.st_ino) {
+        told.isInput = true;
+        return NoHandle;
+      }
+    }
+    if (S_ISDIR(old.st_mode) || !S_ISREG(old.st_mode)) return NoHandle;
     return openBeside(*slot, destination, &old, path);
   }
   if (!host::isCreatableName(host::lastComponent(path))) return NoHandle;
   return openBeside(*slot, destination, nullptr, path);
+}
+
+}  // namespace
+
+Handle createReplacement(std::string_view path) {
+  ReplacementOpening unused;
+  return createChecked(path, NoHandle, unused);
+}
+
+ReplacementOpening createReplacementReading(std::string_view path, Handle input) {
+  ReplacementOpening opening;
+  opening.handle = createChecked(path, input, opening);
+  if (opening.handle == NoHandle) opening.entryName.clear();
+  return opening;
 }
 
 Handle createReplacementIn(std::string_view directory, std::string_view hostName) {
@@ -223,6 +273,10 @@ bool commitReplacement(Handle handle) {
     case Way::InPlace:
       break;
     case Way::Unnamed:
+      // Where nothing had the name, the file takes it by its link: there
+      // is nothing to replace, so no rename. Should a file have come there
+      // since, it is replaced as any other.
+      if (!done.replaces && linkAs(host::descriptorOf(handle), done.destination)) break;
       placed = linkUnnamed(host::descriptorOf(handle), done.temporary, done.directory);
       if (!placed) break;
       // Between the link and the rename a signal deletes the hidden name.

@@ -153,6 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"CRC failed", "NOT COPIED"},
                  {{"gtr_.com", "first"}, {"gtr_~1.com", "second"}, {"readme.txt", "lower"}, {"readme~1.txt", "upper"}}},
+        // A decoded name reaches an earlier output when it spells it with
+        // case ignored, or is the 8.3 alias its long name is listed under.
+        CopyCase{"NamesThatReachEarlierOutputsTakeAliases",
+                 [] {
+                   return lbrtest::library({{.name = "A.TZT", .content = pack(Packer::Crunch2, "mixed", "Notes.Txt")},
+                                            {.name = "B.TZT", .content = pack(Packer::Crunch2, "upper", "notes.TXT")},
+                                            {.name = "C.TZT", .content = pack(Packer::Crunch2, "long", "notebooks.txt")},
+                                            {.name = "D.TZT", .content = pack(Packer::Crunch2, "alias", "NOTEBO~1.TXT")}});
+                 },
+                 {"TZT to XDIR(NOTES~1.TXT)\n", "TZT to XDIR(NOTEBO~2.TXT)\n"},
+                 {"\a"},
+                 {{"Notes.Txt", "mixed"}, {"notes~1.txt", "upper"}, {"notebooks.txt", "long"}, {"notebo~2.txt", "alias"}}},
         // The second member's last sector is missing.
         CopyCase{"MemberPastTheEndIsNotCopied",
                  [] {
@@ -205,6 +217,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"(NOTES.TXT)\a CRC failed\n"},
                  {"CRC failed\n\a CRC failed", "NOT COPIED"},
                  {{"notes.txt", Packed}}},
+        // Members too large for one read of the buffer: their CRC is read
+        // again after the decoding, and tells the same.
+        CopyCase{"LargeMembersAreCheckedAsSmallOnesAre",
+                 [] {
+                   std::string bytes = lbrtest::library(
+                       {{.name = "BIG1.TZT", .content = pack(Packer::Crunch2, packedtest::text(200000), "BIG1.TXT")},
+                        {.name = "BIG2.TZT", .content = pack(Packer::Crunch2, packedtest::text(200000), "BIG2.TXT")}});
+                   bytes.back() = 'x';
+                   return bytes;
+                 },
+                 {"(BIG1.TXT)\n", "(BIG2.TXT)\a CRC failed\n"},
+                 {"NOT COPIED"},
+                 {{"big1.txt", packedtest::text(200000)}, {"big2.txt", packedtest::text(200000)}}},
         // Data that ends before its end code, in a whole library and in one
         // cut short: no output at all.
         CopyCase{"CutPackedMembersLeaveNothing",

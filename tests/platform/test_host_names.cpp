@@ -138,6 +138,43 @@ TEST_F(HostNames, NewFilesRefuseWhatIsNoFileName) {
   EXPECT_EQ(tree.names("OUT"), "Folder|link.txt|old.txt");
 }
 
+// The name a writer records for an output without looking it up again is
+// the one the output's entry has once it is in place, and a file that
+// comes to that name while the output is written is replaced by it.
+TEST_F(HostNames, AnOutputTellsTheNameItsEntryTakes) {
+  tree.dir("OUT");
+  tree.file("OUT/Mixed.Txt", "old");
+  tree.file("OUT/Meeting Notes.txt", "old");
+  tree.file("OUT/target.txt", "old");
+  tree.link("OUT/Link.txt", "target.txt");
+  struct Case {
+    const char* path;
+    const char* entry;
+    const char* intruder;   // made at the host name while the output is written
+  };
+  const std::vector<Case> cases = {
+      {"C:\\OUT\\NEW.TXT", "new.txt", nullptr},   // typed in upper case, made in lower
+      {"C:\\OUT\\lower.txt", "lower.txt", nullptr},
+      {"C:\\OUT\\MIXED.TXT", "Mixed.Txt", nullptr},
+      {"C:\\OUT\\MEETIN~1.TXT", "Meeting Notes.txt", nullptr},
+      {"C:\\OUT\\LINK.TXT", "Link.txt", nullptr},   // the link, whose target is written
+      {"C:\\OUT\\LATE.TXT", "late.txt", "OUT/late.txt"},
+  };
+  for (const Case& c : cases) {
+    const dos::ReplacementOpening opening = dos::createReplacementReading(c.path, dos::NoHandle);
+    ASSERT_NE(opening.handle, dos::NoHandle) << c.path;
+    EXPECT_FALSE(opening.isInput) << c.path;
+    EXPECT_EQ(dos::writeFile(opening.handle, "new", 3), 3) << c.path;
+    if (c.intruder != nullptr) tree.file(c.intruder, "intruder");
+    ASSERT_TRUE(dos::commitReplacement(opening.handle)) << c.path;
+    EXPECT_EQ(opening.entryName, c.entry) << c.path;
+    EXPECT_EQ(dos::hostNameOf(c.path), std::optional<std::string>(c.entry)) << c.path;
+  }
+  EXPECT_EQ(tree.read("OUT/target.txt"), "new");
+  EXPECT_EQ(tree.read("OUT/late.txt"), "new");
+  EXPECT_EQ(tree.names("OUT"), "Link.txt|Meeting Notes.txt|Mixed.Txt|late.txt|lower.txt|new.txt|target.txt");
+}
+
 TEST_F(HostNames, ANewFileThatIsNotPutInPlaceLeavesNothing) {
   tree.dir("OUT");
   {

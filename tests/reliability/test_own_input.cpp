@@ -10,11 +10,14 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/arc_builder.h"
+#include "support/lbr_builder.h"
+#include "support/packed_samples.h"
 #include "support/scenario.h"
 #include "reliability/outcome_checks.h"
 
@@ -25,10 +28,23 @@ std::string notCopied(const std::string& path) { return "\a\nFile \"" + path + "
 // ------------------------------------------------- a member onto its archive
 
 // The archive holds a member named like the archive itself, and another.
-void archiveNamedLikeItsMember(scenario::Tree& tree) {
-  tree.file("T.ARC", arctest::archive({arctest::packedMember("T.ARC", 3, std::string(5000, 'o')),
-                                       arctest::packedMember("B.TXT", 2, "the other member\r\n")}));
-  tree.dir("WORK");
+// In a library the first member is crunched, and its header names the
+// library: the decoded member is what would overwrite it.
+std::string archiveNamedLikeItsMember(bool library) {
+  if (library) {
+    return lbrtest::library(
+        {{.name = "T.TZT", .content = packedtest::pack(packedtest::Packer::Crunch2, std::string(5000, 'o'), "T.LBR")},
+         {.name = "B.TXT", .content = "the other member\r\n"}});
+  }
+  return arctest::archive({arctest::packedMember("T.ARC", 3, std::string(5000, 'o')),
+                           arctest::packedMember("B.TXT", 2, "the other member\r\n")});
+}
+
+// Every ".ARC" of a case's text as ".LBR", for the library.
+std::string forKind(std::string text, bool library) {
+  if (!library) return text;
+  for (std::size_t at = text.find(".ARC"); at != std::string::npos; at = text.find(".ARC", at)) text.replace(at, 4, ".LBR");
+  return text;
 }
 
 struct OwnArchiveCase {
@@ -42,25 +58,28 @@ struct OwnArchiveCase {
 
 void PrintTo(const OwnArchiveCase& c, std::ostream* os) { *os << c.what; }
 
-class OwnArchive : public ::testing::TestWithParam<OwnArchiveCase> {};
+// Each case over an ARC archive and over an LBR library.
+class OwnArchive : public ::testing::TestWithParam<std::tuple<OwnArchiveCase, bool>> {};
 
 TEST_P(OwnArchive, IsRefusedAndKeptWhole) {
-  const OwnArchiveCase& c = GetParam();
+  const auto& [c, library] = GetParam();
+  const std::string name = forKind("T.ARC", library);
   scenario::Tree tree;
-  archiveNamedLikeItsMember(tree);
-  const std::string archive = tree.read("T.ARC");
+  tree.file(name, archiveNamedLikeItsMember(library));
+  tree.dir("WORK");
+  const std::string archive = tree.read(name);
   const std::string before = tree.listing();
 
   scenario::Run run;
-  run.keys = c.keys;
+  run.keys = forKind(c.keys, library);
   run.cwd = c.cwd;
   if (c.sameFolderAsD) run.env = {{"VORDEL_DRIVES", "C=" + tree.root() + ";D=" + tree.root()}};
   const scenario::Result r = scenario::run(tree, run);
 
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_NE(r.output.find(notCopied(c.refused)), std::string::npos) << scenario::visible(r.output);
+  EXPECT_NE(r.output.find(notCopied(forKind(c.refused, library))), std::string::npos) << scenario::visible(r.output);
   EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << scenario::visible(r.output);
-  EXPECT_TRUE(tree.read("T.ARC") == archive) << "the archive changed";
+  EXPECT_TRUE(tree.read(name) == archive) << "the archive changed";
   std::string after = tree.listing();
   for (const std::string& path : c.extracted) {
     EXPECT_EQ(tree.read(path), "the other member\r\n") << path;
@@ -71,7 +90,7 @@ TEST_P(OwnArchive, IsRefusedAndKeptWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     EverySpelling, OwnArchive,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         OwnArchiveCase{"CIntoTheRoot", "ZC\\\rZX", "\\T.ARC"},
         OwnArchiveCase{"CIntoTheDrive", "ZCC:\rZX", "C:T.ARC"},
         OwnArchiveCase{"CIntoDot", "ZC.\rZX", ".\\T.ARC"},
@@ -83,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         // M goes on with the other members.
         OwnArchiveCase{"MRefusesThatMemberAndGoesOn", "ZTTMC:\\\rZX", "C:\\T.ARC", {"b.txt"}},
         OwnArchiveCase{"MThroughAnotherDrive", "ZTTMD:\rZX", "D:T.ARC", {"b.txt"}, "", true}),
-    scenario::CaseName{});
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<OwnArchive::ParamType>& param) {
+      return std::string(std::get<0>(param.param).what) + (std::get<1>(param.param) ? "InALibrary" : "");
+    });
 
 // ------------------------------------------------ Q's output onto its input
 
