@@ -101,6 +101,8 @@ namespace {
 // as storing a byte at a time would.
 struct CodeWriter {
   static constexpr bool WithMarkers = true;
+  // The header already holds the checksum of the first pass.
+  static constexpr runscan::ByteSum Sum = runscan::ByteSum::None;
   static constexpr unsigned LongestRun = 255;
 
   explicit CodeWriter(ByteOutput& output)
@@ -238,7 +240,6 @@ struct CodeWriter {
 // hand it out a byte at a time, flushing each time the region is full.
 bool SqEncoder::encodeBody(ByteInput& source, ByteOutput& out, std::string_view name) {
   if (!writeHeader(out, name)) return false;
-  runs.reset(source);
   CodeWriter writer(out);
   for (int s = 0; s < SymbolCount; ++s) writer.code[s] = CodeWriter::entry(tree, s);
   // The code bits still pending from nextPackedByte go first. A stream
@@ -246,8 +247,15 @@ bool SqEncoder::encodeBody(ByteInput& source, ByteOutput& out, std::string_view 
   Packer& packer = packer_;
   writer.bits = packer.pending & ((1u << packer.pendingCount) - 1);
   writer.count = static_cast<unsigned>(packer.pendingCount);
-  const bool written = packer.symbol == EndSymbol ? writer.finishPending()
-                                                  : runscan::scanSource(runs, writer) && writer.finish();
+  const std::uint16_t headerSum = runs.checksum();
+  runs.reset(source);
+  bool written;
+  if (packer.symbol == EndSymbol) {
+    written = writer.finishPending();
+  } else {
+    written = runscan::scanSource(runs, writer) && writer.finish();
+    runs.end(headerSum);   // the scan sums no bytes: the stage ends with the sum the header holds
+  }
   packer.symbol = EndSymbol;
   packer.pending = 0;
   packer.pendingCount = 0;

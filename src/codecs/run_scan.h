@@ -71,14 +71,28 @@ inline std::uint16_t addBytes(std::uint16_t sum, const unsigned char* at, std::u
   return static_cast<std::uint16_t>(sum + total);
 }
 
+// Who sums the bytes of the source for the stage's checksum: the scan, a
+// stretch at a time; the sink, from what it counts anyway (its member
+// sum(), the sum of every byte handed to it); or nobody, when the caller
+// needs no sum (the stage's checksum is then left as it stood).
+enum class ByteSum { ByScan, BySink, None };
+
 // Runs the run-length stage from its start state to the end of the source,
-// handing the pieces to sink. The sink has a constant WithMarkers and the
-// members plain and run, which answer false to stop the scan at once (a
-// write failed). Answers false when the sink stopped it.
+// handing the pieces to sink. The sink has the constants WithMarkers and
+// Sum (a ByteSum) and the members plain and run, which answer false to
+// stop the scan at once (a write failed). Answers false when the sink
+// stopped it.
 template <class Sink>
 bool scanSource(RunEncoder& runs, Sink& sink) {
   ByteInput& input = runs.input();
   std::uint16_t checksum = runs.checksum();
+  auto addWindow = [&checksum](const unsigned char* at, std::uint32_t count) {
+    if constexpr (Sink::Sum == ByteSum::ByScan) checksum = addBytes(checksum, at, count);
+  };
+  auto ended = [&] {
+    if constexpr (Sink::Sum == ByteSum::BySink) return static_cast<std::uint16_t>(checksum + sink.sum());
+    return checksum;
+  };
   bool holding = false;        // a run is held back
   unsigned heldByte = 0;
   std::uint64_t heldCount = 0;
@@ -92,7 +106,8 @@ bool scanSource(RunEncoder& runs, Sink& sink) {
     std::uint32_t i = 0;
     auto stop = [&](std::uint32_t at) {
       input.advance(at);
-      runs.end(addBytes(checksum, data, at));
+      addWindow(data, at);
+      runs.end(ended());
       return false;
     };
 
@@ -133,11 +148,12 @@ bool scanSource(RunEncoder& runs, Sink& sink) {
       heldByte = data[i];
       heldCount = 1;
     }
-    checksum = addBytes(checksum, data, count);
+    addWindow(data, count);
     input.advance(count);
   }
-  runs.end(checksum);
-  return !holding || sink.run(heldByte, heldCount);
+  const bool complete = !holding || sink.run(heldByte, heldCount);
+  runs.end(ended());
+  return complete;
 }
 
 }  // namespace codecs::runscan
