@@ -130,7 +130,7 @@ template <class Sink>
 bool scanSource(RunEncoder& runs, Sink& sink) {
   ByteInput& input = runs.input();
   std::uint16_t checksum = runs.checksum();
-  auto addWindow = [&checksum](const unsigned char* at, std::uint32_t count) {
+  auto addWindow = [&](const unsigned char* at, std::uint32_t count) {
     if constexpr (Sink::Sum == ByteSum::ByScan) checksum = addBytes(checksum, at, count);
   };
   auto ended = [&] {
