@@ -101,6 +101,8 @@ namespace {
 // as storing a byte at a time would.
 struct CodeWriter {
   static constexpr bool WithMarkers = true;
+  // The header already holds the checksum of the first pass.
+  static constexpr runscan::ByteSum Sum = runscan::ByteSum::None;
   static constexpr unsigned LongestRun = 255;
 
   explicit CodeWriter(ByteOutput& output)
@@ -109,6 +111,10 @@ struct CodeWriter {
 
   ByteOutput& out;
   std::uint32_t code[SymbolCount];
+  // The same for the byte symbols, bits and length apart: the loop over
+  // plain bytes loads each instead of cutting it out of the entry.
+  std::uint64_t byteBits[256];
+  std::uint8_t byteLength[256];
   unsigned char* data;       // the region's start; positions count from it
   std::uint32_t position = 0;
   std::uint32_t end = 0;
@@ -168,18 +174,18 @@ struct CodeWriter {
       unsigned c = count;
       std::uint32_t p = position;
       const std::uint32_t room = end >= 8 ? end - 8 : 0;
+      // The three codes are joined first, apart from the accumulator, so
+      // that each step waits on the one before only for one shift and one
+      // add, not for three.
       while (n >= 3 && p <= room) {
-        const std::uint32_t e0 = code[at[0]];
-        const std::uint32_t e1 = code[at[1]];
-        const std::uint32_t e2 = code[at[2]];
+        const unsigned s0 = at[0], s1 = at[1], s2 = at[2];
         at += 3;
         n -= 3;
-        b |= static_cast<std::uint64_t>(e0 & 0xFFFF) << c;
-        c += e0 >> 16;
-        b |= static_cast<std::uint64_t>(e1 & 0xFFFF) << c;
-        c += e1 >> 16;
-        b |= static_cast<std::uint64_t>(e2 & 0xFFFF) << c;
-        c += e2 >> 16;
+        const unsigned to1 = byteLength[s0];
+        const unsigned to2 = to1 + byteLength[s1];
+        const std::uint64_t three = byteBits[s0] | byteBits[s1] << to1 | byteBits[s2] << to2;
+        b |= three << c;
+        c += to2 + byteLength[s2];
         storeWordAt(data, p, b, c);
       }
       bits = b;
@@ -238,16 +244,26 @@ struct CodeWriter {
 // hand it out a byte at a time, flushing each time the region is full.
 bool SqEncoder::encodeBody(ByteInput& source, ByteOutput& out, std::string_view name) {
   if (!writeHeader(out, name)) return false;
-  runs.reset(source);
   CodeWriter writer(out);
   for (int s = 0; s < SymbolCount; ++s) writer.code[s] = CodeWriter::entry(tree, s);
+  for (int s = 0; s < 256; ++s) {
+    writer.byteBits[s] = writer.code[s] & 0xFFFF;
+    writer.byteLength[s] = static_cast<std::uint8_t>(writer.code[s] >> 16);
+  }
   // The code bits still pending from nextPackedByte go first. A stream
   // already complete (the end code sent) gives no more bytes.
   Packer& packer = packer_;
   writer.bits = packer.pending & ((1u << packer.pendingCount) - 1);
   writer.count = static_cast<unsigned>(packer.pendingCount);
-  const bool written = packer.symbol == EndSymbol ? writer.finishPending()
-                                                  : runscan::scanSource(runs, writer) && writer.finish();
+  const std::uint16_t headerSum = runs.checksum();
+  runs.reset(source);
+  bool written;
+  if (packer.symbol == EndSymbol) {
+    written = writer.finishPending();
+  } else {
+    written = runscan::scanSource(runs, writer) && writer.finish();
+    runs.end(headerSum);   // the scan sums no bytes: the stage ends with the sum the header holds
+  }
   packer.symbol = EndSymbol;
   packer.pending = 0;
   packer.pendingCount = 0;

@@ -18,17 +18,30 @@ inline std::uint16_t wrap16(unsigned value) { return static_cast<std::uint16_t>(
 // counted as the groups are cut. The counts are added into the leaf
 // weights, stopping at the cap, before the 32-bit byte counts could
 // overflow and at the end: adding a count in one step stops at the cap
-// just where adding 1 at a time would.
+// just where adding 1 at a time would. The checksum of the bytes comes from
+// the same tables, byte value times count, sparing the scan a sum of its
+// own over every byte.
 struct SymbolCounter {
   explicit SymbolCounter(std::array<TreeNode, TreeNodes>& tree) : codeTree(tree) {}
   std::array<TreeNode, TreeNodes>& codeTree;
   static constexpr bool WithMarkers = false;
+  static constexpr runscan::ByteSum Sum = runscan::ByteSum::BySink;
   static constexpr std::uint32_t FoldEvery = 1u << 30;
   static constexpr unsigned LongestRun = 255;
 
   std::uint32_t bytes[4][256] = {};
   std::uint64_t symbols[256] = {};
   std::uint32_t sinceFold = 0;   // plain bytes counted since the last fold
+  // The sum of the bytes of runs and of the plain bytes folded so far; the
+  // 16-bit checksum keeps only its low bits, which wrapping leaves right.
+  std::uint32_t byteSum = 0;
+
+  // The sum of every byte handed in so far.
+  std::uint32_t sum() const {
+    std::uint32_t total = byteSum;
+    for (std::uint32_t s = 0; s < 256; ++s) total += s * (bytes[0][s] + bytes[1][s] + bytes[2][s] + bytes[3][s]);
+    return total;
+  }
 
   bool plain(const unsigned char* at, std::uint32_t n) {
     if (n > FoldEvery - sinceFold) fold();
@@ -49,6 +62,7 @@ struct SymbolCounter {
   }
 
   bool run(unsigned byte, std::uint64_t n) {
+    byteSum += static_cast<std::uint32_t>(byte * n);
     if (byte == RepeatMarker) {
       // Each 0x90 is a group of its own: 0x90 0x00.
       symbols[RepeatMarker] += n;
@@ -72,6 +86,7 @@ struct SymbolCounter {
   }
 
   void fold() {
+    byteSum = sum();
     std::uint64_t markers = std::uint64_t{bytes[0][RepeatMarker]} + bytes[1][RepeatMarker] + bytes[2][RepeatMarker] +
                             bytes[3][RepeatMarker];
     for (unsigned s = 0; s < 256; ++s) {

@@ -53,6 +53,8 @@ void DynamicLzwDecoder::reset(int method, ByteInput& input) {
   tables_.prefix.fill(0);
   tables_.suffix.fill(0);
   tables_.length.fill(0);
+  // Nor does a place an earlier member's bytes were written to.
+  tables_.position.fill(-1);
   s.window = nullptr;
   s.windowStart = INT64_MAX;
   s.previousAt = -1;

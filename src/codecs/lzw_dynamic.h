@@ -69,8 +69,9 @@ class DynamicLzwDecoder {
     };
     std::array<std::uint16_t, MaxTableCodes> length;
     std::array<Link, MaxTableCodes> links;   // side by side: one cache line a step
-    // Where the string of a vouched-for entry was last written by the block
-    // form, counted in bytes over every block filled; -1 when nowhere.
+    // Where the string of a vouched-for entry (a single byte included) was
+    // last written by the block form, counted in bytes over every block
+    // filled; -1 when nowhere, as for every entry after a reset.
     std::array<std::int64_t, MaxTableCodes> position;
     // Filled downward, so that a string lies in forward order; the slack
     // after its top lets a short string be copied in one fixed-size move.

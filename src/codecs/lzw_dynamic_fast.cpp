@@ -92,17 +92,24 @@ namespace {
     bitPosition += width;
     --codesLeft;
     std::uint8_t* const at = out + written;
-    if (length == 1) {
-      at[0] = d.suffix[entry];
+    // Single bytes too are copied from where they were last written: most
+    // codes then take the one path, and the branch that picks it seldom
+    // misses. The first byte comes from the source, not back from out, so
+    // the entry added next need not wait for the copy.
+    const std::int64_t earlier = d.position[entry];
+    std::uint8_t first;
+    if (earlier >= windowStart) {
+      const std::uint8_t* const from = window + (earlier - windowStart);
+      first = from[0];
+      copyEarlier(at, from, length);
+    } else if (length == 1) {
+      first = d.suffix[entry];
+      at[0] = first;
     } else {
-      const std::int64_t earlier = d.position[entry];
-      if (earlier >= windowStart)
-        copyEarlier(at, window + (earlier - windowStart), length);
-      else
-        writeString(d, code, length, at);
-      d.position[entry] = position;
+      writeString(d, code, length, at);
+      first = at[0];
     }
-    const std::uint8_t first = at[0];
+    d.position[entry] = position;
     if (nextFree < tableLimit) {
       // addEntry for a string written at position: the previous string and
       // the first byte of this one.

@@ -42,17 +42,61 @@ inline constexpr std::uint64_t Markers8 = 0x9090909090909090ULL;
 // 0x80 in each byte of value that is 0, and 0 in every other byte.
 inline std::uint64_t zeroBytes(std::uint64_t value) { return ~(((value & Low7) + Low7) | value | Low7); }
 
+// 0x80 in each byte of the eight from at where a group starts: three equal
+// bytes or (WithMarkers) a 0x90. The bytes up to at[9] are read.
+template <bool WithMarkers>
+std::uint64_t groupStarts8(const unsigned char* at) {
+  const std::uint64_t w0 = load64(at);
+  const std::uint64_t w1 = load64(at + 1);
+  const std::uint64_t w2 = load64(at + 2);
+  std::uint64_t found = zeroBytes((w0 ^ w1) | (w1 ^ w2));
+  if constexpr (WithMarkers) found |= zeroBytes(w0 ^ Markers8);
+  return found;
+}
+
+// The same test sixteen bytes at once in the vector registers, where the
+// compiler has them: the first byte where a group starts, or 16.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+template <bool WithMarkers>
+std::uint32_t groupStart16(const unsigned char* at) {
+  Bytes16 v0, v1, v2;
+  std::memcpy(&v0, at, sizeof v0);
+  std::memcpy(&v1, at + 1, sizeof v1);
+  std::memcpy(&v2, at + 2, sizeof v2);
+  // All ones in each byte where a group starts.
+  auto found = (v0 == v1) & (v1 == v2);
+  if constexpr (WithMarkers) found |= v0 == RepeatMarker;
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  if ((halves[0] | halves[1]) == 0) return 16;
+  if constexpr (std::endian::native == std::endian::big) {
+    halves[0] = __builtin_bswap64(halves[0]);
+    halves[1] = __builtin_bswap64(halves[1]);
+  }
+  const int bit = halves[0] != 0 ? std::countr_zero(halves[0]) : 64 + std::countr_zero(halves[1]);
+  return static_cast<std::uint32_t>(bit >> 3);
+}
+
 // The first position j in [i, limit) where three equal bytes start, or
 // (WithMarkers) where 0x90 stands; limit when there is none. The bytes up
-// to data[limit + 1] are read.
+// to data[limit + 1] are read. The first eight bytes are tested as a word:
+// a group often starts soon (binary data), and the wider test pays only on
+// a long stretch without one (text).
 template <bool WithMarkers>
 std::uint32_t findGroupStart(const unsigned char* data, std::uint32_t i, std::uint32_t limit) {
+  if (i + 8 <= limit) {
+    const std::uint64_t found = groupStarts8<WithMarkers>(data + i);
+    if (found != 0) return i + static_cast<std::uint32_t>(std::countr_zero(found) >> 3);
+    i += 8;
+  }
+  while (i + 16 <= limit) {
+    const std::uint32_t at = groupStart16<WithMarkers>(data + i);
+    if (at != 16) return i + at;
+    i += 16;
+  }
   while (i + 8 <= limit) {
-    const std::uint64_t w0 = load64(data + i);
-    const std::uint64_t w1 = load64(data + i + 1);
-    const std::uint64_t w2 = load64(data + i + 2);
-    std::uint64_t found = zeroBytes((w0 ^ w1) | (w1 ^ w2));
-    if constexpr (WithMarkers) found |= zeroBytes(w0 ^ Markers8);
+    const std::uint64_t found = groupStarts8<WithMarkers>(data + i);
     if (found != 0) return i + static_cast<std::uint32_t>(std::countr_zero(found) >> 3);
     i += 8;
   }
@@ -71,14 +115,28 @@ inline std::uint16_t addBytes(std::uint16_t sum, const unsigned char* at, std::u
   return static_cast<std::uint16_t>(sum + total);
 }
 
+// Who sums the bytes of the source for the stage's checksum: the scan, a
+// stretch at a time; the sink, from what it counts anyway (its member
+// sum(), the sum of every byte handed to it); or nobody, when the caller
+// needs no sum (the stage's checksum is then left as it stood).
+enum class ByteSum { ByScan, BySink, None };
+
 // Runs the run-length stage from its start state to the end of the source,
-// handing the pieces to sink. The sink has a constant WithMarkers and the
-// members plain and run, which answer false to stop the scan at once (a
-// write failed). Answers false when the sink stopped it.
+// handing the pieces to sink. The sink has the constants WithMarkers and
+// Sum (a ByteSum) and the members plain and run, which answer false to
+// stop the scan at once (a write failed). Answers false when the sink
+// stopped it.
 template <class Sink>
 bool scanSource(RunEncoder& runs, Sink& sink) {
   ByteInput& input = runs.input();
   std::uint16_t checksum = runs.checksum();
+  auto addWindow = [&](const unsigned char* at, std::uint32_t count) {
+    if constexpr (Sink::Sum == ByteSum::ByScan) checksum = addBytes(checksum, at, count);
+  };
+  auto ended = [&] {
+    if constexpr (Sink::Sum == ByteSum::BySink) return static_cast<std::uint16_t>(checksum + sink.sum());
+    return checksum;
+  };
   bool holding = false;        // a run is held back
   unsigned heldByte = 0;
   std::uint64_t heldCount = 0;
@@ -92,7 +150,8 @@ bool scanSource(RunEncoder& runs, Sink& sink) {
     std::uint32_t i = 0;
     auto stop = [&](std::uint32_t at) {
       input.advance(at);
-      runs.end(addBytes(checksum, data, at));
+      addWindow(data, at);
+      runs.end(ended());
       return false;
     };
 
@@ -133,11 +192,12 @@ bool scanSource(RunEncoder& runs, Sink& sink) {
       heldByte = data[i];
       heldCount = 1;
     }
-    checksum = addBytes(checksum, data, count);
+    addWindow(data, count);
     input.advance(count);
   }
-  runs.end(checksum);
-  return !holding || sink.run(heldByte, heldCount);
+  const bool complete = !holding || sink.run(heldByte, heldCount);
+  runs.end(ended());
+  return complete;
 }
 
 }  // namespace codecs::runscan

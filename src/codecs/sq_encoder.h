@@ -139,7 +139,8 @@ class SqEncoder {
   // runs reset to source, the bit stream straight into out as
   // nextPackedByte would hand it out (going on from any code bits it left
   // pending), the region flushed each time it is full and once at the end.
-  // False when a flush failed.
+  // The second pass sums no bytes: runs ends it with the checksum the
+  // header holds. False when a flush failed.
   bool encodeBody(ByteInput& source, ByteOutput& out, std::string_view name);
 
  private:

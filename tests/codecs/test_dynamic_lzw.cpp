@@ -9,6 +9,7 @@
 #include "support/unpleasant_input.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -144,25 +145,32 @@ TEST(CodecDynamicLzw, StringsLongerThan5000BytesFitTheStack) {
 // string stack gives, and abandon where the walk abandons. Blocks of several
 // sizes put earlier copies both inside and outside the block, and a member
 // decoded before through either form leaves its table behind.
+// Up to count codes of any kind: clears, codes not yet assigned, single
+// bytes and entries met again; the first a clear when clearFirst.
+std::vector<int> randomCodes(std::mt19937& random, int method, int count, bool clearFirst) {
+  std::vector<int> codes;
+  int next = 257;
+  for (int i = 0; i < count; ++i) {
+    const unsigned kind = random() % 100;
+    int code;
+    if (kind < 2) code = 256;                                   // a clear
+    else if (kind < 6) code = next + static_cast<int>(random() % 40);   // not yet assigned
+    else if (kind < 50) code = static_cast<int>(random() % 256);
+    else code = 257 + static_cast<int>(random() % static_cast<unsigned>(std::max(1, next - 257)));
+    code &= (1 << (method == 9 ? 13 : 12)) - 1;
+    if (i == 0 && clearFirst) code = 256;   // read as the byte 0
+    codes.push_back(code);
+    next = code == 256 ? 257 : std::min(next + 1, 1 << (method == 9 ? 13 : 12));
+  }
+  return codes;
+}
+
 TEST(CodecDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
   std::mt19937 random(17);
   for (int round = 0; round < 120; ++round) {
     const int method = round % 2 ? 9 : 8;
-    std::vector<int> codes;
     const int count = 1 + static_cast<int>(random() % 3000);
-    int next = 257;
-    for (int i = 0; i < count; ++i) {
-      const unsigned kind = random() % 100;
-      int code;
-      if (kind < 2) code = 256;                                   // a clear
-      else if (kind < 6) code = next + static_cast<int>(random() % 40);   // not yet assigned
-      else if (kind < 50) code = static_cast<int>(random() % 256);
-      else code = 257 + static_cast<int>(random() % static_cast<unsigned>(std::max(1, next - 257)));
-      code &= (1 << (method == 9 ? 13 : 12)) - 1;
-      if (i == 0 && round % 8 == 0) code = 256;   // read as the byte 0
-      codes.push_back(code);
-      next = code == 256 ? 257 : std::min(next + 1, 1 << (method == 9 ? 13 : 12));
-    }
+    const std::vector<int> codes = randomCodes(random, method, count, round % 8 == 0);
     const std::string packed = arctest::packDynamicCodes(codes, method);
     // Codes not yet assigned can reach entries left by the member before:
     // both runs start from the same table.
@@ -213,6 +221,47 @@ TEST(CodecDynamicLzw, BlockFormAgreesWithTheStackWalkOnAnyCodes) {
     if (!walkAbandoned) {
       EXPECT_TRUE(filled == walked) << "round " << round << ", blocks of " << block << ": " << filled.size() << " vs "
                                     << walked.size();
+    }
+  }
+}
+
+// The block form into a history area, as extraction drives it: each block
+// decoded after the bytes of the blocks before, and the area's last bytes
+// moved to its start when it is full, so that strings and single bytes met
+// again are copied from places in the area, moved or not, inside or before
+// the block. Small areas move often; the large one holds a whole member.
+TEST(CodecDynamicLzw, HistoryAreaFormAgreesWithTheStackWalk) {
+  struct AreaCase {
+    std::size_t area, kept, block;
+  };
+  constexpr AreaCase cases[] = {{300, 100, 64}, {300, 17, 33}, {5000, 1024, 700}, {200000, 65536, 65536}};
+  std::mt19937 random(23);
+  for (const AreaCase& c : cases) {
+    for (int round = 0; round < 40; ++round) {
+      const int method = round % 2 ? 9 : 8;
+      const std::vector<int> codes = randomCodes(random, method, 1 + static_cast<int>(random() % 6000), false);
+      const std::string packed = arctest::packDynamicCodes(codes, method);
+      bool walkAbandoned = false;
+      const std::string walked = decodeDynamic(packed, method, Feed::Whole, &walkAbandoned);
+
+      Decoding d(packed, method, round % 3 ? Feed::Unpleasant : Feed::Whole);
+      std::vector<unsigned char> area(c.area + LzwStringSlack);
+      std::string filled;
+      std::size_t used = 0;
+      for (;;) {
+        if (c.area - used < c.block) {
+          std::memmove(area.data(), area.data() + used - c.kept, c.kept);
+          used = c.kept;
+        }
+        const std::size_t got = d.decoder->fillAt(area.data(), used, c.block);
+        filled.append(reinterpret_cast<const char*>(area.data() + used), got);
+        used += got;
+        if (got < c.block) break;
+      }
+      EXPECT_EQ(d.decoder->fault() == DynamicLzwFault::StringTooLong, walkAbandoned) << "round " << round;
+      const std::size_t common = walkAbandoned ? std::min(filled.size(), walked.size()) : walked.size();
+      EXPECT_TRUE(filled.substr(0, common) == walked.substr(0, common) && (walkAbandoned || filled == walked))
+          << "round " << round << ", area of " << c.area << ": " << filled.size() << " vs " << walked.size();
     }
   }
 }

@@ -58,6 +58,21 @@ std::string alternating(std::size_t size) {
   return out;
 }
 
+// Plain stretches of every length from 0 to 50, each ended by a group
+// start (a run of three, a 0x90, a run of four), so that the scan finds one
+// in every byte of its eight- and sixteen-byte steps.
+std::string groupsAfterEveryStretch() {
+  static const char* const ends[] = {"ppp", "\x90", "pppp"};
+  std::string out;
+  for (std::size_t length = 0; length <= 50; ++length) {
+    for (const char* end : ends) {
+      for (std::size_t k = 0; k < length; ++k) out.push_back(static_cast<char>('a' + k % 23));
+      out += end;
+    }
+  }
+  return out;
+}
+
 std::vector<ScanCase> cases() {
   return {
       {"empty", ""},
@@ -78,6 +93,7 @@ std::vector<ScanCase> cases() {
       {"text with markers and runs", text(150000)},
       {"a byte counted past 65,535", alternating(140000)},
       {"runs counted past 65,535", runsOfThree(70000)},
+      {"group starts after stretches of every length", groupsAfterEveryStretch()},
   };
 }
 
