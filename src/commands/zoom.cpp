@@ -74,7 +74,7 @@ void forgetArchive() {
 }
 
 // ARC, and the ARK of CP/M and PAK's own extension; LBR for a library; ZIP;
-// LZH and LHA; a file of any other name whose first bytes are a plausible
+// LZH and LHA, unless the first bytes are another kind's; a file of any other name whose first bytes are a plausible
 // header, a library's control entry, a ZIP header or an LZH header, since
 // collections hold archives under odd names; and a program (.COM, .EXE, or
 // the first bytes "MZ") with a ZIP or an LZH archive after its stub, a
@@ -84,10 +84,11 @@ std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
     if (std::memcmp(entry.ext.data(), ext, 3) == 0) return ArchiveKind::Arc;
   if (std::memcmp(entry.ext.data(), "LBR", 3) == 0) return ArchiveKind::Library;
   if (std::memcmp(entry.ext.data(), "ZIP", 3) == 0) return ArchiveKind::Zip;
-  for (const char* ext : {"LZH", "LHA"})
-    if (std::memcmp(entry.ext.data(), ext, 3) == 0) return ArchiveKind::Lzh;
+  // Collections hold crunched files and other archives named .LZH: the
+  // bytes decide first.
+  const bool lzhName = std::memcmp(entry.ext.data(), "LZH", 3) == 0 || std::memcmp(entry.ext.data(), "LHA", 3) == 0;
   dos::File file(dos::openFile(entryName(entry), 0));
-  if (file.get() == dos::NoHandle) return std::nullopt;
+  if (file.get() == dos::NoHandle) return lzhName ? std::optional(ArchiveKind::Lzh) : std::nullopt;
   // Room for a whole LZH header of any usual size: it is told by parsing.
   std::array<unsigned char, 1024> start{};
   const long got = dos::readFile(file.get(), start.data(), start.size());
@@ -98,6 +99,7 @@ std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
   if (got > 0 && isLzhStart(std::span(start).first(static_cast<std::size_t>(got)))) return ArchiveKind::Lzh;
   if (got >= ArcHeaderSize && plausibleArcHeader(std::span(start).first(ArcHeaderSize), entry.size - ArcHeaderSize))
     return ArchiveKind::Arc;
+  if (lzhName) return ArchiveKind::Lzh;
   const bool program = std::memcmp(entry.ext.data(), "COM", 3) == 0 || std::memcmp(entry.ext.data(), "EXE", 3) == 0 ||
                        (got >= 2 && start[0] == 'M' && start[1] == 'Z');
   if (program && holdsZipArchive(file.get())) return ArchiveKind::Zip;

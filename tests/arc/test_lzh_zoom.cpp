@@ -17,6 +17,7 @@
 #include "support/lzh_builder.h"
 #include "support/member_copy.h"
 #include "support/scenario.h"
+#include "support/zip_builder.h"
 
 namespace {
 
@@ -87,6 +88,14 @@ TEST(LzhZoom, FileWithoutHeaderIsNoArchive) {
               scenario::visible("\nDirectory for EMPTY.LZH\n\a\nFile is not an archive.\n" + Head + Rule +
                                 "Total      0         0            100%         0  \n\n"));
   }
+}
+
+// The bytes decide before the name: a ZIP named .LZH zooms as a ZIP.
+TEST(LzhZoom, OtherArchiveNamedLzhIsReadByItsBytes) {
+  const scenario::Result r = zoomInto("MISNAMED.LZH", ziptest::archive({{.name = "A.TXT", .content = "a"}}), "ZX");
+  EXPECT_NE(listingOf(r.output).find("\nA.TXT                1     --       0%         1"), std::string::npos)
+      << scenario::visible(r.output);
+  EXPECT_EQ(r.output.find("File is not an archive"), std::string::npos);
 }
 
 class LzhCopy : public ::testing::TestWithParam<CopyCase> {};
