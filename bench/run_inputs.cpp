@@ -21,6 +21,7 @@
 #include "run_files.h"
 #include "support/arc_builder.h"
 #include "support/lbr_builder.h"
+#include "support/lzh_builder.h"
 #include "support/zip_builder.h"
 
 namespace bench {
@@ -234,6 +235,14 @@ std::string zipArchive(const Place& place, const std::string& archive, std::uint
   writeFile(place.p / "ORIGINAL.TXT", text);
   writeFile(place.c / archive,
             ziptest::archive({{.name = "BOOK.TXT", .content = text, .method = method, .flags = flags}}));
+  return "";
+}
+
+std::string lzhArchive(const Place& place, const std::string& archive, const std::string& method,
+                       std::uint64_t bytes) {
+  const std::string text = readFile(place.shared.text).substr(0, static_cast<std::size_t>(bytes));
+  writeFile(place.p / "ORIGINAL.TXT", text);
+  writeFile(place.c / archive, lzhtest::archive({{.name = "BOOK.TXT", .content = text, .method = method}}));
   return "";
 }
 

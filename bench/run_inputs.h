@@ -46,6 +46,10 @@ std::string pakArchive(const Place& place, const std::string& archive, int metho
 // original is kept as {P}/ORIGINAL.TXT for the checks.
 std::string zipArchive(const Place& place, const std::string& archive, std::uint16_t method, std::uint16_t flags,
                        std::uint64_t bytes);
+// {C}/ARCHIVE, an LZH archive of one member BOOK.TXT of the method id
+// ("-lh1-"), as zipArchive does.
+std::string lzhArchive(const Place& place, const std::string& archive, const std::string& method,
+                       std::uint64_t bytes);
 // {C}/BOOK.TQT (the squeezed text) and an empty {C}/OUT.
 std::string squeezedTextAndOut(const Place& place, RunContext&);
 // {C}/FILE, the text crunched or CrLZH-packed by the project's own packers

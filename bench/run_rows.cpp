@@ -89,23 +89,30 @@ RowSpec crushedRow(std::uint64_t bytes) {
   };
 }
 
-// A ZIP member of a few MB made by the project's own encoders, C to a
-// file, against a peer that writes the member to its standard output.
-RowSpec zipRow(std::string work, std::string folder, std::uint16_t method, std::uint16_t flags, std::uint64_t bytes,
-               PeerSpec peer) {
+// A ZIP or LZH member of a few MB made by the project's own encoders, C to
+// a file, against a peer that writes the member to its standard output.
+RowSpec storedMemberRow(std::string work, std::string folder, MakeInputs make, std::uint64_t bytes, PeerSpec peer) {
   peer.clears = "{P}/out";
   peer.check = outputIs("{P}/out", "{P}/ORIGINAL.TXT", "its output differs from the original");
   return {
       .work = std::move(work),
       .target = 0.5,
       .folder = std::move(folder),
-      .make = [method, flags, bytes](const Place& place, RunContext&) {
-        return zipArchive(place, "BOOK.ZIP", method, flags, bytes);
-      },
+      .make = std::move(make),
       .vordel = extractsMember("{P}/ORIGINAL.TXT"),
       .peers = {std::move(peer)},
       .bytes = bytes,
   };
+}
+
+RowSpec zipRow(std::string work, std::string folder, std::uint16_t method, std::uint16_t flags, std::uint64_t bytes,
+               PeerSpec peer) {
+  return storedMemberRow(
+      std::move(work), std::move(folder),
+      [method, flags, bytes](const Place& place, RunContext&) {
+        return zipArchive(place, "BOOK.ZIP", method, flags, bytes);
+      },
+      bytes, std::move(peer));
 }
 
 // Method 11: no peer decodes it, so its measure is the squashed row's time
@@ -293,6 +300,12 @@ std::vector<RowSpec> benchRows(const Options& options) {
       zipRow("Extract a " + std::to_string(options.textBytes() / 6 / MiB) + " MB shrunk ZIP member (method 1)", "zip1",
              1, 0, options.textBytes() / 6,
              {.label = "unzip -p", .program = "unzip", .timed = {{"-p", "BOOK.ZIP"}, "{C}", "{P}/out"}}),
+      storedMemberRow("Extract a " + std::to_string(options.textBytes() / 6 / MiB) + " MB -lh1- LZH member", "lh1",
+                      [bytes = options.textBytes() / 6](const Place& place, RunContext&) {
+                        return lzhArchive(place, "BOOK.LZH", "-lh1-", bytes);
+                      },
+                      options.textBytes() / 6,
+                      {.label = "unar -o -", .program = "unar", .timed = {{"-q", "-o", "-", "BOOK.LZH"}, "{C}", "{P}/out"}}),
       unsqueezeRow(),
       unpackRow("Uncrunch (Q U) a 24 MB crunched text", "uncr", codecs::PackedKind::Crunched, "BOOK.TZT"),
       unpackRow("Un-CrLZH (Q U) a 24 MB CrLZH text", "uncrlzh", codecs::PackedKind::CrLzh, "BOOK.TYT"),

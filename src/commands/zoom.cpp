@@ -1,4 +1,4 @@
-// Z: the zoom into an ARC or ZIP archive or an LBR library. The members' headers are listed in the
+// Z: the zoom into an ARC, ZIP or LZH archive or an LBR library. The members' headers are listed in the
 // archive table layout, then the members become the catalogue that the
 // browse loop shows, while the directory's first 128 records wait in the
 // last 128 slots of the RecordStore. Z on a directory logs it.
@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "arc/library_directory.h"
+#include "arc/lzh_directory.h"
 #include "arc/stored_listing.h"
 #include "arc/zip_directory.h"
 #include "arc/zoomed_archive.h"
@@ -73,25 +74,36 @@ void forgetArchive() {
 }
 
 // ARC, and the ARK of CP/M and PAK's own extension; LBR for a library; ZIP;
-// a file of any other name whose first bytes are a plausible header, a
-// library's control entry or a ZIP header, since collections hold archives
-// under odd names; and a program (.COM, .EXE, or the first bytes "MZ") with
-// a ZIP after its stub, a self-extracting archive.
+// LZH and LHA, unless the first bytes are another kind's; a file of any other name whose first bytes are a plausible
+// header, a library's control entry, a ZIP header or an LZH header, since
+// collections hold archives under odd names; and a program (.COM, .EXE, or
+// the first bytes "MZ") with a ZIP or an LZH archive after its stub, a
+// self-extracting archive.
 std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
   for (const char* ext : {"ARC", "ARK", "PAK"})
     if (std::memcmp(entry.ext.data(), ext, 3) == 0) return ArchiveKind::Arc;
   if (std::memcmp(entry.ext.data(), "LBR", 3) == 0) return ArchiveKind::Library;
   if (std::memcmp(entry.ext.data(), "ZIP", 3) == 0) return ArchiveKind::Zip;
+  // Collections hold crunched files and other archives named .LZH: the
+  // bytes decide first.
+  const bool lzhName = std::memcmp(entry.ext.data(), "LZH", 3) == 0 || std::memcmp(entry.ext.data(), "LHA", 3) == 0;
   dos::File file(dos::openFile(entryName(entry), 0));
-  if (file.get() == dos::NoHandle) return std::nullopt;
-  std::array<unsigned char, ArcHeaderSize> start{};
+  if (file.get() == dos::NoHandle) return lzhName ? std::optional(ArchiveKind::Lzh) : std::nullopt;
+  // Room for a whole LZH header of any usual size: it is told by parsing.
+  std::array<unsigned char, 1024> start{};
   const long got = dos::readFile(file.get(), start.data(), start.size());
   if (got >= 16 && isLibraryStart(std::span(start).first(16))) return ArchiveKind::Library;
   if (got >= 4 && isZipStart(std::span(start).first(4))) return ArchiveKind::Zip;
-  if (got == ArcHeaderSize && plausibleArcHeader(start, entry.size - ArcHeaderSize)) return ArchiveKind::Arc;
+  // Before ARC's test: an LZH header of 26 bytes begins with the ARC
+  // marker, and its sum is a stronger sign than ARC's fields.
+  if (got > 0 && isLzhStart(std::span(start).first(static_cast<std::size_t>(got)))) return ArchiveKind::Lzh;
+  if (got >= ArcHeaderSize && plausibleArcHeader(std::span(start).first(ArcHeaderSize), entry.size - ArcHeaderSize))
+    return ArchiveKind::Arc;
+  if (lzhName) return ArchiveKind::Lzh;
   const bool program = std::memcmp(entry.ext.data(), "COM", 3) == 0 || std::memcmp(entry.ext.data(), "EXE", 3) == 0 ||
                        (got >= 2 && start[0] == 'M' && start[1] == 'Z');
   if (program && holdsZipArchive(file.get())) return ArchiveKind::Zip;
+  if (program && holdsLzhArchive(file.get())) return ArchiveKind::Lzh;
   return std::nullopt;
 }
 
@@ -177,8 +189,11 @@ void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) 
       count = readZipList(archiveHandle, members);
       printStoredListing(members);
       break;
+    case ArchiveKind::Lzh:
+      count = readLzhList(archiveHandle, members);
+      printStoredListing(members);
+      break;
     case ArchiveKind::Arc:
-    case ArchiveKind::Lzh:   // no reader yet: read as ARC finds it is none
       count = readMemberList(archiveHandle, members);
       printListing(members);
       break;

@@ -23,34 +23,15 @@ namespace {
 
 using ziptest::Member;
 
+using membertest::noisy;
 using membertest::numbered;
+using membertest::sampleText;
 using membertest::zoomInto;
 
 const std::string Head =
     "Name            Length   Stowage    SF  Size now  Date       Time     CRC\n"
     "============  ========  ========  ====  ========  =========  ======  ========\n";
 const std::string HelpLine = "Press ^S to pause, ^X to abort, L for line, any key to go to next screen\n";
-
-// Text that each method packs well, long enough for matches and a shrink
-// table that grows past 9 bits.
-std::string sampleText(int lines) {
-  std::string text;
-  for (int i = 0; i < lines; ++i) text += "Line " + std::to_string(i * 7 % 13) + " of the sample, packed and unpacked.\r\n";
-  return text;
-}
-
-// Bytes that pack poorly: many output blocks, and a shrink table that
-// fills and is cleared.
-std::string noisy(std::size_t size) {
-  std::string bytes;
-  std::uint32_t x = 12345;
-  while (bytes.size() < size) {
-    x = x * 1103515245u + 12345u;
-    bytes += static_cast<char>('a' + (x >> 16) % 26);
-    if ((x >> 8) % 11 == 0) bytes += "\r\n";
-  }
-  return bytes.substr(0, size);
-}
 
 std::vector<Member> everyMethod() {
   const std::string text = sampleText(200);
@@ -404,7 +385,7 @@ TEST(ZipZoom, ListsTheFirst128MembersAndWarns) {
 // The real archives: their listings, and every member written with its
 // CRC-32 right (a CRC that fails is said), each file of its listed length.
 TEST(ZipZoom, RealArchivesListAndExtractEveryMember) {
-  const std::vector<std::tuple<const char*, std::string, std::vector<std::pair<const char*, std::size_t>>>> archives = {
+  const std::vector<std::tuple<const char*, std::string, std::vector<membertest::WildMember>>> archives = {
       {"GREENS.ZIP",
        "GREENSL.SNG      25197  Imploded   78%      5768  14 Dec 89   3:11p  aaab656f\n"
        "GREENS.DOC         373  Imploded   28%       272  18 Dec 89   5:02p  49bced57\n"
@@ -427,27 +408,8 @@ TEST(ZipZoom, RealArchivesListAndExtractEveryMember) {
        "        ====  ========            ====  ========\nTotal      5     48674             47%     26238  \n\n",
        {{"cpmdeflt.exe", 11520}, {"cpmread.doc", 15007}, {"cpmread.exe", 19776}, {"ddump.com", 2321}, {"desc.sdi", 50}}},
   };
-  for (const auto& [name, lines, members] : archives) {
-    const std::optional<codectest::Bytes> file = codectest::wildFile(name);
-    if (!file) {
-      GTEST_SKIP() << "../shared/fixtures/wild is absent";
-    }
-    // The destination sorts after the archive, which stays the first entry.
-    scenario::Tree tree;
-    tree.file(name, std::string(file->begin(), file->end()));
-    tree.dir("ZZ");
-    scenario::Run run;
-    run.keys = "ZW*.*\rMZZ\rZX";
-    const scenario::Result r = scenario::run(tree, run);
-    EXPECT_EQ(scenario::visible(listingOf(r.output)),
-              scenario::visible(std::string("\nDirectory for ") + name + "\n" + Head + lines));
-    EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << name;
-    EXPECT_EQ(r.output.find("NOT COPIED"), std::string::npos) << name;
-    for (const auto& [member, length] : members) {
-      ASSERT_TRUE(tree.exists(std::string("ZZ/") + member)) << member;
-      EXPECT_EQ(tree.read(std::string("ZZ/") + member).size(), length) << member;
-    }
-  }
+  for (const auto& [name, lines, members] : archives)
+    if (!membertest::checkWildArchive(name, Head, lines, members)) GTEST_SKIP() << "../shared/fixtures/wild is absent";
 }
 
 }  // namespace

@@ -65,9 +65,12 @@ std::string packedData(const Member& m) {
   if (m.method == "-lh1-") {
     auto encoder = std::make_unique<codecs::Lh1Encoder>();
     encoder->encode(data, out);
-  } else if (m.method == "-lh5-") {
+  } else if (m.method == "-lh4-" || m.method == "-lh5-" || m.method == "-lh6-" || m.method == "-lh7-") {
+    // The four differ in their window only.
+    static constexpr codecs::LhMethod byDigit[] = {codecs::LhMethod::Lh4, codecs::LhMethod::Lh5,
+                                                   codecs::LhMethod::Lh6, codecs::LhMethod::Lh7};
     auto encoder = std::make_unique<codecs::LhStaticEncoder>();
-    encoder->encode(data, out);
+    encoder->encode(data, out, {.method = byDigit[m.method[3] - '4']});
   } else if (m.method == "-lhd-") {
     return {};
   } else {

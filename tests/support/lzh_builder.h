@@ -1,5 +1,5 @@
 // Test-side LZH archives: members at header levels 0, 1 and 2, stored
-// (-lh0-), packed by the project's own -lh1- and -lh5- encoders, or
+// (-lh0-), packed by the project's own -lh1- and -lh4- to -lh7- encoders, or
 // directory entries (-lhd-), with paths, DOS or Unix stamps, and the check
 // values right unless a case asks otherwise.
 #pragma once
@@ -12,10 +12,10 @@
 namespace lzhtest {
 
 struct Member {
-  std::string name;               // the name field (levels 0 and 1) or extended header 01
-  std::string directory;          // extended header 02 as stored (FF between components); levels 1 and 2
-  std::string content;            // the unpacked bytes
-  std::string method = "-lh0-";   // -lh0-, -lh1-, -lh5- or -lhd-; another id stores the content as it is
+  std::string name{};             // the name field (levels 0 and 1) or extended header 01
+  std::string directory{};        // extended header 02 as stored (FF between components); levels 1 and 2
+  std::string content{};          // the unpacked bytes
+  std::string method = "-lh0-";   // -lh0-, -lh1-, -lh4- to -lh7- or -lhd-; another id stores the content as it is
   int level = 0;
   std::uint16_t date = (7 << 9) | (8 << 5) | 24;   // 24 Aug 1987, levels 0 and 1
   std::uint16_t time = (13 << 11) | (45 << 5) | 5; // 13:45:10
@@ -25,8 +25,8 @@ struct Member {
   bool withCrc = true;            // level 0: false leaves out the CRC field
   bool headerCrc = true;          // levels 1 and 2: extended header 00
   bool nameInExtended = false;    // level 1: the name in extended header 01 (level 2 always)
-  std::optional<unsigned char> extendedAttribute;  // extended header 40
-  std::string extension;          // level 0: the bytes after the CRC (OS id first)
+  std::optional<unsigned char> extendedAttribute{};  // extended header 40
+  std::string extension{};        // level 0: the bytes after the CRC (OS id first)
 };
 
 // The packed data of a member by its method.

@@ -32,6 +32,23 @@ scenario::Result zoomInto(const std::string& name, const std::string& bytes, con
 // The member name "M<i>.TXT", for archives of many members.
 std::string numbered(int i);
 
+// Text that every method packs well, long enough for matches and growing
+// tables; and bytes that pack poorly: many output blocks, tables that fill.
+std::string sampleText(int lines);
+std::string noisy(std::size_t size);
+
+// The real archive of ../shared/fixtures/wild zoomed: its listing (the
+// column header given, the members' lines and totals after it), then W
+// and M of every member into ZZ: no CRC fails, nothing is refused, and
+// each file has its listed length. False, checking nothing, when
+// ../shared is absent.
+struct WildMember {
+  const char* file;   // as written into ZZ
+  std::size_t length;
+};
+bool checkWildArchive(const char* name, const std::string& head, const std::string& lines,
+                      const std::vector<WildMember>& members);
+
 // The lines of a tree's listing that lie outside XDIR, the destination.
 std::string outsideDestination(const scenario::Tree& tree);
 
