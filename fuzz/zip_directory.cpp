@@ -50,10 +50,11 @@ void checkRecord(const StoredMember& member, int index) {
 
 // The member through the reader, as V reads it.
 void readMember(const FileEntry& entry) {
-  selectMember(entry);
+  TransferBuffer& transfer = fuzz::store().transfer;
+  selectMember(fuzz::zoomed(), transfer, entry);
   transfer.inputCount = 2048;
   const auto reader = std::make_unique<MemberReader>();
-  reader->open(entry);
+  reader->open(fuzz::zoomed(), transfer, entry);
   std::size_t got = 0;
   try {
     while (reader->next() <= 255 && got < ReadCap) ++got;
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::resetTransfer();
   fuzz::takeConsole();
 
-  MemberList& list = zoomedMembers();
+  MemberList& list = fuzz::zoomed().members;
   list.dataOffsets.fill(-1);
   const int count = readZipList(archive.handle(), list);
   const std::string walked = fuzz::takeConsole();
@@ -99,15 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::checkPrintable(fuzz::takeConsole(), "the listing");
 
   zoomState = ZoomState::Zoomed;
-  archiveHandle = archive.handle();
+  fuzz::zoomed().archiveHandle = archive.handle();
   for (int i = 0; i < std::min(count, MembersRead); ++i) {
     FileEntry entry{};
     memberRecord(list.stored[static_cast<std::size_t>(i)], i, entry);
-    if (memberRefused(entry)) continue;
+    if (memberRefused(list, entry)) continue;
     readMember(entry);
   }
   fuzz::takeConsole();
   zoomState = ZoomState::Off;
-  archiveHandle = dos::NoHandle;
+  fuzz::zoomed().archiveHandle = dos::NoHandle;
   return 0;
 }
