@@ -51,11 +51,14 @@ class Archives {
   }
   bool ok() const { return ok_; }
   std::uint32_t copyBufferSize() const { return store_.copyBufferSize; }
+  TransferBuffer& transfer() { return store_.transfer; }
+  ZoomedArchive& zoomed() { return zoomed_; }
   std::string host(const std::string& name) const { return root_ + "/" + name; }
 
  private:
   RunOptions options_;
   RecordStore store_;
+  ZoomedArchive zoomed_;
   std::string root_;
   bool ok_ = false;
 };
@@ -67,7 +70,7 @@ Archives& archives() {
 
 // The member record of the archive's first member.
 bool firstMember(dos::Handle archive, FileEntry& entry) {
-  MemberList& list = zoomedMembers();
+  MemberList& list = archives().zoomed().members;
   if (readMemberList(archive, list) < 1) return false;
   memberRecord(list.headers[0], 0, entry);
   return true;
@@ -84,16 +87,18 @@ void extractBench(benchmark::State& state, const char* archiveName, int method, 
     state.SkipWithError("the archive does not hold the expected member");
     return;
   }
-  archiveHandle = archive.get();
+  ZoomedArchive& zoomed = archives().zoomed();
+  zoomed.archiveHandle = archive.get();
   zoomState = ZoomState::Zoomed;
   for (auto _ : state) {
-    selectMember(entry);
+    selectMember(zoomed, archives().transfer(), entry);
     dos::File out(dos::createFile(output));
-    if (extractMember(out.get(), entry, archives().copyBufferSize()) != 0 || extractedCrc() != entry.crc)
-      state.SkipWithError("extraction failed");
+    const Extraction extraction =
+        extractMember(zoomed, archives().transfer(), out.get(), entry, archives().copyBufferSize());
+    if (extraction.result != 0 || extraction.crc != entry.crc) state.SkipWithError("extraction failed");
   }
   zoomState = ZoomState::Off;
-  archiveHandle = dos::NoHandle;
+  zoomed.archiveHandle = dos::NoHandle;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * entry.size);
   state.counters["packed%"] = 100.0 * static_cast<double>(entry.packedSize) / static_cast<double>(entry.size);
 }

@@ -67,10 +67,12 @@ std::string expandByBlockRule(const std::string& raw) {
 
 // What the byte-wise path gives for the member.
 Drained byteWise(const FileEntry& entry) {
-  selectMember(entry);
+  TransferBuffer& transfer = fuzz::store().transfer;
+  ZoomedArchive& archive = fuzz::zoomed();
+  selectMember(archive, transfer, entry);
   if (entry.method == 8) {
     transfer.inputCount = fuzz::store().copyBufferSize / 2;
-    TransferInput packed(&memberSize);
+    TransferInput packed(transfer, &archive.memberSize);
     const auto decoder = std::make_unique<codecs::DynamicLzwDecoder>();
     decoder->reset(8, packed.input());
     Drained raw = drain([&] { return decoder->get(); });
@@ -82,8 +84,10 @@ Drained byteWise(const FileEntry& entry) {
   }
   transfer.inputCount = 2048;
   const auto reader = std::make_unique<MemberReader>();
-  reader->open(entry.method);
-  return drain([&] { return reader->next(); });
+  reader->open(archive, transfer, entry.method);
+  Drained drained = drain([&] { return reader->next(); });
+  drained.abandoned = drained.abandoned || reader->fault() == MemberFault::StringTooLong;
+  return drained;
 }
 
 }  // namespace
@@ -103,14 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::resetTransfer();
   fuzz::takeConsole();
   zoomState = ZoomState::Zoomed;
-  archiveHandle = archive.handle();
+  fuzz::zoomed().archiveHandle = archive.handle();
   const FileEntry entry = fuzz::memberEntry(input);
 
-  selectMember(entry);
+  selectMember(fuzz::zoomed(), fuzz::store().transfer, entry);
   int result = -1;
+  std::uint32_t crc = 0;
   bool abandoned = false;
   try {
-    result = extractMember(output.handle(), entry, fuzz::store().copyBufferSize);
+    const Extraction extraction =
+        extractMember(fuzz::zoomed(), fuzz::store().transfer, output.handle(), entry, fuzz::store().copyBufferSize);
+    result = extraction.result;
+    crc = extraction.crc;
+    // The copy engine's answer to an overflowed string, which the command
+    // abandons with.
+    if (result == ExtractionStringTooLong) abandon(Message::NotEnoughMemory);
   } catch (const LoopPointResume&) {
     abandoned = true;
   }
@@ -132,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool whole = static_cast<std::int64_t>(written.size()) >= entry.size;
       FUZZ_CHECK((result == 0) == whole, "extractMember answered %d after %zu bytes of %lld", result, written.size(),
                  static_cast<long long>(entry.size));
-      FUZZ_CHECK(extractedCrc() == fuzz::crc16(written), "extractedCrc is %04X, the file's CRC %04X", extractedCrc(),
+      FUZZ_CHECK(crc == fuzz::crc16(written), "the extraction's CRC is %04X, the file's %04X", crc,
                  fuzz::crc16(written));
       if (fuzz::crc16(written) != entry.crc) expected += "\a CRC failed\n";
     }

@@ -95,14 +95,19 @@ RecordStore& store() {
   return made;
 }
 
+ZoomedArchive& zoomed() {
+  static ZoomedArchive made;
+  return made;
+}
+
 CopyContext copying() {
   static const RunOptions options;
-  return {store(), options};
+  return {store(), options, zoomState != ZoomState::Off ? &zoomed() : nullptr};
 }
 
 void resetTransfer() {
-  transfer = TransferBuffer{};
-  transfer.data = copyBuffer.data();
+  store().transfer = TransferBuffer{};
+  store().transfer.data = copyBuffer.data();
   store().copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
   zoomState = ZoomState::Off;
   catalogue.loggedDrive = 2;
@@ -110,9 +115,9 @@ void resetTransfer() {
   catalogue.logSpec = "C:*.*";
   dos::selectDrive(2);
   dos::changeDirectory("C:\\");
-  archiveHandle = dos::NoHandle;
-  memberSize = 0;
-  memberLength = 0;
+  zoomed().archiveHandle = dos::NoHandle;
+  zoomed().memberSize = 0;
+  zoomed().memberLength = 0;
 }
 
 DriveFile::DriveFile(std::string name) : name_(std::move(name)) {
@@ -326,7 +331,7 @@ FileEntry memberEntry(const MemberInput& input) {
   entry.method = static_cast<std::uint8_t>(input.method);
   entry.packedSize = static_cast<std::uint32_t>(input.packedSize);
   entry.member = 0;
-  zoomedMembers().dataOffsets[0] = 0;
+  zoomed().members.dataOffsets[0] = 0;
   entry.crc = input.crc;
   return entry;
 }

@@ -55,7 +55,11 @@ void resetTransfer();
 // is the full-size buffer of resetTransfer. Opened only by the targets
 // that read a directory into it.
 RecordStore& store();
-// The store with options as an unset environment gives them.
+// The archive the member targets zoom into: its handle, members and the
+// selected member's sizes (resetTransfer lets the handle go).
+ZoomedArchive& zoomed();
+// The store with options as an unset environment gives them, and the
+// zoomed archive while zoomState says so.
 CopyContext copying();
 
 // A file of the drive's root, open for the whole run (read and write).

@@ -39,10 +39,11 @@ struct Decoded {
 Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const std::uint8_t* data, std::size_t size) {
   Decoded out;
   fuzz::resetTransfer();
-  layOutStreams(fuzz::store().copyBufferSize);
+  TransferBuffer& transfer = fuzz::store().transfer;
+  transfer.layOutStreams(fuzz::store().copyBufferSize);
   transfer.inputHandle = input.handle();
   const auto decoder = std::make_unique<codecs::SqDecoder>();
-  TransferInput source;
+  TransferInput source(transfer);
   out.result = static_cast<int>(decoder->openFile(source.input()));
   FUZZ_CHECK(out.result >= 0 && out.result <= static_cast<int>(codecs::SqOpenFault::NameTooLong),
              "openSqueezed answered %d", out.result);
@@ -64,7 +65,7 @@ Decoded decodeDirectly(fuzz::DriveFile& input, fuzz::DriveFile& output, const st
                static_cast<unsigned>(static_cast<unsigned char>(c)));
 
   output.clear();
-  const int status = decodeToFile(*decoder, output.handle(), out.checksum);
+  const int status = decodeToFile(transfer, *decoder, output.handle(), out.checksum);
   out.bytes = output.read();
   FUZZ_CHECK(status == 0 || status == 1, "decodeToFile answered %d after %zu bytes", status, out.bytes.size());
   FUZZ_CHECK((status == 0) == (fuzz::sum16(out.bytes) == out.checksum),

@@ -28,6 +28,7 @@ constexpr std::array<std::uint32_t, 8> Regions = {5, 8, 13, 64, 1043, 4096, 0, 0
 // The file as readByte's source: in the lower half of the buffer, or read
 // from INPUT.BIN refill bytes at a time.
 void startInput(const std::string& file, std::uint32_t refill, const fuzz::DriveFile& input) {
+  TransferBuffer& transfer = fuzz::store().transfer;
   fuzz::resetTransfer();
   const std::uint32_t half = fuzz::store().copyBufferSize / 2;
   if (refill == 0 && file.size() <= half) {
@@ -52,6 +53,7 @@ struct Counted {
 };
 
 Counted takeCount() {
+  TransferBuffer& transfer = fuzz::store().transfer;
   Counted out;
   for (int s = 0; s < codecs::SymbolCount; ++s) out.weights[static_cast<std::size_t>(s)] = stages::tree().nodes[static_cast<std::size_t>(s)].weight;
   out.checksum = stages::runs().checksum();
@@ -69,6 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TransferBuffer& transfer = fuzz::store().transfer;
   static fuzz::DriveFile input("INPUT.BIN");
   static fuzz::DriveFile body("BODY.SQ");
   std::string file = fuzz::repeatedFile(data, size, LargestFile);
@@ -79,14 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Counting.
   startInput(file, refill, input);
-  stages::resetRunEncoder();
+  stages::resetRunEncoder(transfer);
   stages::tree().reset();
   for (int s = stages::nextRunSymbol(); s >= 0; s = stages::nextRunSymbol()) {
     if (stages::tree().nodes[static_cast<std::size_t>(s)].weight < codecs::WeightCap) ++stages::tree().nodes[static_cast<std::size_t>(s)].weight;
   }
   const Counted want = takeCount();
   startInput(file, refill, input);
-  stages::resetRunEncoder();
+  stages::resetRunEncoder(transfer);
   stages::tree().reset();
   stages::countRunSymbols();
   const Counted got = takeCount();
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The code of the counts, then the stream both ways.
   startInput(file, refill, input);
-  stages::resetRunEncoder();
+  stages::resetRunEncoder(transfer);
   stages::analyseSource();
   const std::uint32_t half = fuzz::store().copyBufferSize / 2;
 
@@ -112,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   transfer.outputStart = transfer.outputPosition = half;
   transfer.outputEnd = fuzz::store().copyBufferSize;
   stages::encoder().resetPacker();
-  stages::writeSqHeader("T.TXT");
-  stages::resetRunEncoder();
+  stages::writeSqHeader(transfer, "T.TXT");
+  stages::resetRunEncoder(transfer);
   std::string wantStream(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
   for (int b = stages::nextPackedByte(); b >= 0; b = stages::nextPackedByte()) wantStream.push_back(static_cast<char>(b));
 
@@ -124,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stages::encoder().resetPacker();
   body.clear();
   transfer.outputHandle = body.handle();
-  FUZZ_CHECK(stages::encodeBody(body.handle(), "T.TXT") == 0, "encodeBody failed");
+  FUZZ_CHECK(stages::encodeBody(transfer, body.handle(), "T.TXT") == 0, "encodeBody failed");
   const std::string gotStream = body.read();
   FUZZ_CHECK(gotStream == wantStream, "encodeBody wrote %zu bytes, nextPackedByte %zu (region %u, refill %u)",
              gotStream.size(), wantStream.size(), region, refill);

@@ -27,31 +27,31 @@ constexpr unsigned char RunMarker = 0x90;
 constexpr int CameShort = 1;
 constexpr int WriteFailed = 2;
 
-// The running check of the member being extracted: a CRC-16, or the
-// register of a CRC-32.
-std::uint32_t crc = 0;
-bool crc32 = false;
-std::uint64_t writtenBytes = 0;   // of the member being extracted
-
 // The output region [outputStart, outputEnd) of the TransferBuffer, with the
-// position kept here while a member is written, and what the run expansion
-// of method 8 may still write of the member's stated length.
+// position kept here while a member is written, what the run expansion of
+// method 8 may still write of the member's stated length, and the running
+// check of what was written: a CRC-16, or the register of a CRC-32.
 struct Output {
+  TransferBuffer& transfer;
   unsigned char* base;
   std::uint32_t position;
   std::uint32_t end;
   std::uint32_t left;
+  bool crc32 = false;
+  std::uint32_t crc = 0;
+  std::uint64_t writtenBytes = 0;
 };
 
 // Folds the region into the CRC and writes it; false when the write failed.
 bool flush(Output& out) {
+  TransferBuffer& transfer = out.transfer;
   transfer.outputPosition = out.position;
   const unsigned char* start = out.base + transfer.outputStart;
   const std::size_t count = out.position - transfer.outputStart;
-  crc = crc32 ? codecs::crc32Update(crc, start, count)
-              : codecs::crc16Block(static_cast<std::uint16_t>(crc), start, count);
-  writtenBytes += out.position - transfer.outputStart;
-  const bool written = flushOutput();
+  out.crc = out.crc32 ? codecs::crc32Update(out.crc, start, count)
+                      : codecs::crc16Block(static_cast<std::uint16_t>(out.crc), start, count);
+  out.writtenBytes += out.position - transfer.outputStart;
+  const bool written = transfer.flushOutput();
   out.position = transfer.outputStart;
   return written;
 }
@@ -92,12 +92,20 @@ bool repeat(Output& out, unsigned char byte, std::size_t count) {
   return true;
 }
 
-bool byteLoop(Output& out, MemberReader& reader) {
+// How a block path ended: the member's bytes all written, a write that
+// failed, or a string that overflowed (nothing more is written).
+enum class Written { Whole, Failed, StringTooLong };
+
+Written damaged(const MemberReader& reader) {
+  return reader.fault() == MemberFault::StringTooLong ? Written::StringTooLong : Written::Whole;
+}
+
+Written byteLoop(Output& out, MemberReader& reader) {
   for (unsigned byte = reader.next(); byte <= 255; byte = reader.next()) {
     out.base[out.position++] = static_cast<unsigned char>(byte);
-    if (out.position == out.end && !flush(out)) return false;
+    if (out.position == out.end && !flush(out)) return Written::Failed;
   }
-  return true;
+  return damaged(reader);
 }
 
 // The decoded bytes of methods 8 and 9 pass through a history area much
@@ -106,50 +114,54 @@ bool byteLoop(Output& out, MemberReader& reader) {
 // last HistoryKept bytes move to its start and decoding goes on after them.
 // Blocks are decoded in the same sizes as straight into the output region,
 // so every block is decoded when it was before and flushed as before.
+// The area belongs to one extraction and goes with it.
 constexpr std::size_t HistoryBytes = 256 * 1024;
 constexpr std::size_t HistoryKept = 64 * 1024;
-std::array<unsigned char, HistoryBytes + LzwStringSlack> history;
 
 struct HistoryArea {
+  explicit HistoryArea(MemberReader& from) : reader(from) {}
   MemberReader& reader;
+  const std::unique_ptr<unsigned char[]> history =
+      std::make_unique_for_overwrite<unsigned char[]>(HistoryBytes + LzwStringSlack);
   std::size_t used = 0;   // bytes of this member in the area
   // The next block of at most most bytes, decoded into the area; its size
   // is in decoded.
   const unsigned char* nextBlock(std::size_t most, std::size_t& decoded) {
     if (HistoryBytes - used < most) {
-      std::memmove(history.data(), history.data() + used - HistoryKept, HistoryKept);
+      std::memmove(history.get(), history.get() + used - HistoryKept, HistoryKept);
       used = HistoryKept;
     }
     const std::size_t start = used;
-    decoded = reader.lzwFillAt(history.data(), start, most);
+    decoded = reader.lzwFillAt(history.get(), start, most);
     used += decoded;
-    return history.data() + start;
+    return history.get() + start;
   }
 };
 
 // Method 9: each block of decoded strings, as much as the output region has
 // room for, is copied into it; the region is flushed as it fills.
-bool squashedBlocks(Output& out, MemberReader& reader) {
+Written squashedBlocks(Output& out, MemberReader& reader) {
   HistoryArea area{reader};
   for (;;) {
     std::size_t decoded;
     const unsigned char* block = area.nextBlock(out.end - out.position, decoded);
+    if (reader.fault() != MemberFault::None) return damaged(reader);
     std::memcpy(out.base + out.position, block, decoded);
     out.position += static_cast<std::uint32_t>(decoded);
-    if (out.position != out.end) return true;   // the member has ended
-    if (!flush(out)) return false;
+    if (out.position != out.end) return Written::Whole;   // the member has ended
+    if (!flush(out)) return Written::Failed;
   }
 }
 
 // The decoded bytes straight into the output region, a region full at a
 // time.
-bool filledBlocks(Output& out, MemberReader& reader) {
+Written filledBlocks(Output& out, MemberReader& reader) {
   for (;;) {
     const std::size_t room = out.end - out.position;
     const std::size_t got = reader.fill(out.base + out.position, room);
     out.position += static_cast<std::uint32_t>(got);
-    if (got != room) return true;   // the member has ended
-    if (!flush(out)) return false;
+    if (got != room) return damaged(reader);   // the member has ended
+    if (!flush(out)) return Written::Failed;
   }
 }
 
@@ -193,40 +205,40 @@ bool expandRuns(Output& out, RunExpansion& run, const unsigned char* bytes, cons
   return true;
 }
 
-bool crunchedBlocks(Output& out, MemberReader& reader) {
+Written crunchedBlocks(Output& out, MemberReader& reader) {
   constexpr std::size_t Staged = 65536;   // decoded before their runs are expanded
   HistoryArea area{reader};
   RunExpansion run;
   for (;;) {
     std::size_t decoded;
     const unsigned char* block = area.nextBlock(Staged, decoded);
-    if (decoded == 0 || out.left == 0) return true;
-    if (!expandRuns(out, run, block, block + decoded)) return false;
+    if (reader.fault() != MemberFault::None) return damaged(reader);
+    if (decoded == 0 || out.left == 0) return Written::Whole;
+    if (!expandRuns(out, run, block, block + decoded)) return Written::Failed;
   }
 }
 
 }  // namespace
 
-std::uint32_t extractedCrc() { return crc32 ? codecs::crc32Final(crc) : crc; }
-
-int extractMember(dos::Handle outputFile, const FileEntry& entry, std::uint32_t copyBufferSize) {
-  const MemberList& list = zoomedMembers();
+Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::Handle outputFile,
+                         const FileEntry& entry, std::uint32_t copyBufferSize) {
+  const MemberList& list = archive.members;
   const CrcCheck check = crcCheck(list, static_cast<int>(entry.member));
-  crc32 = check == CrcCheck::Crc32;
-  crc = crc32 ? codecs::Crc32Start : 0;
-  writtenBytes = 0;
-  if (memberRefused(entry)) return CameShort;
-  layOutStreams(copyBufferSize);
+  const bool crc32 = check == CrcCheck::Crc32;
+  const auto finalCrc = [crc32](const Output& out) { return crc32 ? codecs::crc32Final(out.crc) : out.crc; };
+  if (memberRefused(list, entry)) return {CameShort, crc32 ? codecs::crc32Final(codecs::Crc32Start) : 0};
+  transfer.layOutStreams(copyBufferSize);
   transfer.inputPosition = InputEmpty;
   transfer.outputPosition = transfer.outputStart;
   transfer.outputHandle = outputFile;
 
   // The decoders' tables are large: they live for this extraction only.
   const auto reader = std::make_unique<MemberReader>();
-  reader->open(entry);
+  reader->open(archive, transfer, entry);
 
-  Output out{transfer.data, transfer.outputStart, transfer.outputEnd, reader->left()};
-  bool written = false;
+  Output out{transfer, transfer.data, transfer.outputStart, transfer.outputEnd, reader->left(), crc32,
+             crc32 ? codecs::Crc32Start : 0};
+  Written written = Written::Failed;
   switch (memberMethod(list.kind, entry.method).block) {
     case BlockPath::Squashed:
       written = squashedBlocks(out, *reader);
@@ -241,19 +253,20 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry, std::uint32_t 
       written = byteLoop(out, *reader);
       break;
   }
-  if (!written || !flush(out)) return WriteFailed;
+  if (written == Written::StringTooLong) return {ExtractionStringTooLong, finalCrc(out)};
+  if (written == Written::Failed || !flush(out)) return {WriteFailed, finalCrc(out)};
 
   // A library member holds its bytes as they are, with the library's own
   // CRC over its whole sectors; the others' check is of what was written.
   bool crcMatches = true;
   switch (check) {
     case CrcCheck::Sectors16:
-      crcMatches = libraryCrcMatches(archiveHandle, list.dataOffsets[entry.member % ArcMaxMembers],
+      crcMatches = libraryCrcMatches(archive.archiveHandle, list.dataOffsets[entry.member % ArcMaxMembers],
                                      static_cast<std::uint32_t>(entry.size), static_cast<std::uint16_t>(entry.crc));
       break;
     case CrcCheck::Arc16:
     case CrcCheck::Crc32:
-      crcMatches = extractedCrc() == entry.crc;
+      crcMatches = finalCrc(out) == entry.crc;
       break;
     case CrcCheck::None:
       break;
@@ -262,5 +275,5 @@ int extractMember(dos::Handle outputFile, const FileEntry& entry, std::uint32_t 
   // The member's stated length tells a whole output (kept even when its CRC
   // fails) from one that stopped short of it (a damaged code, data that
   // ran out), which must not replace anything.
-  return static_cast<std::int64_t>(writtenBytes) < entry.size ? CameShort : 0;
+  return {static_cast<std::int64_t>(out.writtenBytes) < entry.size ? CameShort : 0, finalCrc(out)};
 }

@@ -9,7 +9,6 @@
 
 #include "arc/library_directory.h"
 #include "arc/zoomed_archive.h"
-#include "catalogue/catalogue.h"
 #include "catalogue/paths.h"
 #include "console/console.h"
 #include "platform/dos.h"
@@ -18,7 +17,9 @@
 
 namespace {
 
-bool inLibrary() { return zoomState != ZoomState::Off && zoomedMembers().kind == ArchiveKind::Library; }
+bool inLibrary(const ZoomedArchive* archive) {
+  return archive != nullptr && archive->members.kind == ArchiveKind::Library;
+}
 
 std::size_t place(const FileEntry& entry) { return entry.member % ArcMaxMembers; }
 
@@ -29,17 +30,17 @@ struct Decoded {
   bool badSum = false;    // whole, but its own checksum differs
 };
 
-Decoded decodeInto(PackedReader& reader, dos::Handle out) {
+Decoded decodeInto(TransferBuffer& transfer, PackedReader& reader, dos::Handle out) {
   Decoded decoded;
   if (reader.form() == PackedForm::Squeezed) {
     // A squeezed member's checksum is summed as it is written; its date
     // trailer is left alone: the library dates its members itself.
-    const int status = decodeToFile(reader.squeezed(), out, reader.squeezed().storedChecksum());
+    const int status = decodeToFile(transfer, reader.squeezed(), out, reader.squeezed().storedChecksum());
     decoded.written = status != 2;
     decoded.badSum = status == 1;
     return decoded;
   }
-  decoded.written = drainToFile(reader, out, [](const unsigned char*, std::size_t) {});
+  decoded.written = drainToFile(transfer, reader, out, [](const unsigned char*, std::size_t) {});
   decoded.damaged = reader.end() == PackedEnd::Damaged;
   decoded.badSum = reader.end() == PackedEnd::BadChecksum;
   return decoded;
@@ -49,12 +50,12 @@ Decoded decodeInto(PackedReader& reader, dos::Handle out) {
 // readByte's refill would have read them, and whether they match the
 // library's CRC. Nothing, with the library positioned at the member
 // again, when they do not fit there or the library ends before them.
-std::optional<bool> readWholeMember(const FileEntry& entry) {
+std::optional<bool> readWholeMember(ZoomedArchive& archive, TransferBuffer& transfer, const FileEntry& entry) {
   const std::int64_t sectors = librarySectorBytes(static_cast<std::uint32_t>(entry.size));
   if (sectors == 0 || sectors > transfer.inputCount) return std::nullopt;
   const auto wanted = static_cast<std::size_t>(sectors);
-  if (dos::readFile(archiveHandle, transfer.data, wanted) != static_cast<long>(wanted)) {
-    selectMember(entry);
+  if (dos::readFile(archive.archiveHandle, transfer.data, wanted) != static_cast<long>(wanted)) {
+    selectMember(archive, transfer, entry);
     return std::nullopt;
   }
   transfer.inputCount = static_cast<std::uint32_t>(wanted);
@@ -64,38 +65,41 @@ std::optional<bool> readWholeMember(const FileEntry& entry) {
 
 }  // namespace
 
-bool listedAsPacked(const FileEntry& entry) {
-  return inLibrary() && zoomedMembers().forms[place(entry)] != MemberForm::Plain;
+bool listedAsPacked(const ZoomedArchive* archive, const FileEntry& entry) {
+  return inLibrary(archive) && archive->members.forms[place(entry)] != MemberForm::Plain;
 }
 
-bool openPackedMember(const FileEntry& entry, PackedReader& reader, std::optional<TransferInput>& input) {
-  if (!inLibrary()) return false;
+bool openPackedMember(ZoomedArchive* archive, TransferBuffer& transfer, const FileEntry& entry, PackedReader& reader,
+                      std::optional<TransferInput>& input) {
+  if (!inLibrary(archive)) return false;
   // The member's stored bytes, counted down in memberSize: the decoder
   // never reads into the member after it.
-  input.emplace(&memberSize);
+  input.emplace(transfer, &archive->memberSize);
   if (reader.open(input->input()) != PackedForm::None) return true;
   input.reset();
-  selectMember(entry);
+  selectMember(*archive, transfer, entry);
   return false;
 }
 
 MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const UnpackDestination& destination) {
-  if (!inLibrary()) return {};
-  layOutStreams(context.store.copyBufferSize);
-  selectMember(entry);
+  ZoomedArchive* const archive = context.archive;
+  if (!inLibrary(archive)) return {};
+  TransferBuffer& transfer = context.store.transfer;
+  transfer.layOutStreams(context.store.copyBufferSize);
+  selectMember(*archive, transfer, entry);
   // Where they fit the input region, the member's sectors come in with
   // one read, and the library's CRC is summed over them there.
-  const std::optional<bool> crcInRegion = readWholeMember(entry);
+  const std::optional<bool> crcInRegion = readWholeMember(*archive, transfer, entry);
   // The decoders' tables are large: they live for this member only.
   const auto reader = std::make_unique<PackedReader>();
   std::optional<TransferInput> input;
-  if (!openPackedMember(entry, *reader, input)) return {};
+  if (!openPackedMember(archive, transfer, entry, *reader, input)) return {};
   // A header that names no usable file (a device, an empty name) leaves
   // the member to be copied as stored.
   const std::string hostName = reader->hostName();
   if (hostName.empty()) {
     input.reset();
-    selectMember(entry);
+    selectMember(*archive, transfer, entry);
     return {};
   }
 
@@ -108,7 +112,7 @@ MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const Unp
   }
   const MemberUnpack handled{true, {}};
   // Written over the library itself, the output would destroy every member.
-  const dos::ReplacementOpening opening = dos::createReplacementReading(outPath, archiveHandle);
+  const dos::ReplacementOpening opening = dos::createReplacementReading(outPath, archive->archiveHandle);
   if (opening.isInput) {
     reportNotCopied(outPath);
     return handled;
@@ -116,7 +120,7 @@ MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const Unp
 
   dos::File output;
   if (Stop stop = openOutput(opening.handle, outPath, output)) return {true, std::move(stop)};
-  const Decoded decoded = decodeInto(*reader, output.get());
+  const Decoded decoded = decodeInto(transfer, *reader, output.get());
   if (!decoded.written) {
     output.close();
     return {true, noSpaceOn(destination.place, context.options.concurrentDos)};
@@ -126,7 +130,7 @@ MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const Unp
   input.reset();
   const bool crcMatches =
       crcInRegion ? *crcInRegion
-                  : libraryCrcMatches(archiveHandle, zoomedMembers().dataOffsets[place(entry)],
+                  : libraryCrcMatches(archive->archiveHandle, archive->members.dataOffsets[place(entry)],
                                       static_cast<std::uint32_t>(entry.size), entry.crc);
   if (!crcMatches) warn(Message::CrcFailed);
   if (decoded.damaged) {

@@ -25,13 +25,17 @@
 #include "fileops/transfer_buffer.h"
 #include "squeeze/packed_reader.h"
 
-// True when the zoomed archive is a library and its listing found the
-// member packed: M then names the output on its progress line.
-bool listedAsPacked(const FileEntry& entry);
+struct ZoomedArchive;
 
-// Opens the selected member through reader, over input (made here): true
-// when it is packed in a form the reader decodes.
-bool openPackedMember(const FileEntry& entry, PackedReader& reader, std::optional<TransferInput>& input);
+// True when the zoomed archive (none: nothing is zoomed) is a library and
+// its listing found the member packed: M then names the output on its
+// progress line.
+bool listedAsPacked(const ZoomedArchive* archive, const FileEntry& entry);
+
+// Opens the archive's selected member through reader, over input (made
+// here, over transfer): true when it is packed in a form the reader decodes.
+bool openPackedMember(ZoomedArchive* archive, TransferBuffer& transfer, const FileEntry& entry, PackedReader& reader,
+                      std::optional<TransferInput>& input);
 
 // Where C or M puts a decoded member: into a directory under the name its
 // header keeps (M passes the names it wrote, so that a later member whose
@@ -52,7 +56,7 @@ struct MemberUnpack {
   Stop stop;
 };
 
-// The decoded member into its destination. The size is learnt only by
+// The decoded member of the context's zoomed archive into its destination. The size is learnt only by
 // writing: the output goes beside any file of its name, which stays as it
 // was when the disk fills. A wrong library CRC or a wrong checksum of the
 // packed data gives warning 11 once and keeps the output; a crunched or

@@ -7,18 +7,21 @@
 #include "console/console.h"
 #include "console/errors.h"
 
-void MemberReader::open(const FileEntry& entry) {
-  const MemberList& list = zoomedMembers();
+void MemberReader::open(ZoomedArchive& archive, TransferBuffer& transfer, const FileEntry& entry) {
+  const MemberList& list = archive.members;
   const bool stored = list.kind == ArchiveKind::Zip || list.kind == ArchiveKind::Lzh;
-  open(list.kind, entry.method, stored ? list.stored[entry.member % ArcMaxMembers].flags : 0);
+  open(archive, transfer, list.kind, entry.method, stored ? list.stored[entry.member % ArcMaxMembers].flags : 0);
 }
 
-void MemberReader::open(ArchiveKind kind, int method, std::uint16_t flags) {
+void MemberReader::open(ZoomedArchive& archive, TransferBuffer& transfer, ArchiveKind kind, int method,
+                        std::uint16_t flags) {
   const MemberMethod& entry = memberMethod(kind, method);
+  const std::uint32_t memberLength = archive.memberLength;
   decoding_ = entry.decoding;
   reported_ = false;
+  fault_ = MemberFault::None;
   packed_.reset();
-  packed_.emplace(&memberSize);
+  packed_.emplace(transfer, &archive.memberSize);
   codecs::ByteInput& packed = packed_->input();
   decoded_.setWindow(nullptr, 0);
   filledNext_ = filledEnd_ = nullptr;
@@ -176,7 +179,7 @@ std::size_t MemberReader::lzwFillAt(unsigned char* area, std::size_t offset, std
   if (room == 0) return 0;
   const std::size_t got = dynamicLzw_.fillAt(area, offset, room);
   if (decoding_ == Decoding::DynamicLzw) left_ -= static_cast<std::uint32_t>(got);
-  // A damaged string abandons at once, before the block is used.
+  // A damaged string is answered at once, before the block is used.
   if (got < room) reportFault();
   return got;
 }
@@ -185,12 +188,11 @@ void MemberReader::reportFault() {
   if (reported_) return;
   reported_ = true;
   if (decoding_ == Decoding::StaticLzw || decoding_ == Decoding::StaticLzwRuns) {
-    if (staticLzw_.fault() == codecs::StaticLzwFault::StringTooLong)
-      abandon(Message::NotEnoughMemory);
+    if (staticLzw_.fault() == codecs::StaticLzwFault::StringTooLong) fault_ = MemberFault::StringTooLong;
   } else if (decoding_ == Decoding::DynamicLzw || decoding_ == Decoding::DynamicLzwRuns) {
     switch (dynamicLzw_.fault()) {
       case codecs::DynamicLzwFault::StringTooLong:
-        abandon(Message::NotEnoughMemory);
+        fault_ = MemberFault::StringTooLong;
         break;
       case codecs::DynamicLzwFault::WidthByte:
         warn(Message::PackedWithBits, dynamicLzw_.widthFound(), codecs::DynamicLzwDecoder::Method8Width);
@@ -203,8 +205,7 @@ void MemberReader::reportFault() {
   // CRC tells.
 }
 
-bool memberRefused(const FileEntry& entry) {
-  const MemberList& list = zoomedMembers();
+bool memberRefused(const MemberList& list, const FileEntry& entry) {
   // ARC members of an unknown method decode to no bytes, as they always
   // have; ZIP and LZH headers give every member's size, so theirs are said.
   if (list.kind != ArchiveKind::Zip && list.kind != ArchiveKind::Lzh) return false;

@@ -1,8 +1,9 @@
 // The decoders of an archive member, by method, and member extraction.
 //
 // Protocol:
-//   - selectMember (zoom.h) positions the archive, makes it the input handle
-//     of the TransferBuffer and sets memberSize and memberLength;
+//   - selectMember (zoomed_archive.h) positions the archive, makes it the
+//     input handle of the TransferBuffer and sets the ZoomedArchive's
+//     memberSize and memberLength;
 //   - a MemberReader, owned by the stream operation, opens the member by
 //     its method's entry in the method table (member_methods.h): the packed
 //     bytes, counted down in memberSize, go through that entry's decoders;
@@ -12,9 +13,11 @@
 //   - every form stops at the member's stated length (memberLength), even
 //     where the data would decode further.
 // A member that cannot be decoded is reported where its bytes end: a
-// string longer than any table allows abandons (error 7) with the output
-// partly written (the caller owns the output and deletes it); a method 8
-// member without its width byte gives warning 21 and no bytes.
+// string longer than any table allows ends the bytes with the reader's
+// fault StringTooLong, which the caller answers with error 7 before it uses
+// anything more (the output partly written: the caller owns it and deletes
+// it); a method 8 member without its width byte gives warning 21 and no
+// bytes.
 #pragma once
 
 #include <array>
@@ -40,20 +43,27 @@
 #include "fileops/transfer_buffer.h"
 #include "platform/dos.h"
 
+// Why a member's bytes ended before its stated length, where the caller
+// is to say so: a string longer than any table allows.
+enum class MemberFault { None, StringTooLong };
+
 class MemberReader {
  public:
   MemberReader() = default;
   MemberReader(const MemberReader&) = delete;
   MemberReader& operator=(const MemberReader&) = delete;
 
-  // Opens the selected member by its method in the kind's table (one
-  // without an entry: no bytes); flags are the member's own (ZIP's
+  // Opens the archive's selected member (selectMember) by its method in
+  // the kind's table (one without an entry: no bytes), its packed bytes
+  // read through transfer; flags are the member's own (ZIP's
   // general-purpose flags), which choose the imploded form.
-  void open(ArchiveKind kind, int method, std::uint16_t flags = 0);
+  void open(ZoomedArchive& archive, TransferBuffer& transfer, ArchiveKind kind, int method, std::uint16_t flags = 0);
   // An ARC member by its method byte.
-  void open(int method) { open(ArchiveKind::Arc, method); }
-  // The selected member of the zoomed archive.
-  void open(const FileEntry& entry);
+  void open(ZoomedArchive& archive, TransferBuffer& transfer, int method) {
+    open(archive, transfer, ArchiveKind::Arc, method);
+  }
+  // The selected member by its record, in the archive's own kind.
+  void open(ZoomedArchive& archive, TransferBuffer& transfer, const FileEntry& entry);
   // The next byte of the member, or EndMark.
   unsigned next();
   // The block form of the decodings that fill a region themselves
@@ -64,6 +74,8 @@ class MemberReader {
   std::size_t lzwFillAt(unsigned char* area, std::size_t offset, std::size_t room);
   // The member's bytes not yet delivered, of its stated length.
   std::uint32_t left() const { return left_; }
+  // Why the bytes ended early, once next, fill or lzwFillAt answered short.
+  MemberFault fault() const { return fault_; }
 
  private:
   static bool refillDecoded(void* context, codecs::ByteInput& input);
@@ -97,6 +109,7 @@ class MemberReader {
   const unsigned char* filledNext_ = nullptr;
   const unsigned char* filledEnd_ = nullptr;
   bool reported_ = false;
+  MemberFault fault_ = MemberFault::None;
 };
 
 // True, with the member's message, when a member of the zoomed archive is
@@ -104,13 +117,21 @@ class MemberReader {
 // its ZIP or LZH method has no decoding here (message 14 with ZIP's
 // number; for LZH a message in its style that names the method id).
 // C, M, V and P ask before they start.
-bool memberRefused(const FileEntry& entry);
+bool memberRefused(const MemberList& members, const FileEntry& entry);
 
-// 0 done (a CRC mismatch is reported here), 1 when the output stopped short
-// of the member's length, 2 when a write failed. Error 7 (a damaged string)
-// abandons through LoopPointResume with the output partly written; the
-// caller owns the output and discards it.
-int extractMember(dos::Handle out, const FileEntry& entry, std::uint32_t copyBufferSize);
-// The check value of the bytes the last extraction wrote: their CRC-32
-// for a ZIP member, else their CRC-16.
-std::uint32_t extractedCrc();
+// What an extraction came to. result: 0 done (a CRC mismatch is reported
+// here), 1 when the output stopped short of the member's length, 2 when a
+// write failed, 3 when a string overflowed (MemberFault::StringTooLong):
+// the caller abandons with error 7, the output partly written, which it
+// owns and discards. crc: the check value of the bytes written, their
+// CRC-32 for a ZIP member, else their CRC-16.
+struct Extraction {
+  int result = 0;
+  std::uint32_t crc = 0;
+};
+inline constexpr int ExtractionStringTooLong = 3;
+
+// The selected member of the archive (selectMember) into out, through
+// transfer's output region.
+Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::Handle out, const FileEntry& entry,
+                         std::uint32_t copyBufferSize);

@@ -1,6 +1,6 @@
-// The archive while it is zoomed: its handle, its member list and the
-// selected member. The member list stays for the whole zoom: it holds where
-// each member's data lies, in 64 bits, which the records have no room for.
+// The selected member of the zoomed archive, and the records of its members.
+// The member list stays for the whole zoom: it holds where each member's
+// data lies, in 64 bits, which the records have no room for.
 #include "arc/zoomed_archive.h"
 
 #include <cstring>
@@ -8,18 +8,6 @@
 
 #include "catalogue/stored_names.h"
 #include "fileops/transfer_buffer.h"
-
-dos::Handle archiveHandle = dos::NoHandle;
-std::uint32_t memberSize = 0;
-std::uint32_t memberLength = 0;
-
-namespace {
-
-MemberList members;
-
-}  // namespace
-
-MemberList& zoomedMembers() { return members; }
 
 namespace {
 
@@ -61,11 +49,11 @@ void memberRecord(const StoredMember& stored, int member, FileEntry& entry) {
   fillRecord(lastPathComponent(stored.path), stored, stored.method, member, entry);
 }
 
-void selectMember(const FileEntry& entry) {
+void selectMember(ZoomedArchive& archive, TransferBuffer& transfer, const FileEntry& entry) {
   // Records carry the places memberRecord gave them, below 128.
-  dos::seekFile(archiveHandle, 0, members.dataOffsets[entry.member % ArcMaxMembers]);
-  transfer.inputHandle = archiveHandle;
+  dos::seekFile(archive.archiveHandle, 0, archive.members.dataOffsets[entry.member % ArcMaxMembers]);
+  transfer.inputHandle = archive.archiveHandle;
   transfer.inputPosition = InputEmpty;
-  memberSize = entry.packedSize;
-  memberLength = static_cast<std::uint32_t>(entry.size);
+  archive.memberSize = entry.packedSize;
+  archive.memberLength = static_cast<std::uint32_t>(entry.size);
 }

@@ -1,5 +1,4 @@
-// The archive while it is zoomed: its handle, its members and the member
-// selected for decoding.
+// The archive while it is zoomed, and the member records of its headers.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +9,22 @@
 #include "catalogue/file_entry.h"
 #include "platform/dos.h"
 
-extern dos::Handle archiveHandle;
-extern std::uint32_t memberSize;     // packed bytes of the selected member not yet read
-extern std::uint32_t memberLength;   // unpacked length of the selected member
+struct TransferBuffer;
 
-// The members of the zoomed archive, read when the zoom starts. A member
-// record holds the member's place in it (FileEntry::member), and
-// selectMember finds the data there: offsets take 64 bits, the record's
-// field 32.
-MemberList& zoomedMembers();
-// Seeks the archive to the member's data and makes it the input.
-void selectMember(const FileEntry& entry);
+// The archive while it is zoomed: its handle, its members, read when the
+// zoom starts, and the member selected for decoding. A member record holds
+// the member's place in the list (FileEntry::member), and selectMember finds
+// the data there: offsets take 64 bits, the record's field 32. The zoom owns
+// it for as long as it lasts.
+struct ZoomedArchive {
+  dos::Handle archiveHandle = dos::NoHandle;
+  std::uint32_t memberSize = 0;     // packed bytes of the selected member not yet read
+  std::uint32_t memberLength = 0;   // unpacked length of the selected member
+  MemberList members;
+};
+
+// Seeks the archive to the member's data and makes it transfer's input.
+void selectMember(ZoomedArchive& archive, TransferBuffer& transfer, const FileEntry& entry);
 // The member record of a header: the whole stored name made an 8 + 3 name
 // (memberFileName), the figures, and the member's place in the list. The
 // zoom then gives a name that an earlier member has a ~N alias.

@@ -1,7 +1,7 @@
 // The RecordStore: 1024 record slots reached only by index, held in
 // expanded memory when a manager is present (and not under Concurrent PC
-// DOS 4.1), else in one conventional block. The copy buffer of the
-// TransferBuffer is obtained and released together with it.
+// DOS 4.1), else in one conventional block. The copy buffer, with the
+// TransferBuffer over it, is obtained and released together with it.
 //
 // Call order: openStore(true, ...) at start-up; getRecord / putRecord pairs
 // and the in-place operations while browsing; closeStore(false) and
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "catalogue/file_entry.h"
+#include "fileops/transfer_buffer.h"
 
 inline constexpr int StoreSlots = 1024;
 
@@ -40,6 +41,9 @@ class RecordStore {
 
   int storeCursor = 0;                 // the slot putRecord writes
   std::uint32_t copyBufferSize = 0;    // bytes, at most 65,520
+  // The stream state over the copy buffer, which every stream operation on
+  // this store's buffer is handed.
+  TransferBuffer transfer;
 
  private:
   bool openRecordBlock(bool concurrentDos);

@@ -78,12 +78,12 @@ void massCopy(Session& session, int mode) {
     session.store.getRecord(i, entry);
     if (checkAbort()) break;
     if (entry.tagState != 1) continue;
-    if (zoomState != ZoomState::Off) selectMember(entry);
+    if (zoomState != ZoomState::Off) selectMember(session.zoom->archive(), session.store.transfer, entry);
 
     // The progress line shows the 8.3 names; the copy itself is named
     // after the entry's host name. A member to be decoded is named after
     // the destination as typed, and the name written follows it.
-    const bool unpacking = mode == MassCopy && listedAsPacked(entry);
+    const bool unpacking = mode == MassCopy && listedAsPacked(session.zoomedArchive(), entry);
     std::string path = answer;
     joinPath(path, entryName(entry));
     const char name[9] = {entry.name[0], entry.name[1], entry.name[2], entry.name[3],

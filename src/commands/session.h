@@ -33,7 +33,9 @@ struct Session {
   RecordStore store;
   std::optional<ZoomedCatalogue> zoom;
 
-  CopyContext copying() { return {store, options}; }
+  // The archive while zoomed; none while the directory is the catalogue.
+  ZoomedArchive* zoomedArchive() { return zoom ? &zoom->archive() : nullptr; }
+  CopyContext copying() { return {store, options, zoomedArchive()}; }
 
  private:
   ConsoleInUse printingTo_{console};

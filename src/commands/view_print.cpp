@@ -60,7 +60,7 @@ class PrinterSession {
 void viewFile(Session& session, FileEntry& entry, bool print) {
   if (entry.isDirectory()) return;
   // An encrypted member, or one of a method not built, shows nothing.
-  if (zoomState != ZoomState::Off && memberRefused(entry)) return;
+  if (zoomState != ZoomState::Off && memberRefused(session.zoom->archive().members, entry)) return;
 
   PrinterSession printer;
   if (print && !printer.open()) {
@@ -68,6 +68,8 @@ void viewFile(Session& session, FileEntry& entry, bool print) {
     return;
   }
 
+  TransferBuffer& transfer = session.store.transfer;
+  ZoomedArchive* const archive = session.zoomedArchive();
   int lines = 0;
   int column = -1;
   newLine();
@@ -91,17 +93,17 @@ void viewFile(Session& session, FileEntry& entry, bool print) {
   };
   packed = std::make_unique<PackedReader>();
   if (zoomState != ZoomState::Off) {
-    if (openPackedMember(entry, *packed, packedInput)) {
+    if (openPackedMember(archive, transfer, entry, *packed, packedInput)) {
       announce();
     } else {
       member = std::make_unique<MemberReader>();
-      member->open(entry);
+      member->open(*archive, transfer, entry);
       from = Source::Member;
     }
   } else {
     if (Stop stop = openForRead(entryName(entry), input)) abandon(*stop);
     transfer.inputHandle = input.get();
-    packedInput.emplace();
+    packedInput.emplace(transfer);
     if (packed->open(packedInput->input()) != PackedForm::None) {
       announce();
     } else {
@@ -136,11 +138,16 @@ void viewFile(Session& session, FileEntry& entry, bool print) {
   auto source = [&]() -> unsigned {
     if (from == Source::Member) return member->next();
     if (from == Source::Packed) return packed->get();
-    return readByte();
+    return transfer.readByte();
   };
   for (;;) {
     unsigned next = source();
-    if (next > 255) break;
+    if (next > 255) {
+      // A string that overflowed the member's decoder ends the command
+      // where it was met.
+      if (from == Source::Member && member->fault() == MemberFault::StringTooLong) abandon(Message::NotEnoughMemory);
+      break;
+    }
     int ch = static_cast<int>(next & 0x7F);
     if (ch == CtrlZ) break;
     if (ch == SoftHyphen) ch = '-';

@@ -68,10 +68,6 @@ void fillMemberRecords(RecordStore& store, const MemberList& list) {
   }
 }
 
-void forgetArchive() {
-  if (transfer.inputHandle == archiveHandle) transfer.inputHandle = dos::NoHandle;
-  archiveHandle = dos::NoHandle;
-}
 
 // ARC, and the ARK of CP/M and PAK's own extension; LBR for a library; ZIP;
 // LZH and LHA, unless the first bytes are another kind's; a file of any other name whose first bytes are a plausible
@@ -112,12 +108,12 @@ std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
 ZoomedCatalogue::ZoomedCatalogue(RecordStore& store, std::string archiveName, dos::File archive)
     : store_(&store),
       archiveName_(std::move(archiveName)),
-      archive_(std::move(archive)),
+      archiveFile_(std::move(archive)),
       entryCount_(catalogue.entryCount),
       currentIndex_(catalogue.currentIndex),
       taggedK1_(catalogue.taggedK1),
       taggedK2_(catalogue.taggedK2) {
-  archiveHandle = archive_.get();
+  archive_.archiveHandle = archiveFile_.get();
   zoomState = ZoomState::Zoomed;
   store_->moveRecords(ArcParkSlot, 0, ArcMaxMembers);
   catalogue.taggedK1 = 0;
@@ -125,7 +121,8 @@ ZoomedCatalogue::ZoomedCatalogue(RecordStore& store, std::string archiveName, do
 }
 
 ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
-    : store_(other.store_), archiveName_(std::move(other.archiveName_)), archive_(std::move(other.archive_)),
+    : store_(other.store_), archiveName_(std::move(other.archiveName_)), archiveFile_(std::move(other.archiveFile_)),
+      archive_(std::move(other.archive_)),
       entryCount_(other.entryCount_), currentIndex_(other.currentIndex_), taggedK1_(other.taggedK1_),
       taggedK2_(other.taggedK2_), ended_(other.ended_) {
   other.owns_ = false;
@@ -138,9 +135,10 @@ ZoomedCatalogue::~ZoomedCatalogue() {
   catalogue.currentIndex = currentIndex_;
   catalogue.taggedK1 = taggedK1_;
   catalogue.taggedK2 = taggedK2_;
-  forgetArchive();
+  // The stream input that reads the archive goes with it.
+  if (store_->transfer.inputHandle == archive_.archiveHandle) store_->transfer.inputHandle = dos::NoHandle;
   if (!ended_) zoomState = ZoomState::Off;
-  // archive_ closes as the object goes.
+  // archiveFile_ closes as the object goes.
 }
 
 void ZoomedCatalogue::showMemberLine(const FileEntry& entry, bool timestamps) const {
@@ -178,7 +176,8 @@ void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) 
   // Until the members are in place, an abandoned read of the headers gives
   // the directory back as this object goes.
   ZoomedCatalogue zoom(session.store, archiveName, std::move(archive));
-  MemberList& members = zoomedMembers();
+  const dos::Handle archiveHandle = zoom.archive().archiveHandle;
+  MemberList& members = zoom.archive().members;
   int count = 0;
   switch (kind) {
     case ArchiveKind::Library:

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "arc/member_list.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/file_entry.h"
 #include "platform/dos.h"
 
@@ -32,11 +33,14 @@ class ZoomedCatalogue {
   // The current-entry line of a member: the archive's name before it.
   void showMemberLine(const FileEntry& entry, bool timestamps) const;
   void ended() { ended_ = true; }
+  // The open archive, its members and the member selected for decoding.
+  ZoomedArchive& archive() { return archive_; }
 
  private:
   RecordStore* store_;   // the session's, where the directory's records wait
   std::string archiveName_;
-  dos::File archive_;
+  dos::File archiveFile_;
+  ZoomedArchive archive_;
   int entryCount_;
   int currentIndex_;
   std::int64_t taggedK1_;

@@ -57,7 +57,7 @@ CopyOutcome diskFull(dos::File& source, dos::File& target, int drive, bool concu
 
 // Reads the next block of the source into the whole buffer. A source that
 // delivers less than a full buffer has been read completely and is closed.
-std::size_t readBlock(dos::File& source, std::uint32_t copyBufferSize) {
+std::size_t readBlock(const TransferBuffer& transfer, dos::File& source, std::uint32_t copyBufferSize) {
   if (!source.isOpen()) return 0;
   long got = dos::readFile(source.get(), transfer.data, copyBufferSize);
   if (got < 0) got = 0;   // a failed read ends the copy as the end of the file does
@@ -65,7 +65,7 @@ std::size_t readBlock(dos::File& source, std::uint32_t copyBufferSize) {
   return static_cast<std::size_t>(got);
 }
 
-bool writeBlock(dos::File& target, std::size_t count) {
+bool writeBlock(const TransferBuffer& transfer, dos::File& target, std::size_t count) {
   return dos::writeFile(target.get(), transfer.data, count) == static_cast<long>(count);
 }
 
@@ -120,7 +120,8 @@ CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& t
     return refused();
   }
   const std::string name = entryName(entry);
-  const bool zoomed = zoomState != ZoomState::Off;
+  TransferBuffer& transfer = context.store.transfer;
+  const bool zoomed = context.archive != nullptr;
 
   // A copy onto itself would destroy the source before it is read. The
   // same file has many spellings (alias or host name, another case, a
@@ -163,7 +164,7 @@ CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& t
   std::size_t count = 0;
   if (!zoomed) {
     if (Stop stop = openForRead(name, source)) return stopped(std::move(stop));
-    count = readBlock(source, copyBufferSize);
+    count = readBlock(transfer, source, copyBufferSize);
   }
 
   if (!savedAttributes && !target.isNewHostName()) savedAttributes = existingAttributes(destination);
@@ -177,9 +178,10 @@ CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& t
   if (context.options.terminalKind == 1) dos::setFileTime(output.get(), entry.time, entry.date);
 
   if (zoomed) {
-    // A member that cannot be decoded abandons the extraction (an
-    // exception): closing the output on the way discards it.
-    const int result = extractMember(output.get(), entry, copyBufferSize);
+    // A member whose string overflows stops the copy with error 7 at the
+    // point it was met; closing the output discards it.
+    const int result = extractMember(*context.archive, transfer, output.get(), entry, copyBufferSize).result;
+    if (result == ExtractionStringTooLong) return stopped(Report{Message::NotEnoughMemory});
     if (result == 2) return diskFull(source, output, drive, concurrentDos);
     // Decoded short of its length: no new file, and the old one stays.
     if (result == 1) return refused();
@@ -187,12 +189,12 @@ CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& t
     // The first block, read before the destination was created. A source
     // still open has more: the host copies it between the two files where
     // it can, else it goes through the buffer block by block.
-    if (!writeBlock(output, count)) return diskFull(source, output, drive, concurrentDos);
+    if (!writeBlock(transfer, output, count)) return diskFull(source, output, drive, concurrentDos);
     HostCopy rest = source.isOpen() ? copyRestInHost(source, output, count) : HostCopy::Ended;
     if (rest == HostCopy::WriteFailed) return diskFull(source, output, drive, concurrentDos);
     if (rest == HostCopy::Refused) {
-      while ((count = readBlock(source, copyBufferSize)) != 0) {
-        if (!writeBlock(output, count)) return diskFull(source, output, drive, concurrentDos);
+      while ((count = readBlock(transfer, source, copyBufferSize)) != 0) {
+        if (!writeBlock(transfer, output, count)) return diskFull(source, output, drive, concurrentDos);
       }
     }
   }

@@ -26,11 +26,15 @@ struct CopyOutcome {
 
 // What a copy needs of the run: the store, whose copy buffer carries the
 // bytes and whose records take a file written into the logged directory,
-// and the options of the system it runs under (the free-space count, the
-// dating of the output).
+// the options of the system it runs under (the free-space count, the
+// dating of the output), and the zoomed archive a member comes from.
+struct ZoomedArchive;
+
 struct CopyContext {
   RecordStore& store;
   const RunOptions& options;
+  // The archive whose members are the catalogue; none while a directory is.
+  ZoomedArchive* archive = nullptr;
 };
 
 [[nodiscard]] CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& target, bool loggedFlag);

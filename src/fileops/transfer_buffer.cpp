@@ -9,8 +9,6 @@
 #include "catalogue/record_store.h"
 #include "console/errors.h"
 
-TransferBuffer transfer;
-
 namespace {
 
 constexpr std::uint16_t EveryEntryButLabels = 0xFFF7;
@@ -34,48 +32,51 @@ std::optional<std::uint8_t> existingAttributes(std::string_view path) {
   return found->attributes;
 }
 
-unsigned refillInput() {
+unsigned TransferBuffer::refillInput() {
   // Refill the input region from its start. The request is the count the
   // last refill delivered, so that after a short delivery (the end of a
   // file, a pipe, a device) later refills ask only for that many bytes.
-  long got = dos::readFile(transfer.inputHandle, transfer.data, transfer.inputCount);
+  long got = dos::readFile(inputHandle, data, inputCount);
   if (got <= 0) {
     // End of input or a read error: the region stays empty, and the next
     // call tries a new refill.
-    transfer.inputPosition = InputEmpty;
+    inputPosition = InputEmpty;
     return EndMark;
   }
-  transfer.inputCount = static_cast<std::uint32_t>(got);
-  transfer.inputPosition = 1;
-  return transfer.data[0];
+  inputCount = static_cast<std::uint32_t>(got);
+  inputPosition = 1;
+  return data[0];
 }
 
-TransferInput::TransferInput(std::uint32_t* left) : input_(refill, this), left_(left) { takeWindow(); }
+TransferInput::TransferInput(TransferBuffer& transfer, std::uint32_t* left)
+    : transfer_(transfer), input_(refill, this), left_(left) {
+  takeWindow();
+}
 
 // The bytes at hand in the region, no more than left allows, become the
 // window; they count as taken from left until putBack returns the rest.
 void TransferInput::takeWindow() {
-  if (transfer.inputPosition >= transfer.inputCount) return;
-  std::uint32_t count = transfer.inputCount - transfer.inputPosition;
+  if (transfer_.inputPosition >= transfer_.inputCount) return;
+  std::uint32_t count = transfer_.inputCount - transfer_.inputPosition;
   if (left_ != nullptr) {
     if (*left_ < count) count = *left_;
     *left_ -= count;
   }
   if (count == 0) return;
-  input_.setWindow(transfer.data + transfer.inputPosition, count);
-  windowEnd_ = transfer.inputPosition + count;
+  input_.setWindow(transfer_.data + transfer_.inputPosition, count);
+  windowEnd_ = transfer_.inputPosition + count;
 }
 
 bool TransferInput::refill(void* context, codecs::ByteInput& input) {
   auto& self = *static_cast<TransferInput*>(context);
   // The window is used up: the region goes on after it.
-  if (self.windowEnd_ != InputEmpty) transfer.inputPosition = self.windowEnd_;
+  if (self.windowEnd_ != InputEmpty) self.transfer_.inputPosition = self.windowEnd_;
   self.windowEnd_ = InputEmpty;
   if (self.left_ != nullptr && *self.left_ == 0) return false;
-  if (transfer.inputPosition >= transfer.inputCount) {
+  if (self.transfer_.inputPosition >= self.transfer_.inputCount) {
     // readByte's refill; the window starts at the byte it answered.
-    if (refillInput() > 255) return false;
-    transfer.inputPosition = 0;
+    if (self.transfer_.refillInput() > 255) return false;
+    self.transfer_.inputPosition = 0;
   }
   self.takeWindow();
   return input.available() != 0;
@@ -84,7 +85,7 @@ bool TransferInput::refill(void* context, codecs::ByteInput& input) {
 void TransferInput::putBack() {
   if (windowEnd_ == InputEmpty) return;
   const auto rest = static_cast<std::uint32_t>(input_.available());
-  transfer.inputPosition = windowEnd_ - rest;
+  transfer_.inputPosition = windowEnd_ - rest;
   if (left_ != nullptr) *left_ += rest;
   windowEnd_ = InputEmpty;
   input_.setWindow(nullptr, 0);
@@ -92,38 +93,38 @@ void TransferInput::putBack() {
 
 namespace {
 
-bool writeOutput(void*, const unsigned char* bytes, std::size_t count) {
-  long written = dos::writeFile(transfer.outputHandle, bytes, count);
+bool writeOutput(void* context, const unsigned char* bytes, std::size_t count) {
+  long written = dos::writeFile(static_cast<TransferBuffer*>(context)->outputHandle, bytes, count);
   return written == static_cast<long>(count);
 }
 
 }  // namespace
 
-codecs::ByteOutput transferOutput() {
-  codecs::ByteOutput output(transfer.data + transfer.outputStart, transfer.data + transfer.outputEnd, writeOutput, nullptr);
-  output.setPosition(transfer.data + transfer.outputPosition);
+codecs::ByteOutput TransferBuffer::output() {
+  codecs::ByteOutput output(data + outputStart, data + outputEnd, writeOutput, this);
+  output.setPosition(data + outputPosition);
   return output;
 }
 
-void keepOutputPosition(const codecs::ByteOutput& output) {
-  transfer.outputPosition = static_cast<std::uint32_t>(output.position() - transfer.data);
+void TransferBuffer::keepOutputPosition(const codecs::ByteOutput& output) {
+  outputPosition = static_cast<std::uint32_t>(output.position() - data);
 }
 
-bool flushOutput() {
-  std::uint32_t count = transfer.outputPosition - transfer.outputStart;
-  transfer.outputPosition = transfer.outputStart;
+bool TransferBuffer::flushOutput() {
+  std::uint32_t count = outputPosition - outputStart;
+  outputPosition = outputStart;
   if (count == 0) return true;
-  long written = dos::writeFile(transfer.outputHandle, transfer.data + transfer.outputStart, count);
+  long written = dos::writeFile(outputHandle, data + outputStart, count);
   return written == static_cast<long>(count);
 }
 
-void layOutStreams(std::uint32_t copyBufferSize) {
+void TransferBuffer::layOutStreams(std::uint32_t copyBufferSize) {
   std::uint32_t half = copyBufferSize >> 1;
-  transfer.inputCount = half;
-  transfer.inputPosition = InputEmpty;
-  transfer.outputStart = half;
-  transfer.outputPosition = half;
-  transfer.outputEnd = copyBufferSize;
+  inputCount = half;
+  inputPosition = InputEmpty;
+  outputStart = half;
+  outputPosition = half;
+  outputEnd = copyBufferSize;
 }
 
 Stop openForRead(std::string_view name, dos::File& file) {

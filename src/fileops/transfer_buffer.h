@@ -27,6 +27,9 @@
 inline constexpr unsigned EndMark = codecs::EndOfInput;
 inline constexpr std::uint32_t InputEmpty = 65535;
 
+// The stream state over one copy buffer. The record store that owns the
+// buffer owns its TransferBuffer (RecordStore::transfer); every stream
+// operation is handed it.
 struct TransferBuffer {
   unsigned char* data = nullptr;   // the store's copy buffer (record_store.h)
   dos::Handle inputHandle = dos::NoHandle;
@@ -36,30 +39,38 @@ struct TransferBuffer {
   std::uint32_t outputStart = 0;
   std::uint32_t outputPosition = 0;
   std::uint32_t outputEnd = 0;
-};
-extern TransferBuffer transfer;
 
-// Refills the input region and answers its first byte, or EndMark at the
-// end or after an error (readByte's slow path).
-unsigned refillInput();
-// The next byte of the input handle, or EndMark at the end or after an error.
-// The common case, a byte left in the input region, is inline.
-inline unsigned readByte() {
-  if (transfer.inputPosition < transfer.inputCount) return transfer.data[transfer.inputPosition++];
-  return refillInput();
-}
-// Writes [outputStart, outputPosition) to outputHandle and resets the
-// position. False on an error or a short write (disk full).
-bool flushOutput();
-// The input handle and region as a codec's ByteInput, bounded by *left
-// bytes when left is given (an archive member bounded by its packed size),
-// which it counts down. Its windows are the region's bytes at hand, its
-// refills those of readByte. Once the codec is done, the bytes it has not
-// taken are put back (at the latest when this object goes), so that
+  // Refills the input region and answers its first byte, or EndMark at the
+  // end or after an error (readByte's slow path).
+  unsigned refillInput();
+  // The next byte of the input handle, or EndMark at the end or after an
+  // error. The common case, a byte left in the input region, is inline.
+  unsigned readByte() {
+    if (inputPosition < inputCount) return data[inputPosition++];
+    return refillInput();
+  }
+  // Writes [outputStart, outputPosition) to outputHandle and resets the
+  // position. False on an error or a short write (disk full).
+  bool flushOutput();
+  // The output region [outputStart, outputEnd) as a codec's ByteOutput,
+  // from outputPosition on; a flush writes to outputHandle. outputPosition
+  // is left as it was: the owner puts the ByteOutput's position back with
+  // keepOutputPosition.
+  codecs::ByteOutput output();
+  void keepOutputPosition(const codecs::ByteOutput& output);
+  // Lays the buffer out for a stream: input [0, size/2), output [size/2, size).
+  void layOutStreams(std::uint32_t copyBufferSize);
+};
+
+// The input handle and region of transfer as a codec's ByteInput, bounded
+// by *left bytes when left is given (an archive member bounded by its
+// packed size), which it counts down. Its windows are the region's bytes at
+// hand, its refills those of readByte. Once the codec is done, the bytes it
+// has not taken are put back (at the latest when this object goes), so that
 // readByte goes on with the first of them.
 class TransferInput {
  public:
-  explicit TransferInput(std::uint32_t* left = nullptr);
+  explicit TransferInput(TransferBuffer& transfer, std::uint32_t* left = nullptr);
   ~TransferInput() { putBack(); }
   TransferInput(const TransferInput&) = delete;
   TransferInput& operator=(const TransferInput&) = delete;
@@ -71,20 +82,12 @@ class TransferInput {
   static bool refill(void* context, codecs::ByteInput& input);
   void takeWindow();
 
+  TransferBuffer& transfer_;
   codecs::ByteInput input_;
   std::uint32_t* left_;
   std::uint32_t windowEnd_ = InputEmpty;   // where the window ends in the region; InputEmpty for none
 };
 
-// The output region [outputStart, outputEnd) as a codec's ByteOutput, from
-// outputPosition on; a flush writes to outputHandle. outputPosition is left
-// as it was: the owner puts the ByteOutput's position back with
-// keepOutputPosition.
-codecs::ByteOutput transferOutput();
-void keepOutputPosition(const codecs::ByteOutput& output);
-
-// Lays the buffer out for a stream: input [0, size/2), output [size/2, size).
-void layOutStreams(std::uint32_t copyBufferSize);
 // Opens for reading into file; the report of error 4 when it cannot.
 [[nodiscard]] Stop openForRead(std::string_view name, dos::File& file);
 // The attribute byte of the file that name designates, when it exists (a

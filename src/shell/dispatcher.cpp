@@ -180,7 +180,8 @@ void dispatchKey(Session& session, FileEntry& entry) {
   const int key = readKeyUpper();
   if (session.timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
   const bool zoomed = zoomState != ZoomState::Off;
-  if (zoomed && (key == 'C' || key == 'P' || key == 'M' || key == 'V')) selectMember(entry);
+  if (zoomed && (key == 'C' || key == 'P' || key == 'M' || key == 'V'))
+    selectMember(session.zoom->archive(), session.store.transfer, entry);
   const Command* command = findCommand(key);
   if (command == nullptr || (zoomed && command->refusedWhileZoomed)) return;
   if (zoomed && key == 'Z') {

@@ -65,7 +65,7 @@ long reductionPercent(std::int64_t size, std::int64_t newSize) {
 
 // The second pass reads the source again, from memory when the first pass
 // got the whole file with one read into less than half the buffer.
-void prepareSecondPass(dos::Handle source, const FileEntry& entry, std::uint32_t copyBufferSize) {
+void prepareSecondPass(TransferBuffer& transfer, dos::Handle source, const FileEntry& entry, std::uint32_t copyBufferSize) {
   std::uint32_t half = copyBufferSize >> 1;
   if (transfer.inputCount < half && transfer.inputCount == entry.size) {
     transfer.inputPosition = 0;
@@ -93,6 +93,7 @@ struct SourceResult {
 SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEntry& entry, const std::string& name,
                            std::string_view destination, bool loggedFlag) {
   const bool concurrentDos = context.options.concurrentDos;
+  TransferBuffer& transfer = context.store.transfer;
   if (startsSqueezed(source.get())) return {Outcome::PassedOn, {}};
   // The encoder's tables live for this file only.
   const auto encoder = std::make_unique<codecs::SqEncoder>();
@@ -100,7 +101,7 @@ SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEnt
   dos::seekFile(source.get(), 0, 0);
   std::int32_t predicted;
   {
-    TransferInput firstPass;
+    TransferInput firstPass(transfer);
     encoder->runs.reset(firstPass.input());
     encoder->count();
   }
@@ -127,14 +128,14 @@ SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEnt
   if (Stop stop = createForWrite(outPath, output)) return {Outcome::Written, std::move(stop)};
   consolePrint("%s%-15s", BackOverStatus, ("(" + outputName + ")").c_str());
 
-  prepareSecondPass(source.get(), entry, context.store.copyBufferSize);
+  prepareSecondPass(transfer, source.get(), entry, context.store.copyBufferSize);
   bool encoded;
   {
-    TransferInput secondPass;
+    TransferInput secondPass(transfer);
     transfer.outputHandle = output.get();
-    codecs::ByteOutput out = transferOutput();
+    codecs::ByteOutput out = transfer.output();
     encoded = encoder->encodeBody(secondPass.input(), out, name);
-    keepOutputPosition(out);
+    transfer.keepOutputPosition(out);
   }
   if (!encoded || !writeTrailer(output.get(), entry)) {
     source.close();
@@ -156,6 +157,7 @@ Stop squeezeFile(CopyContext context, FileEntry& entry, std::string_view destina
   SourceResult result;
   {
     // The first pass reads into the whole buffer.
+    TransferBuffer& transfer = context.store.transfer;
     dos::File source;
     if (Stop stop = openForRead(name, source)) return stop;
     transfer.inputHandle = source.get();

@@ -22,23 +22,23 @@
 namespace {
 
 
-unsigned trailerByte() { return readByte() & 0xFF; }
+unsigned trailerByte(TransferBuffer& transfer) { return transfer.readByte() & 0xFF; }
 
-unsigned trailerWord() {
-  unsigned low = trailerByte();
-  return low | (trailerByte() << 8);
+unsigned trailerWord(TransferBuffer& transfer) {
+  unsigned low = trailerByte(transfer);
+  return low | (trailerByte(transfer) << 8);
 }
 
 // Reads the date trailer after the bit stream and dates the output from it
 // when its marker and check word agree. The bit stream is fetched in pairs,
 // so after a stream of odd length the marker's first byte is gone already:
 // a first byte of 0xFF stands for the whole marker.
-void applyTrailer(dos::Handle out, int terminalKind) {
-  unsigned first = trailerByte();
-  unsigned marker = first == 0xFF ? SqTrailerMarker : first | (trailerByte() << 8);
-  unsigned date = trailerWord();
-  unsigned time = trailerWord();
-  unsigned check = trailerWord();
+void applyTrailer(TransferBuffer& transfer, dos::Handle out, int terminalKind) {
+  unsigned first = trailerByte(transfer);
+  unsigned marker = first == 0xFF ? SqTrailerMarker : first | (trailerByte(transfer) << 8);
+  unsigned date = trailerWord(transfer);
+  unsigned time = trailerWord(transfer);
+  unsigned check = trailerWord(transfer);
   if (marker != SqTrailerMarker || ((marker + date + time) & 0xFFFF) != check) return;
   if (terminalKind == 1) {
     // On the Concurrent PC DOS terminal kind the output is positioned at
@@ -60,22 +60,23 @@ struct SourceResult {
 };
 
 // The squeezed file's end: its checksum, then its trailer's date.
-void finishSqueezed(codecs::SqDecoder& decoder, TransferInput& input, dos::Handle out, int terminalKind, bool& written,
+void finishSqueezed(TransferBuffer& transfer, codecs::SqDecoder& decoder, TransferInput& input, dos::Handle out, int terminalKind, bool& written,
                     bool& failed) {
-  const int status = decodeToFile(decoder, out, decoder.storedChecksum());
+  const int status = decodeToFile(transfer, decoder, out, decoder.storedChecksum());
   // The trailer is read from where the decoder stopped.
   input.putBack();
   written = status != 2;
   failed = status == 1;
-  if (status == 0) applyTrailer(out, terminalKind);
+  if (status == 0) applyTrailer(transfer, out, terminalKind);
 }
 
 // Decodes the open source into a file named after its stored name. PassedOn
 // when the file is of no packed form or its header names no usable file.
 SourceResult unsqueezeSource(CopyContext context, dos::File& source, std::string_view destination, bool loggedFlag,
                              DosStamp sourceDate) {
+  TransferBuffer& transfer = context.store.transfer;
   PackedReader reader;
-  TransferInput input;
+  TransferInput input(transfer);
   if (reader.open(input.input()) == PackedForm::None) return {Outcome::PassedOn, {}};
   const std::string hostName = reader.hostName();
   if (hostName.empty()) return {Outcome::PassedOn, {}};
@@ -94,9 +95,9 @@ SourceResult unsqueezeSource(CopyContext context, dos::File& source, std::string
   bool written = true;
   bool failed = false;
   if (reader.form() == PackedForm::Squeezed) {
-    finishSqueezed(reader.squeezed(), input, output.get(), context.options.terminalKind, written, failed);
+    finishSqueezed(transfer, reader.squeezed(), input, output.get(), context.options.terminalKind, written, failed);
   } else {
-    written = drainToFile(reader, output.get(), [](const unsigned char*, std::size_t) {});
+    written = drainToFile(transfer, reader, output.get(), [](const unsigned char*, std::size_t) {});
     if (written && reader.end() == PackedEnd::Damaged) {
       // What was decoded before the damage is no file the user had: the
       // output is dropped, and any file of its name stays as it was.
@@ -129,10 +130,10 @@ Stop unsqueezeEntry(CopyContext context, FileEntry& entry, std::string_view dest
   std::string name = entryName(entry);
   SourceResult result;
   {
-    layOutStreams(context.store.copyBufferSize);
+    context.store.transfer.layOutStreams(context.store.copyBufferSize);
     dos::File source;
     if (Stop stop = openForRead(name, source)) return stop;
-    transfer.inputHandle = source.get();
+    context.store.transfer.inputHandle = source.get();
     result = unsqueezeSource(context, source, destination, loggedFlag, DosStamp{entry.date, entry.time});
   }
   if (result.stop) return result.stop;

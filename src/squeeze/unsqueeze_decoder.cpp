@@ -8,9 +8,9 @@
 // The whole stream into the output region, a region full at a time,
 // flushed each time it fills: the same bytes, flushes and stopping point as
 // nextUnsqueezedByte called until it ends, without a call per byte.
-int decodeToFile(codecs::SqDecoder& decoder, dos::Handle out, std::uint16_t checksum) {
+int decodeToFile(TransferBuffer& transfer, codecs::SqDecoder& decoder, dos::Handle out, std::uint16_t checksum) {
   std::uint32_t sum = 0;
-  const bool written = drainToFile(decoder, out, [&sum](const unsigned char* block, std::size_t count) {
+  const bool written = drainToFile(transfer, decoder, out, [&sum](const unsigned char* block, std::size_t count) {
     // A region holds less than 64 K bytes of at most 255 each: no overflow.
     std::uint32_t blockSum = 0;
     for (std::size_t i = 0; i < count; ++i) blockSum += block[i];

@@ -12,11 +12,11 @@
 #include "platform/dos.h"
 
 // The decoded bytes of source (its read answers short only at the end)
-// into out through the output region, a region full at a time, flushed
+// into out through transfer's output region, a region full at a time, flushed
 // each time it fills; seen(block, count) is shown every block before it is
 // written. False when a write failed.
 template <class Source, class Seen>
-bool drainToFile(Source& source, dos::Handle out, Seen seen) {
+bool drainToFile(TransferBuffer& transfer, Source& source, dos::Handle out, Seen seen) {
   transfer.outputHandle = out;
   for (;;) {
     const std::uint32_t position = transfer.outputPosition;
@@ -26,14 +26,14 @@ bool drainToFile(Source& source, dos::Handle out, Seen seen) {
     seen(block, got);
     transfer.outputPosition = position + static_cast<std::uint32_t>(got);
     if (got != room) break;   // the stream has ended
-    if (!flushOutput()) return false;
+    if (!transfer.flushOutput()) return false;
   }
-  return flushOutput();
+  return transfer.flushOutput();
 }
 
 // The whole stream of an opened decoder into out through the output
 // region: 0 ok, 1 checksum differs, 2 write failed.
-int decodeToFile(codecs::SqDecoder& decoder, dos::Handle out, std::uint16_t checksum);
+int decodeToFile(TransferBuffer& transfer, codecs::SqDecoder& decoder, dos::Handle out, std::uint16_t checksum);
 
 // The final component of a stored name: the text after its last '\', '/'
 // or ':'.

@@ -12,17 +12,13 @@ namespace arctest {
 
 void ExtractTest::SetUp() {
   dos::configureDrives("C=" + folder_.path());
-  savedTransfer_ = transfer;
   savedZoomState_ = zoomState;
-  transfer = TransferBuffer{};
-  transfer.data = buffer_.data();
+  transfer_.data = buffer_.data();
   zoomState = ZoomState::Zoomed;
 }
 
 void ExtractTest::TearDown() {
   archive_.close();
-  archiveHandle = dos::NoHandle;
-  transfer = savedTransfer_;
   zoomState = savedZoomState_;
 }
 
@@ -35,13 +31,13 @@ std::vector<FileEntry> ExtractTest::openHostArchive(const std::string& hostPath)
   const std::string name = hostPath.substr(hostPath.rfind('/') + 1);
   archive_ = dos::File(dos::openFile("C:\\" + name, 0));
   EXPECT_TRUE(archive_.isOpen()) << hostPath;
-  archiveHandle = archive_.get();
+  zoomed_.archiveHandle = archive_.get();
   return readMembers();
 }
 
 std::vector<FileEntry> ExtractTest::readMembers() {
   std::vector<FileEntry> members;
-  MemberList& list = zoomedMembers();
+  MemberList& list = zoomed_.members;
   readMemberList(archive_.get(), list);
   for (int i = 0; i < list.count; ++i) {
     FileEntry entry;
@@ -53,26 +49,28 @@ std::vector<FileEntry> ExtractTest::readMembers() {
 
 Extracted ExtractTest::extract(const FileEntry& member) {
   Extracted out;
-  selectMember(member);
+  selectMember(zoomed_, transfer_, member);
   {
     dos::File file(dos::createFile("C:\\OUT.BIN"));
     EXPECT_TRUE(file.isOpen());
-    out.result = extractMember(file.get(), member, bufferSize());
+    const Extraction extraction = extractMember(zoomed_, transfer_, file.get(), member, bufferSize());
+    out.result = extraction.result;
+    out.crc = extraction.crc;
   }
   out.bytes = readHostFile(folder_.file("out.bin"));   // new names are made in lower case
-  out.crc = extractedCrc();
   return out;
 }
 
-std::string ExtractTest::view(const FileEntry& member) {
-  selectMember(member);
-  transfer.inputCount = 2048;
-  transfer.inputPosition = InputEmpty;
+std::string ExtractTest::view(const FileEntry& member, MemberFault* fault) {
+  selectMember(zoomed_, transfer_, member);
+  transfer_.inputCount = 2048;
+  transfer_.inputPosition = InputEmpty;
   auto reader = std::make_unique<MemberReader>();
-  reader->open(member.method);
+  reader->open(zoomed_, transfer_, member.method);
   std::string bytes;
   for (unsigned byte = reader->next(); byte <= 255 && bytes.size() < (1u << 26); byte = reader->next())
     bytes += static_cast<char>(byte);
+  if (fault != nullptr) *fault = reader->fault();
   return bytes;
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "arc/member_source.h"
+#include "arc/zoomed_archive.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/file_entry.h"
 #include "fileops/transfer_buffer.h"
@@ -18,7 +20,7 @@
 namespace arctest {
 
 struct Extracted {
-  int result = -1;            // extractMember's answer
+  int result = -1;            // extractMember's answer (ExtractionStringTooLong: error 7 is due)
   std::string bytes;          // the output file afterwards
   std::uint32_t crc = 0;      // the check value of what was written
 };
@@ -35,15 +37,18 @@ class ExtractTest : public ::testing::Test {
   Extracted extract(const FileEntry& member);
   // The fixture's copy buffer, in place of the store's.
   std::uint32_t bufferSize() const { return static_cast<std::uint32_t>(buffer_.size()); }
-  // Everything the byte source of the member (the viewer's path) delivers.
-  std::string view(const FileEntry& member);
+  // Everything the byte source of the member (the viewer's path) delivers,
+  // and the reader's fault once it ended.
+  std::string view(const FileEntry& member, MemberFault* fault = nullptr);
 
   TempFolder folder_;
+  // The fixture's own stream state and zoomed archive, as a session has them.
+  TransferBuffer transfer_;
+  ZoomedArchive zoomed_;
 
  private:
   std::vector<FileEntry> readMembers();
   std::array<unsigned char, 65520> buffer_{};
-  TransferBuffer savedTransfer_;
   ZoomState savedZoomState_ = ZoomState::Off;
   dos::File archive_;
 };

@@ -273,19 +273,11 @@ TEST_F(BlockPaths, LzwMembersBeyondTheHistoryArea) {
       EXPECT_TRUE(view(members[0]) == text) << c.what;
       continue;
     }
-    bool extractAbandoned = false, viewAbandoned = false;
-    arctest::Extracted out;
-    std::string viewed;
-    try {
-      out = extract(members[0]);
-    } catch (const LoopPointResume&) {
-      extractAbandoned = true;
-    }
-    try {
-      viewed = view(members[0]);
-    } catch (const LoopPointResume&) {
-      viewAbandoned = true;
-    }
+    const arctest::Extracted out = extract(members[0]);
+    MemberFault fault = MemberFault::None;
+    const std::string viewed = view(members[0], &fault);
+    const bool extractAbandoned = out.result == ExtractionStringTooLong;
+    const bool viewAbandoned = fault == MemberFault::StringTooLong;
     EXPECT_EQ(extractAbandoned, viewAbandoned) << c.what;
     if (extractAbandoned) continue;
     EXPECT_TRUE(out.bytes == viewed) << c.what << ": extracted " << out.bytes.size() << " bytes, viewed " << viewed.size();

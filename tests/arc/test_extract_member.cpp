@@ -7,6 +7,7 @@
 #include "arc/extract_fixture.h"
 #include "arc/member_source.h"
 #include "arc/zoomed_archive.h"
+#include "catalogue/in_process.h"
 #include "console/errors.h"
 
 namespace {
@@ -222,11 +223,18 @@ TEST_F(ArcExtractMember, WidthByteOtherThan12DecodesNothing) {
   EXPECT_EQ(out.bytes, "");
 }
 
-TEST_F(ArcExtractMember, StringTooLongForTheStackAbandons) {
+// The reader answers the fault and the extraction stops at it: error 7 is
+// the caller's to give, nothing is said here and no CRC warning follows.
+TEST_F(ArcExtractMember, StringTooLongForTheStackIsAnswered) {
   // The stated length reaches past the bytes before the damaged string.
   const Member member = crunchedCodes({'A', 259, 258, 'A', 258}, "AAAAAAAA", 9);
   const std::vector<FileEntry> members = openArchive(arctest::archive({member}));
-  EXPECT_THROW(extract(members[0]), LoopPointResume);
+  spine::StdoutCapture console;
+  EXPECT_EQ(extract(members[0]).result, ExtractionStringTooLong);
+  MemberFault fault = MemberFault::None;
+  view(members[0], &fault);
+  EXPECT_EQ(fault, MemberFault::StringTooLong);
+  EXPECT_EQ(console.finish(), "");
 }
 
 TEST_F(ArcExtractMember, FailedWriteAnswers2) {
@@ -234,8 +242,8 @@ TEST_F(ArcExtractMember, FailedWriteAnswers2) {
       openArchive(arctest::archive({arctest::packedMember("T.TXT", 2, arctest::textSample(100000))}));
   arctest::writeHostFile(folder_.file("RO.BIN"), "");
   dos::File readOnly(dos::openFile("C:\\RO.BIN", 0));
-  selectMember(members[0]);
-  EXPECT_EQ(extractMember(readOnly.get(), members[0], bufferSize()), 2);
+  selectMember(zoomed_, transfer_, members[0]);
+  EXPECT_EQ(extractMember(zoomed_, transfer_, readOnly.get(), members[0], bufferSize()).result, 2);
 }
 
 // The catalogue name comes from the whole stored name: every byte that

@@ -214,10 +214,10 @@ TEST_F(CatalogueCopyBuffer, TakesTheLargestBlockWhenShort) {
     else ::unsetenv("VORDEL_MEMORY");
     open(c.ems);
     EXPECT_EQ(store.copyBufferSize, c.bufferSize);
-    EXPECT_NE(transfer.data, nullptr);
+    EXPECT_NE(store.transfer.data, nullptr);
     // The shell escape's release and the new request.
     store.closeStore(false);
-    EXPECT_EQ(transfer.data, nullptr);
+    EXPECT_EQ(store.transfer.data, nullptr);
     store.openStore(false, false);
     EXPECT_EQ(store.copyBufferSize, c.bufferSize);
     store.closeStore(true);

@@ -29,12 +29,9 @@ class TransferBufferTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     dos::configureDrives("C=" + root_);
-    saved_ = transfer;
-    transfer = TransferBuffer{};
     transfer.data = buffer_.data();
   }
   void TearDown() override {
-    transfer = saved_;
     std::filesystem::remove_all(root_);
   }
 
@@ -50,13 +47,14 @@ class TransferBufferTest : public ::testing::Test {
   }
   std::string readAll() {
     std::string text;
-    for (unsigned ch = readByte(); ch <= 255; ch = readByte()) text.push_back(static_cast<char>(ch));
+    for (unsigned ch = transfer.readByte(); ch <= 255; ch = transfer.readByte()) text.push_back(static_cast<char>(ch));
     return text;
   }
 
   std::string root_;
   std::array<unsigned char, 4096> buffer_{};
-  TransferBuffer saved_;
+  // The stream state under test, the fixture's own as a store has it.
+  TransferBuffer transfer;
 };
 
 // A short delivery (here the end of a file that then grows) makes every
@@ -71,10 +69,10 @@ TEST_F(TransferBufferTest, RefillAfterAShortDeliveryAsksOnlyForThatCount) {
   EXPECT_EQ(readAll(), "abcdefghij");
   EXPECT_EQ(transfer.inputCount, 10u);
   EXPECT_EQ(transfer.inputPosition, InputEmpty);
-  EXPECT_EQ(readByte(), EndMark) << "every call after the end tries a new refill";
+  EXPECT_EQ(transfer.readByte(), EndMark) << "every call after the end tries a new refill";
 
   append("grow", "klmnopqrstuvwxyz0123456789");
-  EXPECT_EQ(readByte(), static_cast<unsigned>('k'));
+  EXPECT_EQ(transfer.readByte(), static_cast<unsigned>('k'));
   EXPECT_EQ(dos::seekFile(file.get(), 1, 0), 20) << "the refill asked for 10 bytes, not 100";
   EXPECT_EQ(readAll(), "lmnopqrstuvwxyz0123456789");
   EXPECT_EQ(transfer.inputCount, 6u) << "the last short delivery sets the count again";
@@ -95,10 +93,10 @@ TEST_F(TransferBufferTest, PipeRefillsKeepTheShortCount) {
 
   ASSERT_EQ(::write(pipeEnds[1], "xyz", 3), 3);
   std::string got;
-  for (int i = 0; i < 3; ++i) got.push_back(static_cast<char>(readByte()));
+  for (int i = 0; i < 3; ++i) got.push_back(static_cast<char>(transfer.readByte()));
   const std::string more(50, 'm');
   ASSERT_EQ(::write(pipeEnds[1], more.data(), more.size()), 50);
-  const unsigned next = readByte();
+  const unsigned next = transfer.readByte();
   int waiting = -1;
   ioctl(pipeEnds[0], FIONREAD, &waiting);
   const std::uint32_t count = transfer.inputCount;
@@ -120,8 +118,8 @@ TEST_F(TransferBufferTest, PipeRefillsKeepTheShortCount) {
 // marked empty and the request size stays as it was.
 TEST_F(TransferBufferTest, ReadErrorAnswersTheEndMark) {
   startInput(dos::NoHandle, 64);
-  EXPECT_EQ(readByte(), EndMark);
-  EXPECT_EQ(readByte(), EndMark);
+  EXPECT_EQ(transfer.readByte(), EndMark);
+  EXPECT_EQ(transfer.readByte(), EndMark);
   EXPECT_EQ(transfer.inputPosition, InputEmpty);
   EXPECT_EQ(transfer.inputCount, 64u);
 }
@@ -131,10 +129,41 @@ TEST_F(TransferBufferTest, PositionZeroRereadsTheRegion) {
   append("text", "hello");
   dos::File file(dos::openFile("C:\\TEXT", 0));
   startInput(file.get(), 2048);
-  EXPECT_EQ(readByte(), static_cast<unsigned>('h'));
-  EXPECT_EQ(readByte(), static_cast<unsigned>('e'));
+  EXPECT_EQ(transfer.readByte(), static_cast<unsigned>('h'));
+  EXPECT_EQ(transfer.readByte(), static_cast<unsigned>('e'));
   transfer.inputPosition = 0;
   EXPECT_EQ(readAll(), "hello");
+}
+
+// Two buffers keep their streams apart: a view reading one file while a
+// member input bounded by its size reads another, each refilling and
+// putting back into its own region, as the store's buffer and another
+// store's would.
+TEST_F(TransferBufferTest, TwoBuffersKeepTheirStreamsApart) {
+  append("one", "abcdefgh");
+  append("two", "0123456789");
+  dos::File one(dos::openFile("C:\\ONE", 0));
+  dos::File two(dos::openFile("C:\\TWO", 0));
+  startInput(one.get(), 3);
+  std::array<unsigned char, 64> otherBytes{};
+  TransferBuffer other;
+  other.data = otherBytes.data();
+  other.inputHandle = two.get();
+  other.inputCount = 4;
+  other.inputPosition = InputEmpty;
+
+  EXPECT_EQ(transfer.readByte(), static_cast<unsigned>('a'));
+  std::uint32_t left = 6;
+  std::string taken;
+  {
+    TransferInput bounded(other, &left);
+    for (int i = 0; i < 5; ++i) taken.push_back(static_cast<char>(bounded.input().get()));
+  }
+  EXPECT_EQ(taken, "01234");
+  EXPECT_EQ(left, 1u) << "the byte not taken is put back";
+  EXPECT_EQ(other.readByte(), static_cast<unsigned>('5'));
+  EXPECT_EQ(readAll(), "bcdefgh");
+  EXPECT_EQ(other.readByte(), static_cast<unsigned>('6'));
 }
 
 struct FlushCase {
@@ -167,7 +196,7 @@ TEST_P(FlushOutputTest, SucceedsOnlyWhenEveryByteIsWritten) {
     transfer.outputEnd = 3000;
     for (std::uint32_t i = 0; i < c.bytes; ++i) transfer.data[1000 + i] = static_cast<unsigned char>(i);
     transfer.outputPosition = 1000 + c.bytes;
-    bool ok = flushOutput();
+    bool ok = transfer.flushOutput();
     bool reset = transfer.outputPosition == transfer.outputStart;
     out.close();
     _exit((ok ? 1 : 0) | (reset ? 2 : 0));

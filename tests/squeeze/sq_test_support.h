@@ -117,15 +117,13 @@ inline std::array<unsigned char, 65520>& testBuffer() {
   return buffer;
 }
 
-// Saves the transfer state and the zoom state, and gives the coders the
-// test buffer as the copy buffer of a store of their own.
+// Saves the zoom state, and gives the coders the test buffer as the copy
+// buffer of a store of their own.
 class CoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sourceInput().reset();
-    savedTransfer_ = transfer;
     savedZoom_ = zoomState;
-    transfer = TransferBuffer{};
     transfer.data = testBuffer().data();
     store.copyBufferSize = static_cast<std::uint32_t>(testBuffer().size());
     zoomState = ZoomState::Off;
@@ -138,12 +136,11 @@ class CoderTest : public ::testing::Test {
     sourceInput().reset();
     input_.close();
     std::filesystem::remove_all(root_);
-    transfer = savedTransfer_;
     zoomState = savedZoom_;
   }
 
   // readByte answers these bytes, then the end (the handle reads nothing).
-  static void memoryInput(std::string_view data) {
+  void memoryInput(std::string_view data) {
     ASSERT_LE(data.size(), testBuffer().size() / 2);
     std::copy(data.begin(), data.end(), testBuffer().begin());
     transfer.inputHandle = dos::NoHandle;
@@ -192,9 +189,9 @@ class CoderTest : public ::testing::Test {
   }
 
   // Every run-coded symbol of data, the end (-1) left out.
-  static std::vector<int> runSymbols(std::string_view data) {
+  std::vector<int> runSymbols(std::string_view data) {
     memoryInput(data);
-    resetRunEncoder();
+    resetRunEncoder(transfer);
     std::vector<int> out;
     for (int s = nextRunSymbol(); s >= 0; s = nextRunSymbol()) out.push_back(s);
     EXPECT_EQ(nextRunSymbol(), -1) << "the end repeats";
@@ -222,7 +219,7 @@ class CoderTest : public ::testing::Test {
   // predicted size.
   std::int32_t analyse(std::string_view data) {
     input(data);
-    resetRunEncoder();
+    resetRunEncoder(transfer);
     ::testing::internal::CaptureStdout();
     std::int32_t predicted = analyseSource();
     ::testing::internal::GetCapturedStdout();
@@ -245,8 +242,8 @@ class CoderTest : public ::testing::Test {
     std::uint32_t half = store.copyBufferSize / 2;
     transfer.outputStart = transfer.outputPosition = half;
     transfer.outputEnd = store.copyBufferSize;
-    writeSqHeader(name);
-    resetRunEncoder();
+    writeSqHeader(transfer, name);
+    resetRunEncoder(transfer);
     std::string out(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
     for (int b = nextPackedByte(); b >= 0; b = nextPackedByte()) out.push_back(static_cast<char>(b));
     // The same stream from both passes through the unpleasant input, by an
@@ -260,10 +257,11 @@ class CoderTest : public ::testing::Test {
  protected:
   std::string root_;
   dos::File input_;
-  TransferBuffer savedTransfer_;
   ZoomState savedZoom_ = ZoomState::Off;
-  // Never opened: only its copy buffer's size is set, to the test buffer's.
+  // Never opened: only its copy buffer's size is set, to the test buffer's,
+  // and its TransferBuffer's buffer is the test buffer.
   RecordStore store;
+  TransferBuffer& transfer = store.transfer;
   RunOptions options;
   CopyContext copying() { return {store, options}; }
 };

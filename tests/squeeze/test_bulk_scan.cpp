@@ -125,7 +125,7 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
   template <typename Count>
   Counted counted(std::string_view data, std::uint32_t refill, Count count) {
     source(data, refill);
-    sqtest::resetRunEncoder();
+    sqtest::resetRunEncoder(transfer);
     sqtest::tree().reset();
     count();
     Counted out;
@@ -144,8 +144,8 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
     transfer.outputStart = transfer.outputPosition = half;
     transfer.outputEnd = store.copyBufferSize;
     sqtest::encoder().resetPacker();
-    sqtest::writeSqHeader("T.TXT");
-    sqtest::resetRunEncoder();
+    sqtest::writeSqHeader(transfer, "T.TXT");
+    sqtest::resetRunEncoder(transfer);
     std::string out(reinterpret_cast<const char*>(transfer.data + half), transfer.outputPosition - half);
     for (int b = sqtest::nextPackedByte(); b >= 0; b = sqtest::nextPackedByte()) out.push_back(static_cast<char>(b));
     return out;
@@ -162,7 +162,7 @@ class SqBulkScan : public sqtest::CoderTest, public ::testing::WithParamInterfac
     {
       dos::File out(dos::createFile("C:\\BODY.SQ"));
       EXPECT_TRUE(out.isOpen());
-      result = sqtest::encodeBody(out.get(), "T.TXT");
+      result = sqtest::encodeBody(transfer, out.get(), "T.TXT");
     }
     EXPECT_EQ(result, 0);
     return readHostFile("BODY.SQ");
@@ -235,7 +235,7 @@ TEST_F(SqBulkScanEdges, CountingGoesOnFromAStartedStage) {
   for (int sent = 1; sent <= 6; ++sent) {
     auto from = [&](auto count) {
       memoryInput(data);
-      sqtest::resetRunEncoder();
+      sqtest::resetRunEncoder(transfer);
       sqtest::tree().reset();
       for (int i = 0; i < sent; ++i) sqtest::nextRunSymbol();
       count();

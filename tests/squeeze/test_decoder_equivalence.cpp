@@ -298,14 +298,14 @@ TEST_F(SqDecoderEquivalence, FileDecodeMatchesTheBitWalk) {
       want.push_back(static_cast<char>(b));
       sum = static_cast<std::uint16_t>(sum + b);
     }
-    layOutStreams(store.copyBufferSize);
+    transfer.layOutStreams(store.copyBufferSize);
     if (round % 2) transfer.outputEnd = transfer.outputStart + 1 + static_cast<std::uint32_t>(random() % 9);
     std::uint16_t expected = round % 3 == 0 ? static_cast<std::uint16_t>(sum + 1) : sum;
     int result;
     {
       dos::File out(dos::createFile("C:\\OUT.DAT"));
       ASSERT_TRUE(out.isOpen());
-      result = decodeToFile(*decoder, out.get(), expected);
+      result = decodeToFile(transfer, *decoder, out.get(), expected);
     }
     EXPECT_EQ(result, expected == sum ? 0 : 1) << "round " << round;
     std::ifstream file(hostPath("OUT.DAT"), std::ios::binary);
@@ -348,7 +348,7 @@ TEST_F(SqEncoderBulkPath, WritesWhatThePackerHandsOut) {
       {
         dos::File out(dos::createFile("C:\\BODY.SQ"));
         ASSERT_TRUE(out.isOpen());
-        result = sqtest::encodeBody(out.get(), "T.TXT");
+        result = sqtest::encodeBody(transfer, out.get(), "T.TXT");
       }
       ASSERT_EQ(result, 0) << label;
       std::ifstream file(hostPath("BODY.SQ"), std::ios::binary);

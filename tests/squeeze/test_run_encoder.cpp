@@ -52,7 +52,7 @@ using SqRunChecksum = sqtest::CoderTest;
 TEST_F(SqRunChecksum, WrapsAt16Bits) {
   runSymbols(std::string(300, '\xFF'));
   EXPECT_EQ(sqtest::runs().checksum(), 76500 % 65536);
-  sqtest::resetRunEncoder();
+  sqtest::resetRunEncoder(transfer);
   EXPECT_EQ(sqtest::runs().checksum(), 0) << "a reset starts the sum again";
 }
 

@@ -188,13 +188,13 @@ TEST_F(SqDecoder, ReadsThroughTheTransferBuffer) {
     testsupport::MemoryInput other("not the input", testsupport::Feed::Unpleasant);
     ASSERT_EQ(decoder->openFile(other.input()), codecs::SqOpenFault::NotSqueezed);
     fileInput(sq + "\x77\xFF", refill);
-    TransferInput input;
+    TransferInput input(transfer);
     ASSERT_EQ(decoder->openFile(input.input()), codecs::SqOpenFault::None) << "refill " << refill;
     EXPECT_STREQ(decoder->storedName(), "F.TXT");
     EXPECT_EQ(testsupport::drain([&] { return decoder->get(); }), "qqqqqqqrq") << "refill " << refill;
     input.putBack();
     // The stream is of even length: the trailer's marker is next.
-    EXPECT_EQ(readByte(), 0x77u) << "refill " << refill;
+    EXPECT_EQ(transfer.readByte(), 0x77u) << "refill " << refill;
   }
 }
 

@@ -14,8 +14,8 @@
 namespace stages {
 
 // The squeeze encoder of the tests, its stages, and the TransferInput its
-// run-length stage reads (over the TransferBuffer as the test laid it
-// out). Each helper puts the bytes not taken back into the TransferBuffer,
+// run-length stage reads (over the TransferBuffer the test laid out and
+// hands the helpers that start a stage). Each helper puts the bytes not taken back into the TransferBuffer,
 // so that a test sees its positions as readByte would leave them.
 inline codecs::SqEncoder& encoder() {
   static const auto shared = std::make_unique<codecs::SqEncoder>();
@@ -31,9 +31,9 @@ inline void putBackSource() {
   if (sourceInput()) sourceInput()->putBack();
 }
 // The run-length stage back at its start, reading the TransferBuffer.
-inline void resetRunEncoder() {
+inline void resetRunEncoder(TransferBuffer& transfer) {
   sourceInput().reset();
-  sourceInput().emplace();
+  sourceInput().emplace(transfer);
   runs().reset(sourceInput()->input());
 }
 inline int nextRunSymbol() {
@@ -52,10 +52,10 @@ inline std::int32_t analyseSource() {
   return encoder().buildCode();
 }
 // The header into the output region of the TransferBuffer.
-inline void writeSqHeader(std::string_view name) {
-  codecs::ByteOutput out = transferOutput();
+inline void writeSqHeader(TransferBuffer& transfer, std::string_view name) {
+  codecs::ByteOutput out = transfer.output();
   encoder().writeHeader(out, name);
-  keepOutputPosition(out);
+  transfer.keepOutputPosition(out);
 }
 inline int nextPackedByte() {
   const int byte = encoder().nextPackedByte();
@@ -65,13 +65,13 @@ inline int nextPackedByte() {
 // The header and the whole stream through the output region into out,
 // the run-length stage reading the TransferBuffer afresh: 0, or 2 when a
 // write failed.
-inline int encodeBody(dos::Handle out, std::string_view name) {
+inline int encodeBody(TransferBuffer& transfer, dos::Handle out, std::string_view name) {
   transfer.outputHandle = out;
   sourceInput().reset();
-  sourceInput().emplace();
-  codecs::ByteOutput output = transferOutput();
+  sourceInput().emplace(transfer);
+  codecs::ByteOutput output = transfer.output();
   const bool written = encoder().encodeBody(sourceInput()->input(), output, name);
-  keepOutputPosition(output);
+  transfer.keepOutputPosition(output);
   putBackSource();
   return written ? 0 : 2;
 }
