@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::resetTransfer();
   fuzz::takeConsole();
 
-  MemberList& list = zoomedMembers();
+  MemberList& list = fuzz::zoomed().members;
   list.dataOffsets.fill(-1);
   const int count = readLzhList(archive.handle(), list);
   const std::string walked = fuzz::takeConsole();

@@ -40,10 +40,11 @@ void checkRecord(const StoredMember& member, int index) {
 
 // The member through the reader, as V reads it.
 void readMember(const FileEntry& entry) {
-  selectMember(entry);
+  TransferBuffer& transfer = fuzz::store().transfer;
+  selectMember(fuzz::zoomed(), transfer, entry);
   transfer.inputCount = 2048;
   const auto reader = std::make_unique<MemberReader>();
-  reader->open(entry);
+  reader->open(fuzz::zoomed(), transfer, entry);
   std::size_t got = 0;
   try {
     while (reader->next() <= 255 && got < ReadCap) ++got;
@@ -63,16 +64,16 @@ void checkStoredMembers(const MemberList& list, dos::Handle archive) {
   fuzz::checkPrintable(fuzz::takeConsole(), "the listing");
 
   zoomState = ZoomState::Zoomed;
-  archiveHandle = archive;
+  fuzz::zoomed().archiveHandle = archive;
   for (int i = 0; i < std::min(list.count, MembersRead); ++i) {
     FileEntry entry{};
     memberRecord(list.stored[static_cast<std::size_t>(i)], i, entry);
-    if (memberRefused(entry)) continue;
+    if (memberRefused(list, entry)) continue;
     readMember(entry);
   }
   fuzz::takeConsole();
   zoomState = ZoomState::Off;
-  archiveHandle = dos::NoHandle;
+  fuzz::zoomed().archiveHandle = dos::NoHandle;
 }
 
 }  // namespace fuzz
