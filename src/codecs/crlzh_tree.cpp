@@ -16,9 +16,13 @@ void CrLzhTree::reset() {
   }
   frequency_[Nodes] = 0xFFFF;
   parent_[Root] = 0;
+  topUses_.fill(0);
+  topGeneration_ = 0;
+  topStale_ = true;
 }
 
 void CrLzhTree::rebuild() {
+  topStale_ = true;
   // The leaves, in order, to the bottom, with their counts halved.
   int j = 0;
   for (int i = 0; i < Nodes; ++i)
@@ -44,6 +48,39 @@ void CrLzhTree::rebuild() {
     const int value = child_[i];
     parent_[value] = static_cast<std::uint16_t>(i);
     if (value < Nodes) parent_[value + 1] = static_cast<std::uint16_t>(i);
+  }
+}
+
+
+// The table from the root down, each pattern's step filled once for the
+// whole range of patterns that share its bits.
+void CrLzhTree::makeTop() {
+  if (++topGeneration_ == 0) {
+    topUses_.fill(0);
+    topGeneration_ = 1;
+  }
+  topUses_[Root] = topGeneration_;
+  TopStep step;
+  makeTopBelow(child_[Root], 0, 0, step);
+  topStale_ = false;
+}
+
+void CrLzhTree::makeTopBelow(int first, int depth, unsigned pattern, TopStep& step) {
+  for (int bit = 0; bit < 2; ++bit) {
+    const int node = first + bit;
+    const unsigned prefix = (pattern << 1) | static_cast<unsigned>(bit);
+    topUses_[node] = topGeneration_;
+    step.node[static_cast<std::size_t>(depth)] = static_cast<std::uint16_t>(node);
+    const int value = child_[node];
+    if (value < Nodes && depth + 1 < TopBits) {
+      makeTopBelow(value, depth + 1, prefix, step);
+      continue;
+    }
+    step.value = static_cast<std::uint16_t>(value);
+    step.taken = static_cast<std::uint8_t>(depth + 1);
+    const int rest = TopBits - depth - 1;
+    const unsigned from = prefix << rest;
+    for (unsigned k = 0; k < (1u << rest); ++k) top_[from + k] = step;
   }
 }
 

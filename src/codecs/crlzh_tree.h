@@ -3,6 +3,13 @@
 // lengths 3 to 60) as leaves of 629 nodes sorted by frequency, lowest
 // first; each coded symbol counts one up and moves its nodes into order,
 // and the tree is rebuilt with halved counts when the root reaches 32,768.
+//
+// For the decoder the tree also keeps a table of its top: for every
+// pattern of the next TopBits bits, the node they lead to from the root
+// and the nodes passed on the way. The top changes far less often than
+// the tree does (a swap there, or a rebuild), so the table is made again
+// only when one of the nodes it was made from has changed, and only when
+// it is next looked at.
 #pragma once
 
 #include <array>
@@ -16,6 +23,24 @@ class CrLzhTree {
   static constexpr int Nodes = 2 * Symbols - 1;   // 629
   static constexpr int Root = Nodes - 1;
   static constexpr int RebuildAt = 0x8000;
+  static constexpr int TopBits = 6;
+
+  // The nodes a code passes through, from the root down to the node that
+  // holds the leaf: the nodes that count one more for it. A walk visits
+  // each node once at most, so it fits.
+  struct Path {
+    std::array<std::uint16_t, Nodes + TopBits> node{};
+    int length = 0;
+  };
+
+  // Where up to TopBits bits lead from the root: the child value reached
+  // (a leaf value when the code ends within them), the bits taken, and the
+  // nodes passed, below the root.
+  struct TopStep {
+    std::uint16_t value = 0;
+    std::uint8_t taken = 0;
+    std::array<std::uint16_t, TopBits> node{};
+  };
 
   void reset();
   // The node's first child (its children are it and the next), or Nodes +
@@ -24,16 +49,38 @@ class CrLzhTree {
   // The node above a node, or above a leaf value (Nodes + symbol); the
   // root's is 0.
   int parent(int value) const { return parent_[value]; }
-  // Counts the symbol and restores the order.
+  int frequency(int node) const { return frequency_[node]; }
+
+  // Counts the symbol and restores the order, walking up from its leaf.
   void update(int symbol);
+  // The same for a symbol whose path the decoder has just walked: the
+  // counts go up along the path without waiting for each parent link,
+  // until a node has to change places.
+  void updateAlong(const Path& path, int symbol);
+
+  // The step for the next TopBits bits (the first bit read is the highest).
+  const TopStep& top(std::uint32_t bits) {
+    if (topStale_) makeTop();
+    return top_[bits];
+  }
 
  private:
   void rebuild();
   void swapWithLast(int node, int last);
+  void updateFrom(int node);
+  void makeTop();
+  void makeTopBelow(int first, int depth, unsigned pattern, TopStep& step);
 
   std::array<std::uint16_t, Nodes + 1> frequency_{};   // the last one stays 0xFFFF, a guard
   std::array<std::uint16_t, Nodes> child_{};
   std::array<std::uint16_t, Nodes + Symbols> parent_{};
+
+  std::array<TopStep, 1u << TopBits> top_{};
+  // The nodes whose child values the table was made from carry its
+  // generation; a change at one of them makes the table stale.
+  std::array<std::uint16_t, Nodes> topUses_{};
+  std::uint16_t topGeneration_ = 0;
+  bool topStale_ = true;
 };
 
 // Updating runs once per symbol, so it is defined here, where the decoder's
@@ -42,6 +89,7 @@ class CrLzhTree {
 // Node and last change places (last being the highest node still below
 // node's new count), and their children are pointed back at them.
 inline void CrLzhTree::swapWithLast(int node, int last) {
+  if (topUses_[node] == topGeneration_ || topUses_[last] == topGeneration_) topStale_ = true;
   const std::uint16_t moved = frequency_[node];
   frequency_[node] = frequency_[last];
   frequency_[last] = moved;
@@ -55,9 +103,10 @@ inline void CrLzhTree::swapWithLast(int node, int last) {
   if (high < Nodes) parent_[high + 1] = static_cast<std::uint16_t>(node);
 }
 
-inline void CrLzhTree::update(int symbol) {
-  if (frequency_[Root] == RebuildAt) rebuild();
-  int node = parent_[Nodes + symbol];
+// The walk up from node to the root, each node counted and, when its
+// count passes the next node's, swapped with the last node of lower
+// count; its parent is then the parent of that place.
+inline void CrLzhTree::updateFrom(int node) {
   do {
     const unsigned count = ++frequency_[node];
     if (count > frequency_[node + 1]) {
@@ -69,6 +118,34 @@ inline void CrLzhTree::update(int symbol) {
     }
     node = parent_[node];
   } while (node != 0);
+}
+
+inline void CrLzhTree::update(int symbol) {
+  if (frequency_[Root] == RebuildAt) rebuild();
+  updateFrom(parent_[Nodes + symbol]);
+}
+
+// Until the first swap the nodes above are those of the path, so their
+// counts need no parent link; from a swap on, the walk follows the links.
+// A rebuild first moves every node, so then the path says nothing.
+inline void CrLzhTree::updateAlong(const Path& path, int symbol) {
+  if (frequency_[Root] == RebuildAt) {
+    rebuild();
+    updateFrom(parent_[Nodes + symbol]);
+    return;
+  }
+  for (int at = path.length - 1; at >= 0; --at) {
+    const int node = path.node[static_cast<std::size_t>(at)];
+    const unsigned count = ++frequency_[node];
+    if (count > frequency_[node + 1]) {
+      int last = node + 1;
+      while (count > frequency_[last + 1]) ++last;
+      swapWithLast(node, last);
+      const int above = parent_[last];
+      if (above != 0) updateFrom(above);
+      return;
+    }
+  }
 }
 
 }  // namespace codecs

@@ -109,13 +109,13 @@ std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
   unsigned char* const end = out + room;
   while (at != end) {
     if (window_.matching()) {
-      window_.copy(at, end);
+      window_.copy(out, at, end);
       continue;
     }
     const int value = symbol();
     if (value < 0) break;
     if (value < EndSymbol) {
-      window_.put(at, static_cast<unsigned char>(value));
+      *at++ = static_cast<unsigned char>(value);
       continue;
     }
     if (value == EndSymbol) {
@@ -129,7 +129,7 @@ std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
       break;
     }
     bits_.drop(top.length);
-    const int lowBits = distilledLowBits(window_.position());
+    const int lowBits = distilledLowBits(window_.position() + static_cast<std::uint64_t>(at - out));
     std::uint32_t low = 0;
     if (!bits_.get(lowBits, low)) {
       fail(DistilledFault::InputEnded);
@@ -137,6 +137,7 @@ std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
     }
     window_.startMatch(static_cast<std::uint32_t>(value - LengthBias), (std::uint32_t{top.top} << lowBits) + low + 1);
   }
+  window_.keep(out, at);
   const std::size_t count = static_cast<std::size_t>(at - out);
   left_ -= count;
   if (left_ == 0) finished_ = true;

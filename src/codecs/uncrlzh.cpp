@@ -29,8 +29,25 @@ bool CrLzhDecoder::fail(CrLzhFault fault) {
 }
 
 // Every path through the tree ends at a leaf, so only the input can fail.
+// The first bits go through the table of the tree's top, the rest one at
+// a time; the nodes passed are kept for the update.
 int CrLzhDecoder::symbol() {
-  int node = tree_.child(CrLzhTree::Root);
+  CrLzhTree::Path& path = path_;
+  path.node[0] = CrLzhTree::Root;
+  int length = 1;
+  int node = 0;
+  bits_.need(32);
+  if (bits_.count() >= CrLzhTree::TopBits) {
+    const CrLzhTree::TopStep& step = tree_.top(bits_.peek(CrLzhTree::TopBits));
+    // All of the step's nodes are copied, as one move; those past its
+    // length are written over or never read.
+    for (int k = 0; k < CrLzhTree::TopBits; ++k) path.node[static_cast<std::size_t>(1 + k)] = step.node[static_cast<std::size_t>(k)];
+    length += step.taken;
+    node = step.value;
+    bits_.drop(step.taken);
+  } else {
+    node = tree_.child(CrLzhTree::Root);
+  }
   while (node < CrLzhTree::Nodes) {
     // As many steps as there are bits in hand, with no test per bit.
     bits_.need(32);
@@ -39,13 +56,16 @@ int CrLzhDecoder::symbol() {
     const std::uint32_t ahead = bits_.peek(most);
     int taken = 0;
     while (node < CrLzhTree::Nodes && taken < most) {
-      node = tree_.child(node + static_cast<int>((ahead >> (most - 1 - taken)) & 1));
+      const int at = node + static_cast<int>((ahead >> (most - 1 - taken)) & 1);
+      path.node[static_cast<std::size_t>(length++)] = static_cast<std::uint16_t>(at);
+      node = tree_.child(at);
       ++taken;
     }
     bits_.drop(taken);
   }
+  path.length = length;
   const int symbol = node - CrLzhTree::Nodes;
-  tree_.update(symbol);
+  tree_.updateAlong(path, symbol);
   return symbol;
 }
 
@@ -63,7 +83,7 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
   unsigned char* const end = out + room;
   while (at != end) {
     if (window_.matching()) {
-      window_.copy(at, end);
+      window_.copy(out, at, end);
       continue;
     }
     const int value = symbol();
@@ -72,7 +92,7 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
       break;
     }
     if (value < EndSymbol) {
-      window_.put(at, static_cast<unsigned char>(value));
+      *at++ = static_cast<unsigned char>(value);
       continue;
     }
     if (value == EndSymbol) {
@@ -98,6 +118,7 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
     // A generation-1 position beyond the window wraps within it.
     window_.startMatch(static_cast<std::uint32_t>(value - LengthBias), (where & (Window - 1)) + 1);
   }
+  window_.keep(out, at);
   const std::size_t count = static_cast<std::size_t>(at - out);
   sum_.add(out, count);
   left_ -= count;

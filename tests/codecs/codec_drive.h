@@ -51,11 +51,16 @@ struct Drained {
   bool stalled = false;
 };
 
+// The output taken in areas of the sizes given, in turn. An LZ decoder
+// copies a match from the area while it reaches no further back than the
+// area's start, so areas shorter and longer than its matches reach both
+// ways.
 template <class Decoder>
-Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::size_t{1} << 26) {
+Drained drainInAreas(Decoder& decoder, std::span<const std::size_t> areas, std::size_t mostBytes = std::size_t{1} << 26) {
   Drained result;
-  std::vector<unsigned char> buffer(area);
-  while (!decoder.finished()) {
+  std::vector<unsigned char> buffer(*std::max_element(areas.begin(), areas.end()));
+  for (std::size_t turn = 0; !decoder.finished(); ++turn) {
+    const std::size_t area = areas[turn % areas.size()];
     const std::size_t count = decoder.read(buffer.data(), area);
     result.bytes.insert(result.bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
     if ((count == 0 && !decoder.finished()) || result.bytes.size() > mostBytes) {
@@ -64,6 +69,13 @@ Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::s
     }
   }
   return result;
+}
+
+// The output taken in areas of one size.
+template <class Decoder>
+Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::size_t{1} << 26) {
+  const std::size_t areas[] = {area};
+  return drainInAreas(decoder, areas, mostBytes);
 }
 
 // What a whole decode gave: the bytes, the decoder's fault, and whether it

@@ -10,6 +10,7 @@
 #include "codecs/distilled.h"
 #include "codecs/distilled_codes.h"
 #include "codecs/distilled_encoder.h"
+#include "support/unpleasant_input.h"
 
 namespace {
 
@@ -50,6 +51,24 @@ TEST(Distilled, AwkwardChunksGiveTheSameBytes) {
     const auto result = decode(packed, data.size(), c.in, c.out);
     EXPECT_EQ(result.fault, DistilledFault::None);
     EXPECT_TRUE(result.bytes == data);
+  }
+}
+
+// Every sample through short and uneven input windows and output areas,
+// the matches reaching back past the area's start and within it.
+TEST(Distilled, UnpleasantWindowsAndAreasGiveTheSameBytes) {
+  const std::size_t areas[] = {1, 61, 7, 4096, 3, 64, 300, 20000};
+  for (const auto& sample : codectest::roundTripSamples()) {
+    SCOPED_TRACE(sample.name);
+    const Bytes packed = codecs::distilBytes(sample.bytes);
+    testsupport::MemoryInput input(std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()),
+                                   testsupport::Feed::Unpleasant);
+    auto decoder = std::make_unique<DistilledDecoder>();
+    decoder->reset(input.input(), sample.bytes.size());
+    const auto result = codectest::drainInAreas(*decoder, areas);
+    EXPECT_EQ(decoder->fault(), DistilledFault::None);
+    EXPECT_FALSE(result.stalled);
+    EXPECT_TRUE(result.bytes == sample.bytes);
   }
 }
 
