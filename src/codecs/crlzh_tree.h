@@ -7,9 +7,9 @@
 // For the decoder the tree also keeps a table of its top: for every
 // pattern of the next TopBits bits, the node they lead to from the root
 // and the nodes passed on the way. The top changes far less often than
-// the tree does (a swap there, or a rebuild), so the table is made again
-// only when one of the nodes it was made from has changed, and only when
-// it is next looked at.
+// the tree does: a swap of two nodes there remakes only the patterns that
+// pass through them, and a rebuild makes the whole table again when it is
+// next looked at.
 #pragma once
 
 #include <array>
@@ -68,8 +68,12 @@ class CrLzhTree {
   void rebuild();
   void swapWithLast(int node, int last);
   void updateFrom(int node);
+  bool inTop(int node) const { return topUses_[node] == topGeneration_; }
+  void dropTop();
   void makeTop();
   void makeTopBelow(int first, int depth, unsigned pattern, TopStep& step);
+  void forgetTopBelow(int node);
+  void remakeTopAt(int node);
 
   std::array<std::uint16_t, Nodes + 1> frequency_{};   // the last one stays 0xFFFF, a guard
   std::array<std::uint16_t, Nodes> child_{};
@@ -77,8 +81,10 @@ class CrLzhTree {
 
   std::array<TopStep, 1u << TopBits> top_{};
   // The nodes whose child values the table was made from carry its
-  // generation; a change at one of them makes the table stale.
+  // generation, with how many bits lead to them and what those bits are.
   std::array<std::uint16_t, Nodes> topUses_{};
+  std::array<std::uint8_t, Nodes> topDepth_{};
+  std::array<std::uint8_t, Nodes> topPrefix_{};
   std::uint16_t topGeneration_ = 0;
   bool topStale_ = true;
 };
@@ -88,8 +94,13 @@ class CrLzhTree {
 
 // Node and last change places (last being the highest node still below
 // node's new count), and their children are pointed back at them.
+// When either is in the table, the nodes below them leave it first and
+// their patterns are made again after.
 inline void CrLzhTree::swapWithLast(int node, int last) {
-  if (topUses_[node] == topGeneration_ || topUses_[last] == topGeneration_) topStale_ = true;
+  const bool nodeInTop = inTop(node);
+  const bool lastInTop = inTop(last);
+  if (nodeInTop) forgetTopBelow(node);
+  if (lastInTop) forgetTopBelow(last);
   const std::uint16_t moved = frequency_[node];
   frequency_[node] = frequency_[last];
   frequency_[last] = moved;
@@ -101,6 +112,8 @@ inline void CrLzhTree::swapWithLast(int node, int last) {
   if (low < Nodes) parent_[low + 1] = static_cast<std::uint16_t>(last);
   parent_[high] = static_cast<std::uint16_t>(node);
   if (high < Nodes) parent_[high + 1] = static_cast<std::uint16_t>(node);
+  if (nodeInTop) remakeTopAt(node);
+  if (lastInTop) remakeTopAt(last);
 }
 
 // The walk up from node to the root, each node counted and, when its

@@ -47,7 +47,7 @@ class CrLzhDecoder {
 
  private:
 
-  int symbol();   // -1 when the input ended
+  int symbol(MsbBitReader& bits);   // -1 when the input ended
   bool fail(CrLzhFault fault);
   void checkSum();
 
