@@ -147,13 +147,15 @@ inline void CrLzhTree::updateAlong(const Path& path, int symbol) {
     updateFrom(parent_[Nodes + symbol]);
     return;
   }
-  for (int at = path.length - 1; at >= 0; --at) {
-    const int node = path.node[static_cast<std::size_t>(at)];
-    const unsigned count = ++frequency_[node];
-    if (count > frequency_[node + 1]) {
-      int last = node + 1;
-      while (count > frequency_[last + 1]) ++last;
-      swapWithLast(node, last);
+  std::uint16_t* const frequency = frequency_.data();
+  const std::uint16_t* const first = path.node.data();
+  for (const std::uint16_t* at = first + path.length; at != first;) {
+    const std::size_t node = *--at;
+    const unsigned count = ++frequency[node];
+    if (count > frequency[node + 1]) {
+      std::size_t last = node + 1;
+      while (count > frequency[last + 1]) ++last;
+      swapWithLast(static_cast<int>(node), static_cast<int>(last));
       const int above = parent_[last];
       if (above != 0) updateFrom(above);
       return;

@@ -38,6 +38,21 @@ class LzWindow {
     left_ = length;
     distance_ = distance;
   }
+  // A match started and copied as far as it goes: at once, in steps of
+  // eight, when it lies within the area, overlaps none of its own bytes
+  // within a step, and fits with the last step's overhang.
+  void match(const unsigned char* begin, unsigned char*& out, unsigned char* end, std::uint32_t length,
+             std::uint32_t distance) {
+    if (distance >= 8 && distance <= static_cast<std::size_t>(out - begin) &&
+        static_cast<std::size_t>(end - out) >= std::size_t{length} + 7) {
+      unsigned char* const at = out;
+      for (std::size_t i = 0; i < length; i += 8) std::memcpy(at + i, at - distance + i, 8);
+      out = at + length;
+      return;
+    }
+    startMatch(length, distance);
+    copy(begin, out, end);
+  }
   // As much of the match as fits before end, at out in the area that
   // starts at begin. A match may repeat the bytes it makes, so a source
   // closer than eight bytes goes byte by byte; a farther one in steps of

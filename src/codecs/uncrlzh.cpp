@@ -2,6 +2,8 @@
 // area together, the sum at the end.
 #include "codecs/uncrlzh.h"
 
+#include <cstring>
+
 #include "codecs/crlzh_codes.h"
 
 namespace codecs {
@@ -48,7 +50,7 @@ inline int CrLzhDecoder::symbol(MsbBitReader& bits) {
     const CrLzhTree::TopStep& step = tree_.top(bits.peek(CrLzhTree::TopBits));
     // All of the step's nodes are copied, as one move; those past its
     // length are written over or never read.
-    for (int k = 0; k < CrLzhTree::TopBits; ++k) path.node[static_cast<std::size_t>(1 + k)] = step.node[static_cast<std::size_t>(k)];
+    std::memcpy(&path.node[1], step.node.data(), sizeof step.node);
     length += step.taken;
     node = step.value;
     bits.drop(step.taken);
@@ -91,11 +93,10 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
   // The reader in a local for the loop: the bytes stored into the output
   // could otherwise be taken to change it, and cost a reload each.
   MsbBitReader bits = bits_;
+  // A match waits only when the last area filled: each new one is copied
+  // as far as the area goes at once.
+  if (window_.matching()) window_.copy(out, at, end);
   while (at != end) {
-    if (window_.matching()) {
-      window_.copy(out, at, end);
-      continue;
-    }
     const int value = symbol(bits);
     if (value < 0) {
       fail(CrLzhFault::InputEnded);
@@ -126,8 +127,7 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
     bits.drop(length);
     const std::uint32_t where = (std::uint32_t{upper.upper} << lowBits_) | low;
     // A generation-1 position beyond the window wraps within it.
-    window_.startMatch(static_cast<std::uint32_t>(value - LengthBias), (where & (Window - 1)) + 1);
-    window_.copy(out, at, end);
+    window_.match(out, at, end, static_cast<std::uint32_t>(value - LengthBias), (where & (Window - 1)) + 1);
   }
   bits_ = bits;
   window_.keep(out, at);
