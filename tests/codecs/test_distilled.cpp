@@ -10,7 +10,6 @@
 #include "codecs/distilled.h"
 #include "codecs/distilled_codes.h"
 #include "codecs/distilled_encoder.h"
-#include "support/unpleasant_input.h"
 
 namespace {
 
@@ -58,18 +57,7 @@ TEST(Distilled, AwkwardChunksGiveTheSameBytes) {
 // the matches reaching back past the area's start and within it.
 TEST(Distilled, UnpleasantWindowsAndAreasGiveTheSameBytes) {
   const std::size_t areas[] = {1, 61, 7, 4096, 3, 64, 300, 20000};
-  for (const auto& sample : codectest::roundTripSamples()) {
-    SCOPED_TRACE(sample.name);
-    const Bytes packed = codecs::distilBytes(sample.bytes);
-    testsupport::MemoryInput input(std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()),
-                                   testsupport::Feed::Unpleasant);
-    auto decoder = std::make_unique<DistilledDecoder>();
-    decoder->reset(input.input(), sample.bytes.size());
-    const auto result = codectest::drainInAreas(*decoder, areas);
-    EXPECT_EQ(decoder->fault(), DistilledFault::None);
-    EXPECT_FALSE(result.stalled);
-    EXPECT_TRUE(result.bytes == sample.bytes);
-  }
+  codectest::expectRoundTripsUnpleasantly<DistilledDecoder>([](const Bytes& bytes) { return codecs::distilBytes(bytes); }, areas);
 }
 
 // A tree of four leaves ('a', 'b', the end, a match of 3) in six values of
