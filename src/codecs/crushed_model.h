@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "codecs/lzw_string.h"
 
@@ -86,6 +88,27 @@ class CrushedModel {
     int at = start;
     do {
       at = at == TableSize - 1 ? FirstEntry : at + 1;
+      // Eight ages at a time while eight lie before the table's end and
+      // the scan's start: all of them 2 or more old are aged at once.
+      if constexpr (std::endian::native == std::endian::little) {
+        while (at + 8 <= TableSize && (at > start || at + 8 <= start)) {
+          std::uint64_t eight = 0;
+          std::memcpy(&eight, age + at, sizeof eight);
+          const std::uint64_t young = youngMask(eight);
+          if (young != 0) {
+            const int k = std::countr_zero(young) / 8;
+            const std::uint64_t below = (std::uint64_t{1} << (8 * k)) - 1;
+            eight = (eight - (Ones & below)) & ~(std::uint64_t{0xFF} << (8 * k));
+            std::memcpy(age + at, &eight, sizeof eight);
+            scan_ = at + k;
+            return at + k;
+          }
+          eight -= Ones;
+          std::memcpy(age + at, &eight, sizeof eight);
+          at += 8;
+          if (at == TableSize) at = FirstEntry;
+        }
+      }
       const int was = age[at];
       if (was <= 1) {
         age[at] = 0;
@@ -120,6 +143,15 @@ class CrushedModel {
   }
 
  private:
+  static constexpr std::uint64_t Ones = 0x0101010101010101;
+  // A bit in each byte of eight ages that is 1 or 0 old: ages are below
+  // 128, so with bit 0 cleared a byte is zero only for those, and the
+  // lowest bit set marks the first of them exactly.
+  static std::uint64_t youngMask(std::uint64_t eight) {
+    const std::uint64_t even = eight & ~Ones;
+    return (even - Ones) & ~even & (Ones << 7);
+  }
+
   int widthLimit() const {
     const int span = 1 << width_;
     if (!direct_) return span;

@@ -182,44 +182,49 @@ TEST(Crushed, TheAgeingScanChoosesAsThePlainScanDoes) {
   struct Case {
     std::string name;
     Ages age;
-    int start;   // entries placed before the table is filled
   };
   const Case cases[] = {
-      {"random", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(r() % 5); }, 0},
-      {"mostly fresh", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(r() % 200 == 0 ? r() % 2 : 4); }, 0},
-      {"all old", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(2 + r() % 3); }, 0},
-      {"all alike", [](std::mt19937&, int) { return std::uint8_t{3}; }, 0},
+      {"random", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(r() % 5); }},
+      {"mostly fresh", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(r() % 200 == 0 ? r() % 2 : 4); }},
+      {"all old", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(2 + r() % 3); }},
+      {"all alike", [](std::mt19937&, int) { return std::uint8_t{3}; }},
       {"young only near the wrap",
-       [](std::mt19937& r, int entry) { return static_cast<std::uint8_t>(entry > 8100 && r() % 3 == 0 ? 1 : 4); }, 0},
+       [](std::mt19937& r, int entry) { return static_cast<std::uint8_t>(entry > 8100 && r() % 3 == 0 ? 1 : 4); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto model = std::make_unique<CrushedModel>();
-    model->reset();
-    while (model->nextFree() < CrushedModel::TableSize) model->placeForEntry();
-    std::mt19937 random(3);
-    PlainScan plain;
-    plain.age.assign(CrushedModel::TableSize, 0);
-    for (int entry = 0; entry < CrushedModel::TableSize; ++entry) {
-      const std::uint8_t age = entry < CrushedModel::FirstEntry ? CrushedModel::FreshAge : c.age(random, entry);
-      model->setAge(entry, age);
-      plain.age[static_cast<std::size_t>(entry)] = age;
-    }
-    for (int step = 0; step < 30000; ++step) {
-      const int chosen = model->placeForEntry();
-      ASSERT_EQ(chosen, plain.place()) << "step " << step;
-      // As a new entry is stored, and now and then a string refreshed.
-      model->setAge(chosen, CrushedModel::NewAge);
-      plain.age[static_cast<std::size_t>(chosen)] = CrushedModel::NewAge;
-      if (step % 7 == 0) {
-        const int entry = CrushedModel::FirstEntry + static_cast<int>(random() % (CrushedModel::TableSize - CrushedModel::FirstEntry));
-        model->setAge(entry, CrushedModel::FreshAge);
-        plain.age[static_cast<std::size_t>(entry)] = CrushedModel::FreshAge;
+  // The scan starts from several places, so that its start falls at each
+  // place within a group of eight ages.
+  for (const Case& c : cases)
+    for (const int moved : {0, 1, 6, 7}) {
+      SCOPED_TRACE(c.name + ", start moved " + std::to_string(moved));
+      auto model = std::make_unique<CrushedModel>();
+      model->reset();
+      while (model->nextFree() < CrushedModel::TableSize) model->placeForEntry();
+      // Every entry young: each scan stops at the first, one further on.
+      for (int step = 0; step < moved; ++step) model->placeForEntry();
+      std::mt19937 random(3);
+      PlainScan plain;
+      plain.scan += moved;
+      plain.age.assign(CrushedModel::TableSize, 0);
+      for (int entry = 0; entry < CrushedModel::TableSize; ++entry) {
+        const std::uint8_t age = entry < CrushedModel::FirstEntry ? CrushedModel::FreshAge : c.age(random, entry);
+        model->setAge(entry, age);
+        plain.age[static_cast<std::size_t>(entry)] = age;
       }
+      for (int step = 0; step < 30000; ++step) {
+        const int chosen = model->placeForEntry();
+        ASSERT_EQ(chosen, plain.place()) << "step " << step;
+        // As a new entry is stored, and now and then a string refreshed.
+        model->setAge(chosen, CrushedModel::NewAge);
+        plain.age[static_cast<std::size_t>(chosen)] = CrushedModel::NewAge;
+        if (step % 7 == 0) {
+          const int entry = CrushedModel::FirstEntry + static_cast<int>(random() % (CrushedModel::TableSize - CrushedModel::FirstEntry));
+          model->setAge(entry, CrushedModel::FreshAge);
+          plain.age[static_cast<std::size_t>(entry)] = CrushedModel::FreshAge;
+        }
+      }
+      for (int entry = 0; entry < CrushedModel::TableSize; ++entry)
+        ASSERT_EQ(model->age(entry), plain.age[static_cast<std::size_t>(entry)]) << "entry " << entry;
     }
-    for (int entry = 0; entry < CrushedModel::TableSize; ++entry)
-      ASSERT_EQ(model->age(entry), plain.age[static_cast<std::size_t>(entry)]) << "entry " << entry;
-  }
 }
 
 // Every sample, long ones filling the table and replacing entries, through
