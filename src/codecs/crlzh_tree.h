@@ -147,9 +147,11 @@ inline void CrLzhTree::updateAlong(const Path& path, int symbol) {
     updateFrom(parent_[Nodes + symbol]);
     return;
   }
+  // The root, first on the path, never moves (the guard above it is
+  // higher than any count): it is counted after the walk.
   std::uint16_t* const frequency = frequency_.data();
-  const std::uint16_t* const first = path.node.data();
-  for (const std::uint16_t* at = first + path.length; at != first;) {
+  const std::uint16_t* const first = path.node.data() + 1;
+  for (const std::uint16_t* at = path.node.data() + path.length; at != first;) {
     const std::size_t node = *--at;
     const unsigned count = ++frequency[node];
     if (count > frequency[node + 1]) {
@@ -161,6 +163,7 @@ inline void CrLzhTree::updateAlong(const Path& path, int symbol) {
       return;
     }
   }
+  ++frequency[Root];
 }
 
 }  // namespace codecs
