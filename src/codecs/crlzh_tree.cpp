@@ -30,28 +30,43 @@ void CrLzhTree::dropTop() {
   topStale_ = true;
 }
 
+// The leaves keep their order with their counts halved, and each inner
+// node joins the next two nodes and goes in above every node of a count
+// no higher. The sums come in rising order and each goes in above the
+// two it joins, so the nodes are laid out from the bottom up as two
+// queues merged, the leaves' and the inner nodes', a leaf first on equal
+// counts; every inner node is made as soon as its two are laid, before
+// its place can come.
 void CrLzhTree::rebuild() {
   dropTop();
-  // The leaves, in order, to the bottom, with their counts halved.
-  int j = 0;
+  std::array<std::uint16_t, Symbols> leafCount;
+  std::array<std::uint16_t, Symbols> leafValue;
+  int leaves = 0;
   for (int i = 0; i < Nodes; ++i)
     if (child_[i] >= Nodes) {
-      frequency_[j] = static_cast<std::uint16_t>((frequency_[i] + 1) / 2);
-      child_[j] = child_[i];
-      ++j;
+      leafCount[static_cast<std::size_t>(leaves)] = static_cast<std::uint16_t>((frequency_[i] + 1) / 2);
+      leafValue[static_cast<std::size_t>(leaves)] = child_[i];
+      ++leaves;
     }
-  // The inner nodes, each put in its place by count among those below it.
-  for (int i = 0, inner = Symbols; inner < Nodes; i += 2, ++inner) {
-    const unsigned sum = frequency_[i] + frequency_[i + 1];
-    int place = inner - 1;
-    while (sum < frequency_[place]) --place;
-    ++place;
-    for (int k = inner; k > place; --k) {
-      frequency_[k] = frequency_[k - 1];
-      child_[k] = child_[k - 1];
+  std::array<std::uint16_t, Nodes - Symbols> innerCount;
+  int leaf = 0;
+  int made = 0;   // inner nodes made
+  int laid = 0;   // inner nodes laid out
+  for (int place = 0; place < Nodes; ++place) {
+    while (made < Nodes - Symbols && 2 * made + 1 < place) {
+      innerCount[static_cast<std::size_t>(made)] =
+          static_cast<std::uint16_t>(frequency_[2 * made] + frequency_[2 * made + 1]);
+      ++made;
     }
-    frequency_[place] = static_cast<std::uint16_t>(sum);
-    child_[place] = static_cast<std::uint16_t>(i);
+    if (leaf < Symbols && (laid == made || leafCount[static_cast<std::size_t>(leaf)] <= innerCount[static_cast<std::size_t>(laid)])) {
+      frequency_[place] = leafCount[static_cast<std::size_t>(leaf)];
+      child_[place] = leafValue[static_cast<std::size_t>(leaf)];
+      ++leaf;
+    } else {
+      frequency_[place] = innerCount[static_cast<std::size_t>(laid)];
+      child_[place] = static_cast<std::uint16_t>(2 * laid);
+      ++laid;
+    }
   }
   for (int i = 0; i < Nodes; ++i) {
     const int value = child_[i];

@@ -45,7 +45,9 @@ inline int CrLzhDecoder::symbol(MsbBitReader& bits) {
   path.node[0] = CrLzhTree::Root;
   int length = 1;
   int node = 0;
-  bits.need(32);
+  // Only as many bits as the table takes: the fewer the fills, the fewer
+  // the branches of filling.
+  bits.need(CrLzhTree::TopBits);
   if (bits.count() >= CrLzhTree::TopBits) {
     const CrLzhTree::TopStep& step = tree_.top(bits.peek(CrLzhTree::TopBits));
     // All of the step's nodes are copied, as one move; those past its
