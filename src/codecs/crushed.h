@@ -38,10 +38,10 @@ class CrushedDecoder {
   CrushedFault fault() const { return fault_; }
 
  private:
-  // Decodes one symbol into the pending string; false at the end code or a
-  // fault.
-  bool step();
-  bool fail(CrushedFault fault);
+  // Decodes one symbol: the start of its string, which ends at the end of
+  // the stack; nullptr at the end code or a fault.
+  const unsigned char* step(LsbBitReader& bits);
+  const unsigned char* stop(CrushedFault fault);
 
   // The longest string a table of 8192 entries holds, and one byte more
   // for the string just defined.
@@ -51,8 +51,7 @@ class CrushedDecoder {
   LsbBitReader bits_;
   RunLengthStage runs_;
   std::array<unsigned char, StackBytes> stack_{};   // filled downward
-  const unsigned char* pending_ = nullptr;
-  const unsigned char* pendingEnd_ = nullptr;
+  const unsigned char* pending_ = nullptr;   // what is left of the string, up to the stack's end
   int previous_ = -1;
   std::uint64_t left_ = 0;
   bool ended_ = false;

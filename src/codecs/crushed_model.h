@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "codecs/lzw_string.h"
 
@@ -52,6 +54,7 @@ class CrushedModel {
   bool direct() const { return direct_; }
   std::uint16_t predecessor(int entry) const { return parent_[entry]; }
   std::uint8_t suffix(int entry) const { return last_[entry]; }
+  std::uint8_t age(int entry) const { return age_[entry]; }
   void setAge(int entry, std::uint8_t age) { age_[entry] = age; }
 
   // The history of the last 500 symbols, and the mode it asks for. A switch
@@ -73,24 +76,56 @@ class CrushedModel {
   }
 
   // Where the next entry goes: the next free one, or once the table is full
-  // the entry the ageing scan picks.
+  // the entry the ageing scan picks. The scan ages each entry it passes
+  // and stops at the first that was 1 or 0 old, the lowest age it has met,
+  // so that entry is the one chosen. Only a scan that goes all the way
+  // round meets none; every entry is then a year older, and the first of
+  // the lowest is looked for again.
   int placeForEntry() {
     if (nextFree_ < TableSize) return nextFree_++;
     std::uint8_t* const age = age_.data();
     const int start = scan_;
-    int at = scan_;
-    int lowest = FreshAge + 1;
-    int chosen = at;
-    int after = 0;
+    int at = start;
     do {
       at = at == TableSize - 1 ? FirstEntry : at + 1;
+      // Eight ages at a time while eight lie before the table's end and
+      // the scan's start: all of them 2 or more old are aged at once.
+      if constexpr (std::endian::native == std::endian::little) {
+        while (at + 8 <= TableSize && (at > start || at + 8 <= start)) {
+          std::uint64_t eight = 0;
+          std::memcpy(&eight, age + at, sizeof eight);
+          const std::uint64_t young = youngMask(eight);
+          if (young != 0) {
+            const int k = std::countr_zero(young) / 8;
+            const std::uint64_t below = (std::uint64_t{1} << (8 * k)) - 1;
+            eight = (eight - (Ones & below)) & ~(std::uint64_t{0xFF} << (8 * k));
+            std::memcpy(age + at, &eight, sizeof eight);
+            scan_ = at + k;
+            return at + k;
+          }
+          eight -= Ones;
+          std::memcpy(age + at, &eight, sizeof eight);
+          at += 8;
+          if (at == TableSize) at = FirstEntry;
+        }
+      }
       const int was = age[at];
-      chosen = was < lowest ? at : chosen;
-      lowest = was < lowest ? was : lowest;
-      after = was > 0 ? was - 1 : 0;
-      age[at] = static_cast<std::uint8_t>(after);
-    } while (after != 0 && at != start);
-    scan_ = at;
+      if (was <= 1) {
+        age[at] = 0;
+        scan_ = at;
+        return at;
+      }
+      age[at] = static_cast<std::uint8_t>(was - 1);
+    } while (at != start);
+    int chosen = start;
+    int lowest = FreshAge + 1;
+    do {
+      at = at == TableSize - 1 ? FirstEntry : at + 1;
+      if (age[at] < lowest) {
+        lowest = age[at];
+        chosen = at;
+      }
+    } while (at != start);
     return chosen;
   }
   void store(int entry, std::uint16_t parent, std::uint8_t byte) {
@@ -108,6 +143,15 @@ class CrushedModel {
   }
 
  private:
+  static constexpr std::uint64_t Ones = 0x0101010101010101;
+  // A bit in each byte of eight ages that is 1 or 0 old: ages are below
+  // 128, so with bit 0 cleared a byte is zero only for those, and the
+  // lowest bit set marks the first of them exactly.
+  static std::uint64_t youngMask(std::uint64_t eight) {
+    const std::uint64_t even = eight & ~Ones;
+    return (even - Ones) & ~even & (Ones << 7);
+  }
+
   int widthLimit() const {
     const int span = 1 << width_;
     if (!direct_) return span;

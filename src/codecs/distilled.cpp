@@ -70,14 +70,14 @@ void DistilledDecoder::buildTable() {
   }
 }
 
-int DistilledDecoder::symbol() {
-  bits_.need(TableBits);
-  const TableEntry entry = table_[bits_.peek(TableBits)];
-  if (entry.length > bits_.count()) {
+inline int DistilledDecoder::symbol(LsbBitReader& bits) {
+  bits.need(TableBits);
+  const TableEntry entry = table_[bits.peek(TableBits)];
+  if (entry.length > bits.count()) {
     fail(DistilledFault::InputEnded);
     return -1;
   }
-  bits_.drop(entry.length);
+  bits.drop(entry.length);
   if (entry.step == Step::Leaf) return entry.value;
   if (entry.step == Step::Bad) {
     fail(DistilledFault::BadNode);
@@ -88,7 +88,7 @@ int DistilledDecoder::symbol() {
   // A tree of n values is at most n / 2 deep: a longer walk loops.
   for (int depth = TableBits; depth <= n; ++depth) {
     std::uint32_t bit = 0;
-    if (!bits_.get(1, bit)) {
+    if (!bits.get(1, bit)) {
       fail(DistilledFault::InputEnded);
       return -1;
     }
@@ -107,36 +107,38 @@ std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
   if (room > left_) room = static_cast<std::size_t>(left_);
   unsigned char* at = out;
   unsigned char* const end = out + room;
+  // The reader in a local for the loop: the bytes stored into the output
+  // could otherwise be taken to change it, and cost a reload each.
+  LsbBitReader bits = bits_;
+  // A match waits only when the last area filled: each new one is copied
+  // as far as the area goes at once.
+  if (window_.matching()) window_.copy(out, at, end);
   while (at != end) {
-    if (window_.matching()) {
-      window_.copy(at, end);
-      continue;
-    }
-    const int value = symbol();
+    const int value = symbol(bits);
     if (value < 0) break;
     if (value < EndSymbol) {
-      window_.put(at, static_cast<unsigned char>(value));
+      *at++ = static_cast<unsigned char>(value);
       continue;
     }
     if (value == EndSymbol) {
       finished_ = true;
       break;
     }
-    bits_.need(DistilledTopBits);
-    const DistilledTopEntry top = DistilledTopTable[bits_.peek(DistilledTopBits)];
-    if (top.length == 0 || top.length > bits_.count()) {
+    // The top part's code and the low bits after it, taken as one.
+    bits.need(DistilledTopBits + DistilledMostLowBits);
+    const DistilledTopEntry top = DistilledTopTable[bits.peek(DistilledTopBits)];
+    const int lowBits = distilledLowBits(window_.position() + static_cast<std::uint64_t>(at - out));
+    const int length = top.length + lowBits;
+    if (top.length == 0 || length > bits.count()) {
       fail(DistilledFault::InputEnded);
       break;
     }
-    bits_.drop(top.length);
-    const int lowBits = distilledLowBits(window_.position());
-    std::uint32_t low = 0;
-    if (!bits_.get(lowBits, low)) {
-      fail(DistilledFault::InputEnded);
-      break;
-    }
-    window_.startMatch(static_cast<std::uint32_t>(value - LengthBias), (std::uint32_t{top.top} << lowBits) + low + 1);
+    const std::uint32_t low = bits.peek(length) >> top.length;
+    bits.drop(length);
+    window_.match(out, at, end, static_cast<std::uint32_t>(value - LengthBias), (std::uint32_t{top.top} << lowBits) + low + 1);
   }
+  bits_ = bits;
+  window_.keep(out, at);
   const std::size_t count = static_cast<std::size_t>(at - out);
   left_ -= count;
   if (left_ == 0) finished_ = true;

@@ -52,7 +52,7 @@ class DistilledDecoder {
 
   bool readTree();
   void buildTable();
-  int symbol();   // -1 at a fault
+  int symbol(LsbBitReader& bits);   // -1 at a fault
   bool fail(DistilledFault fault);
 
   LsbBitReader bits_;

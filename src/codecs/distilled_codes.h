@@ -48,11 +48,14 @@ inline constexpr std::array<DistilledTopEntry, 256> DistilledTopTable = makeDist
 
 // The low bits after the top part once the member has produced at least
 // DistilledLowBitsFrom[e] bytes (and fewer than the next figure): e.
+inline constexpr int DistilledMostLowBits = 7;
 inline constexpr std::array<std::uint32_t, 8> DistilledLowBitsFrom = {0, 4, 68, 196, 452, 964, 1988, 4036};
 
 constexpr int distilledLowBits(std::uint64_t produced) {
+  // All but the first 4 KB of a member take the most.
+  if (produced >= DistilledLowBitsFrom[DistilledMostLowBits]) return DistilledMostLowBits;
   int bits = 0;
-  while (bits < 7 && produced >= DistilledLowBitsFrom[bits + 1]) ++bits;
+  while (bits < DistilledMostLowBits && produced >= DistilledLowBitsFrom[bits + 1]) ++bits;
   return bits;
 }
 

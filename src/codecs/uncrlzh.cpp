@@ -2,9 +2,18 @@
 // area together, the sum at the end.
 #include "codecs/uncrlzh.h"
 
+#include <cstring>
+
 #include "codecs/crlzh_codes.h"
 
 namespace codecs {
+
+namespace {
+
+// The longest position: eight bits of code and six low bits.
+constexpr int LongestPosition = 8 + 6;
+
+}  // namespace
 
 void CrLzhDecoder::reset(ByteInput& input, int generation, bool checksummed, std::uint64_t limit) {
   tree_.reset();
@@ -29,23 +38,45 @@ bool CrLzhDecoder::fail(CrLzhFault fault) {
 }
 
 // Every path through the tree ends at a leaf, so only the input can fail.
-int CrLzhDecoder::symbol() {
-  int node = tree_.child(CrLzhTree::Root);
+// The first bits go through the table of the tree's top, the rest one at
+// a time; the nodes passed are kept for the update.
+inline int CrLzhDecoder::symbol(MsbBitReader& bits) {
+  CrLzhTree::Path& path = path_;
+  path.node[0] = CrLzhTree::Root;
+  int length = 1;
+  int node = 0;
+  // Only as many bits as the table takes: the fewer the fills, the fewer
+  // the branches of filling.
+  bits.need(CrLzhTree::TopBits);
+  if (bits.count() >= CrLzhTree::TopBits) {
+    const CrLzhTree::TopStep& step = tree_.top(bits.peek(CrLzhTree::TopBits));
+    // All of the step's nodes are copied, as one move; those past its
+    // length are written over or never read.
+    std::memcpy(&path.node[1], step.node.data(), sizeof step.node);
+    length += step.taken;
+    node = step.value;
+    bits.drop(step.taken);
+  } else {
+    node = tree_.child(CrLzhTree::Root);
+  }
   while (node < CrLzhTree::Nodes) {
     // As many steps as there are bits in hand, with no test per bit.
-    bits_.need(32);
-    const int most = bits_.count() < 32 ? bits_.count() : 32;
+    bits.need(32);
+    const int most = bits.count() < 32 ? bits.count() : 32;
     if (most == 0) return -1;
-    const std::uint32_t ahead = bits_.peek(most);
+    const std::uint32_t ahead = bits.peek(most);
     int taken = 0;
     while (node < CrLzhTree::Nodes && taken < most) {
-      node = tree_.child(node + static_cast<int>((ahead >> (most - 1 - taken)) & 1));
+      const int at = node + static_cast<int>((ahead >> (most - 1 - taken)) & 1);
+      path.node[static_cast<std::size_t>(length++)] = static_cast<std::uint16_t>(at);
+      node = tree_.child(at);
       ++taken;
     }
-    bits_.drop(taken);
+    bits.drop(taken);
   }
+  path.length = length;
   const int symbol = node - CrLzhTree::Nodes;
-  tree_.update(symbol);
+  tree_.updateAlong(path, symbol);
   return symbol;
 }
 
@@ -61,43 +92,47 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
   if (room > left_) room = static_cast<std::size_t>(left_);
   unsigned char* at = out;
   unsigned char* const end = out + room;
+  // The reader in a local for the loop: the bytes stored into the output
+  // could otherwise be taken to change it, and cost a reload each.
+  MsbBitReader bits = bits_;
+  // A match waits only when the last area filled: each new one is copied
+  // as far as the area goes at once.
+  if (window_.matching()) window_.copy(out, at, end);
   while (at != end) {
-    if (window_.matching()) {
-      window_.copy(at, end);
-      continue;
-    }
-    const int value = symbol();
+    const int value = symbol(bits);
     if (value < 0) {
       fail(CrLzhFault::InputEnded);
       break;
     }
     if (value < EndSymbol) {
-      window_.put(at, static_cast<unsigned char>(value));
+      *at++ = static_cast<unsigned char>(value);
       continue;
     }
     if (value == EndSymbol) {
       ended_ = true;
       break;
     }
-    // The upper part from the first eight bits, then the rest of its code
-    // and the low bits.
-    std::uint32_t first = 0;
-    if (!bits_.get(8, first)) {
+    // The upper part from the first eight bits, which also give the
+    // length of its code; the code and the low bits are then taken as one.
+    bits.need(LongestPosition);
+    if (bits.count() < 8) {
       fail(CrLzhFault::InputEnded);
       break;
     }
-    const CrLzhUpperEntry upper = CrLzhUpperTable[first];
-    const int more = upper.length - (8 - lowBits_);
-    std::uint32_t rest = 0;
-    if (!bits_.get(more, rest)) {
+    const CrLzhUpperEntry upper = CrLzhUpperTable[bits.peek(8)];
+    const int length = upper.length + lowBits_;
+    if (bits.count() < length) {
       fail(CrLzhFault::InputEnded);
       break;
     }
-    const std::uint32_t low = ((first << more) | rest) & ((1u << lowBits_) - 1);
+    const std::uint32_t low = bits.peek(length) & ((1u << lowBits_) - 1);
+    bits.drop(length);
     const std::uint32_t where = (std::uint32_t{upper.upper} << lowBits_) | low;
     // A generation-1 position beyond the window wraps within it.
-    window_.startMatch(static_cast<std::uint32_t>(value - LengthBias), (where & (Window - 1)) + 1);
+    window_.match(out, at, end, static_cast<std::uint32_t>(value - LengthBias), (where & (Window - 1)) + 1);
   }
+  bits_ = bits;
+  window_.keep(out, at);
   const std::size_t count = static_cast<std::size_t>(at - out);
   sum_.add(out, count);
   left_ -= count;

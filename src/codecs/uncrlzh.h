@@ -47,11 +47,12 @@ class CrLzhDecoder {
 
  private:
 
-  int symbol();   // -1 when the input ended
+  int symbol(MsbBitReader& bits);   // -1 when the input ended
   bool fail(CrLzhFault fault);
   void checkSum();
 
   CrLzhTree tree_;
+  CrLzhTree::Path path_;   // the nodes of the symbol being decoded
   MsbBitReader bits_;
   LzWindow<Window> window_;
   PackedSum sum_;

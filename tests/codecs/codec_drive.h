@@ -20,6 +20,7 @@
 
 #include "codecs/byte_input.h"
 #include "codecs/packed_file_header.h"
+#include "support/unpleasant_input.h"
 
 namespace codectest {
 
@@ -51,11 +52,16 @@ struct Drained {
   bool stalled = false;
 };
 
+// The output taken in areas of the sizes given, in turn. An LZ decoder
+// copies a match from the area while it reaches no further back than the
+// area's start, so areas shorter and longer than its matches reach both
+// ways.
 template <class Decoder>
-Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::size_t{1} << 26) {
+Drained drainInAreas(Decoder& decoder, std::span<const std::size_t> areas, std::size_t mostBytes = std::size_t{1} << 26) {
   Drained result;
-  std::vector<unsigned char> buffer(area);
-  while (!decoder.finished()) {
+  std::vector<unsigned char> buffer(*std::max_element(areas.begin(), areas.end()));
+  for (std::size_t turn = 0; !decoder.finished(); ++turn) {
+    const std::size_t area = areas[turn % areas.size()];
     const std::size_t count = decoder.read(buffer.data(), area);
     result.bytes.insert(result.bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
     if ((count == 0 && !decoder.finished()) || result.bytes.size() > mostBytes) {
@@ -64,6 +70,13 @@ Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::s
     }
   }
   return result;
+}
+
+// The output taken in areas of one size.
+template <class Decoder>
+Drained drain(Decoder& decoder, std::size_t area, std::size_t mostBytes = std::size_t{1} << 26) {
+  const std::size_t areas[] = {area};
+  return drainInAreas(decoder, areas, mostBytes);
 }
 
 // What a whole decode gave: the bytes, the decoder's fault, and whether it
@@ -88,6 +101,24 @@ auto decodeMember(std::span<const unsigned char> packed, std::uint64_t length, s
   Drained drained = drain(*decoder, outArea);
   return Decoded<decltype(decoder->fault())>{drained.bytes, decoder->fault(), drained.stalled, false, {}};
 }
+
+// The same through short, uneven input windows (support/unpleasant_input.h),
+// the output taken in areas of the sizes given, in turn.
+template <class Decoder>
+auto decodeMemberUnpleasantly(std::span<const unsigned char> packed, std::uint64_t length,
+                              std::span<const std::size_t> areas) {
+  testsupport::MemoryInput input(std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()),
+                                 testsupport::Feed::Unpleasant);
+  auto decoder = std::make_unique<Decoder>();
+  decoder->reset(input.input(), length);
+  Drained drained = drainInAreas(*decoder, areas);
+  return Decoded<decltype(decoder->fault())>{drained.bytes, decoder->fault(), drained.stalled, false, {}};
+}
+
+// Every round-trip sample, packed by pack(bytes), decodes to its bytes
+// with no fault through decodeMemberUnpleasantly.
+template <class Decoder, class Pack>
+void expectRoundTripsUnpleasantly(Pack pack, std::span<const std::size_t> areas);
 
 inline constexpr std::uint64_t NoLimit = std::uint64_t{1} << 40;
 
@@ -179,5 +210,17 @@ struct LbrMember {
   Bytes bytes;
 };
 std::vector<LbrMember> lbrMembers(const Bytes& library);
+
+template <class Decoder, class Pack>
+void expectRoundTripsUnpleasantly(Pack pack, std::span<const std::size_t> areas) {
+  for (const auto& sample : roundTripSamples()) {
+    SCOPED_TRACE(sample.name);
+    const Bytes packed = pack(sample.bytes);
+    const auto result = decodeMemberUnpleasantly<Decoder>(packed, sample.bytes.size(), areas);
+    EXPECT_EQ(result.fault, decltype(result.fault){});
+    EXPECT_FALSE(result.stalled);
+    EXPECT_TRUE(result.bytes == sample.bytes);
+  }
+}
 
 }  // namespace codectest

@@ -3,12 +3,17 @@
 // the real PAK member.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "codec_drive.h"
 #include "codecs/bit_writer.h"
 #include "codecs/crushed.h"
 #include "codecs/crushed_encoder.h"
+#include "codecs/crushed_model.h"
 
 namespace {
 
@@ -136,6 +141,97 @@ TEST(Crushed, RealPakMember) {
     EXPECT_EQ(result.bytes.size(), 11357u);
     EXPECT_EQ(codectest::crc16(result.bytes), member->crc);
   }
+}
+
+// The ageing scan of a full table as the format states it: from one past
+// the scan position upward (wrapping to the first entry), each entry met
+// is a candidate if younger than all before it and is then aged; the scan
+// stops at an entry aged to 0 or back at its start.
+struct PlainScan {
+  std::vector<std::uint8_t> age;
+  int scan = codecs::CrushedModel::FirstEntry;
+
+  int place() {
+    constexpr int Size = codecs::CrushedModel::TableSize;
+    const int start = scan;
+    int at = start;
+    int lowest = codecs::CrushedModel::FreshAge + 1;
+    int chosen = at;
+    int after = 0;
+    do {
+      at = at == Size - 1 ? codecs::CrushedModel::FirstEntry : at + 1;
+      if (age[static_cast<std::size_t>(at)] < lowest) {
+        lowest = age[static_cast<std::size_t>(at)];
+        chosen = at;
+      }
+      after = age[static_cast<std::size_t>(at)] > 0 ? age[static_cast<std::size_t>(at)] - 1 : 0;
+      age[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(after);
+    } while (after != 0 && at != start);
+    scan = at;
+    return chosen;
+  }
+};
+
+// The model's scan picks the same entries and leaves the same ages as the
+// plain scan, over tables of ages that stop it at once, after long runs of
+// old entries, never (every entry 2 or more old, so the scan goes all the
+// way round, more than once in a row), and at the table's wrap.
+TEST(Crushed, TheAgeingScanChoosesAsThePlainScanDoes) {
+  using codecs::CrushedModel;
+  using Ages = std::function<std::uint8_t(std::mt19937&, int)>;
+  struct Case {
+    std::string name;
+    Ages age;
+  };
+  const Case cases[] = {
+      {"random", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(r() % 5); }},
+      {"mostly fresh", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(r() % 200 == 0 ? r() % 2 : 4); }},
+      {"all old", [](std::mt19937& r, int) { return static_cast<std::uint8_t>(2 + r() % 3); }},
+      {"all alike", [](std::mt19937&, int) { return std::uint8_t{3}; }},
+      {"young only near the wrap",
+       [](std::mt19937& r, int entry) { return static_cast<std::uint8_t>(entry > 8100 && r() % 3 == 0 ? 1 : 4); }},
+  };
+  // The scan starts from several places, so that its start falls at each
+  // place within a group of eight ages.
+  for (const Case& c : cases)
+    for (const int moved : {0, 1, 6, 7}) {
+      SCOPED_TRACE(c.name + ", start moved " + std::to_string(moved));
+      auto model = std::make_unique<CrushedModel>();
+      model->reset();
+      while (model->nextFree() < CrushedModel::TableSize) model->placeForEntry();
+      // Every entry young: each scan stops at the first, one further on.
+      for (int step = 0; step < moved; ++step) model->placeForEntry();
+      std::mt19937 random(3);
+      PlainScan plain;
+      plain.scan += moved;
+      plain.age.assign(CrushedModel::TableSize, 0);
+      for (int entry = 0; entry < CrushedModel::TableSize; ++entry) {
+        const std::uint8_t age = entry < CrushedModel::FirstEntry ? CrushedModel::FreshAge : c.age(random, entry);
+        model->setAge(entry, age);
+        plain.age[static_cast<std::size_t>(entry)] = age;
+      }
+      for (int step = 0; step < 30000; ++step) {
+        const int chosen = model->placeForEntry();
+        ASSERT_EQ(chosen, plain.place()) << "step " << step;
+        // As a new entry is stored, and now and then a string refreshed.
+        model->setAge(chosen, CrushedModel::NewAge);
+        plain.age[static_cast<std::size_t>(chosen)] = CrushedModel::NewAge;
+        if (step % 7 == 0) {
+          const int entry = CrushedModel::FirstEntry + static_cast<int>(random() % (CrushedModel::TableSize - CrushedModel::FirstEntry));
+          model->setAge(entry, CrushedModel::FreshAge);
+          plain.age[static_cast<std::size_t>(entry)] = CrushedModel::FreshAge;
+        }
+      }
+      for (int entry = 0; entry < CrushedModel::TableSize; ++entry)
+        ASSERT_EQ(model->age(entry), plain.age[static_cast<std::size_t>(entry)]) << "entry " << entry;
+    }
+}
+
+// Every sample, long ones filling the table and replacing entries, through
+// short and uneven input windows and output areas.
+TEST(Crushed, UnpleasantWindowsAndAreasGiveTheSameBytes) {
+  const std::size_t areas[] = {1, 61, 7, 4096, 3, 64, 300};
+  codectest::expectRoundTripsUnpleasantly<CrushedDecoder>([](const Bytes& bytes) { return codecs::crushBytes(bytes); }, areas);
 }
 
 }  // namespace

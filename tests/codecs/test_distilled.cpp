@@ -53,6 +53,13 @@ TEST(Distilled, AwkwardChunksGiveTheSameBytes) {
   }
 }
 
+// Every sample through short and uneven input windows and output areas,
+// the matches reaching back past the area's start and within it.
+TEST(Distilled, UnpleasantWindowsAndAreasGiveTheSameBytes) {
+  const std::size_t areas[] = {1, 61, 7, 4096, 3, 64, 300, 20000};
+  codectest::expectRoundTripsUnpleasantly<DistilledDecoder>([](const Bytes& bytes) { return codecs::distilBytes(bytes); }, areas);
+}
+
 // A tree of four leaves ('a', 'b', the end, a match of 3) in six values of
 // 10 bits: the root pair at 4 and 5, inner pairs at 2 and 0.
 //   root: 0 -> pair 2, 1 -> pair 0;  pair 2: 'a', 'b';  pair 0: end, match 3

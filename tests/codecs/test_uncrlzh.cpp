@@ -10,6 +10,7 @@
 #include "codecs/crunch_encoder.h"
 #include "codecs/packed_file_header.h"
 #include "codecs/uncrlzh.h"
+#include "support/unpleasant_input.h"
 
 namespace {
 
@@ -77,6 +78,26 @@ TEST(UnCrLzh, AwkwardChunksGiveTheSameBytes) {
     const auto result = decode(file, NoLimit, c.in, c.out);
     EXPECT_EQ(result.fault, CrLzhFault::None);
     EXPECT_TRUE(result.bytes == data);
+  }
+}
+
+// Every sample, long ones rebuilding the tree many times, through short
+// and uneven input windows and output areas.
+TEST(UnCrLzh, UnpleasantWindowsAndAreasGiveTheSameBytes) {
+  const std::size_t areas[] = {1, 61, 7, 4096, 3, 64, 300};
+  for (const auto& sample : codectest::roundTripSamples()) {
+    SCOPED_TRACE(sample.name);
+    const Bytes file = codecs::crlzhFile(sample.bytes, generation(2));
+    codecs::PackedHeader header;
+    ASSERT_EQ(codecs::parsePackedHeader(file, header), codecs::PackedHeaderFault::None);
+    const std::string_view data(reinterpret_cast<const char*>(file.data()) + header.dataOffset, file.size() - header.dataOffset);
+    testsupport::MemoryInput input(data, testsupport::Feed::Unpleasant);
+    auto decoder = std::make_unique<CrLzhDecoder>();
+    decoder->reset(input.input(), header, NoLimit);
+    const auto result = codectest::drainInAreas(*decoder, areas);
+    EXPECT_EQ(decoder->fault(), CrLzhFault::None);
+    EXPECT_FALSE(result.stalled);
+    EXPECT_TRUE(result.bytes == sample.bytes);
   }
 }
 
