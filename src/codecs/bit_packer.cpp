@@ -166,33 +166,90 @@ struct CodeWriter {
     return count < 40 || drain();
   }
 
-  bool plain(const unsigned char* at, std::uint32_t n) {
-    if (count >= 8 && !drain()) return false;
-    for (;;) {
-      // Three codes of at most 16 bits each on top of at most 7 fit.
-      std::uint64_t b = bits;
-      unsigned c = count;
-      std::uint32_t p = position;
-      const std::uint32_t room = end >= 8 ? end - 8 : 0;
-      // The three codes are joined first, apart from the accumulator, so
-      // that each step waits on the one before only for one shift and one
-      // add, not for three.
-      while (n >= 3 && p <= room) {
+  // The pair codes, and how a plain stretch uses them: not yet (Bytes),
+  // a pair then a byte per store (PairByte: at most 48 bits on top of 7),
+  // or, when no byte's code is longer than 14 bits, two pairs per store
+  // (TwoPairs: at most 56 on top of 7).
+  enum class Shape { Bytes, PairByte, TwoPairs };
+  PairCodes* pairs = nullptr;
+  Shape shape = Shape::Bytes;
+  std::uint32_t plainSeen = 0;   // plain bytes sent before the pair codes are built
+  // A pass with this many plain bytes sent is taken to be long: building
+  // the pair codes costs about as much as sending a few thousand bytes.
+  static constexpr std::uint32_t PairsAfter = 1u << 16;
+  static constexpr unsigned LongestForTwoPairs = 14;
+
+  void buildPairs() {
+    unsigned longest = 0;
+    for (unsigned s = 0; s < 256; ++s) longest = byteLength[s] > longest ? byteLength[s] : longest;
+    for (unsigned second = 0; second < 256; ++second) {
+      for (unsigned first = 0; first < 256; ++first) {
+        const std::size_t at = first | second << 8;
+        pairs->bits[at] = static_cast<std::uint32_t>(byteBits[first] | byteBits[second] << byteLength[first]);
+        pairs->length[at] = static_cast<std::uint8_t>(byteLength[first] + byteLength[second]);
+      }
+    }
+    shape = longest <= LongestForTwoPairs ? Shape::TwoPairs : Shape::PairByte;
+  }
+
+  static unsigned pairAt(const unsigned char* at) { return at[0] | static_cast<unsigned>(at[1]) << 8; }
+
+  // The stores of a plain stretch while a whole word fits the region; each
+  // store takes Step bytes, and the codes of a store are joined apart from
+  // the accumulator, so that each store waits on the one before only for
+  // one shift and one add.
+  template <Shape How>
+  void storeStretch(const unsigned char*& at, std::uint32_t& n) {
+    constexpr std::uint32_t Step = How == Shape::TwoPairs ? 4 : 3;
+    std::uint64_t b = bits;
+    unsigned c = count;
+    std::uint32_t p = position;
+    const std::uint32_t room = end >= 8 ? end - 8 : 0;
+    while (n >= Step && p <= room) {
+      std::uint64_t joined;
+      unsigned length;
+      if constexpr (How == Shape::Bytes) {
         const unsigned s0 = at[0], s1 = at[1], s2 = at[2];
-        at += 3;
-        n -= 3;
         const unsigned to1 = byteLength[s0];
         const unsigned to2 = to1 + byteLength[s1];
-        const std::uint64_t three = byteBits[s0] | byteBits[s1] << to1 | byteBits[s2] << to2;
-        b |= three << c;
-        c += to2 + byteLength[s2];
-        storeWordAt(data, p, b, c);
+        joined = byteBits[s0] | byteBits[s1] << to1 | byteBits[s2] << to2;
+        length = to2 + byteLength[s2];
+      } else if constexpr (How == Shape::PairByte) {
+        const unsigned q0 = pairAt(at), s2 = at[2];
+        const unsigned to2 = pairs->length[q0];
+        joined = pairs->bits[q0] | byteBits[s2] << to2;
+        length = to2 + byteLength[s2];
+      } else {
+        const unsigned q0 = pairAt(at), q1 = pairAt(at + 2);
+        const unsigned to2 = pairs->length[q0];
+        joined = pairs->bits[q0] | static_cast<std::uint64_t>(pairs->bits[q1]) << to2;
+        length = to2 + pairs->length[q1];
       }
-      bits = b;
-      count = c;
-      position = p;
+      at += Step;
+      n -= Step;
+      b |= joined << c;
+      c += length;
+      storeWordAt(data, p, b, c);
+    }
+    bits = b;
+    count = c;
+    position = p;
+  }
+
+  bool plain(const unsigned char* at, std::uint32_t n) {
+    if (count >= 8 && !drain()) return false;
+    if (shape == Shape::Bytes && pairs != nullptr) {
+      plainSeen += n < PairsAfter ? n : PairsAfter;
+      if (plainSeen >= PairsAfter) buildPairs();
+    }
+    for (;;) {
+      switch (shape) {
+        case Shape::Bytes: storeStretch<Shape::Bytes>(at, n); break;
+        case Shape::PairByte: storeStretch<Shape::PairByte>(at, n); break;
+        case Shape::TwoPairs: storeStretch<Shape::TwoPairs>(at, n); break;
+      }
       if (n == 0) return true;
-      // Near the end of the region, or fewer than three bytes left.
+      // Near the end of the region, or fewer bytes left than a store takes.
       const std::uint32_t slow = n < 3 ? n : 3;
       for (std::uint32_t k = 0; k < slow; ++k) {
         if (!put(code[*at++])) return false;
@@ -245,6 +302,7 @@ struct CodeWriter {
 bool SqEncoder::encodeBody(ByteInput& source, ByteOutput& out, std::string_view name) {
   if (!writeHeader(out, name)) return false;
   CodeWriter writer(out);
+  writer.pairs = &pairs_;
   for (int s = 0; s < SymbolCount; ++s) writer.code[s] = CodeWriter::entry(tree, s);
   for (int s = 0; s < 256; ++s) {
     writer.byteBits[s] = writer.code[s] & 0xFFFF;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -115,6 +116,16 @@ class CodeTree {
   std::array<std::int16_t, SymbolCount> heapList_{};
 };
 
+// The codes of every two bytes in a row, the first byte's code in the low
+// bits: a long plain stretch of the bulk second pass takes one look-up per
+// two bytes. The pass builds them once the source shows it is long enough
+// to pay for that; until then they hold nothing.
+struct PairCodes {
+  static constexpr std::size_t Size = 65536;
+  std::array<std::uint32_t, Size> bits;
+  std::array<std::uint8_t, Size> length;
+};
+
 class SqEncoder {
  public:
   RunEncoder runs;
@@ -150,6 +161,7 @@ class SqEncoder {
     int pendingCount = 0;
   };
   Packer packer_;
+  PairCodes pairs_;
 };
 
 }  // namespace codecs

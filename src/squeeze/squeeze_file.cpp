@@ -95,8 +95,10 @@ SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEnt
   const bool concurrentDos = context.options.concurrentDos;
   TransferBuffer& transfer = context.store.transfer;
   if (startsSqueezed(source.get())) return {Outcome::PassedOn, {}};
-  // The encoder's tables live for this file only.
-  const auto encoder = std::make_unique<codecs::SqEncoder>();
+  // The encoder's tables live for this file only. Its pair codes are left
+  // unset, not cleared: a long second pass fills them, and a short one
+  // never touches them.
+  const auto encoder = std::make_unique_for_overwrite<codecs::SqEncoder>();
   consolePrint(" Scanning...");
   dos::seekFile(source.get(), 0, 0);
   std::int32_t predicted;

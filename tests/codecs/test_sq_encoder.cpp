@@ -3,6 +3,7 @@
 // bulk, and the decoder gives the source back from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -35,7 +36,17 @@ TEST(CodecSqEncoder, TheSameStreamWhateverTheInputAndRegion) {
   std::mt19937 random(31);
   std::string runs;
   for (int i = 0; i < 2000; ++i) runs.append(1 + random() % 300, static_cast<char>(random() % 4 == 0 ? 0x90 : random() % 7));
-  const std::string sources[] = {"", "x", "AAAB", runs, std::string(70000, 'q') + "AB"};
+  // Long plain stretches go out through the codes of byte pairs: two pairs
+  // a store while no byte's code is longer than 14 bits (letters of text),
+  // a pair and a byte when some are longer (counts in Fibonacci ratios give
+  // codes cut to 16 bits).
+  std::string letters;
+  for (int i = 0; i < 150000; ++i) letters.push_back(static_cast<char>('a' + std::min(random() % 64, random() % 26)));
+  std::string deep;
+  unsigned a = 8, b = 8;
+  for (char symbol = 'A'; symbol <= 'T'; ++symbol, b = a + b, a = b - a) deep.append(a, symbol);
+  std::shuffle(deep.begin(), deep.end(), random);
+  const std::string sources[] = {"", "x", "AAAB", runs, std::string(70000, 'q') + "AB", letters, deep};
   for (const std::string& source : sources) {
     const std::string want = squeeze(source, Feed::Whole, 65536, false);
     // An empty source has only the end symbol, of a code of no bits: a
