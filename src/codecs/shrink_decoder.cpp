@@ -44,15 +44,16 @@ void ShrinkDecoder::reset(ByteInput& input, std::uint64_t length) {
 // without branches, as the codes kept and freed alternate unpredictably.
 void ShrinkDecoder::partialClear() {
   marks_.fill(0);
+  // A free code marks the spare entry at Codes.
+  for (int code = FirstFree; code < Codes; ++code) marks_[std::min<unsigned>(parent_[code], Codes)] = 1;
+  // Masks rather than choices, which the compiler would make branches.
   for (int code = FirstFree; code < Codes; ++code) {
-    const std::uint16_t parent = parent_[code];
-    marks_[parent < Codes ? parent : 0] = 1;   // a byte's mark is never read
+    const auto kept = static_cast<std::uint16_t>(-marks_[code]);   // all ones or none
+    parent_[code] = static_cast<std::uint16_t>(parent_[code] | ~kept);
+    length_[code] = static_cast<std::uint16_t>(length_[code] & kept);
   }
   std::size_t listed = 0;
   for (int code = FirstFree; code < Codes; ++code) {
-    const bool kept = marks_[code] != 0;
-    parent_[code] = kept ? parent_[code] : Undefined;
-    length_[code] = kept ? length_[code] : std::uint16_t{0};
     free_[listed] = static_cast<std::uint16_t>(code);
     listed += parent_[code] == Undefined ? 1 : 0;
   }

@@ -56,7 +56,7 @@ class ShrinkDecoder {
 
   std::array<std::uint16_t, Codes> parent_{};  // Undefined = free (codes 257 and up)
   std::array<std::uint8_t, Codes> final_{};
-  std::array<std::uint8_t, Codes> marks_{};    // parents, during a partial clear
+  std::array<std::uint8_t, Codes + 1> marks_{};   // parents, during a partial clear
   // What the block form knows of a code: the length of its string, 0 when
   // the code is free, is the control code, or hangs (perhaps through
   // others) from a code that was free when it was defined. Only such a
