@@ -48,7 +48,7 @@ bool flush(Output& out) {
   transfer.outputPosition = out.position;
   const unsigned char* start = out.base + transfer.outputStart;
   const std::size_t count = out.position - transfer.outputStart;
-  crc = crc32 ? codecs::crc32Update(crc, start, count)
+  crc = crc32 ? codecs::crc32Block(crc, start, count)
               : codecs::crc16Block(static_cast<std::uint16_t>(crc), start, count);
   writtenBytes += out.position - transfer.outputStart;
   const bool written = flushOutput();
