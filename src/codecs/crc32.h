@@ -48,7 +48,7 @@ inline std::uint32_t crc32Update(std::uint32_t crc, const unsigned char* bytes, 
 }
 inline constexpr std::uint32_t crc32Final(std::uint32_t crc) { return crc ^ 0xFFFFFFFFu; }
 
-// The same register for a long block (crc32_fold.cpp): by carry-less
+// The same register for a long block (crc_fold.cpp): by carry-less
 // multiplication where the processor has it, else crc32Update.
 std::uint32_t crc32Block(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
 

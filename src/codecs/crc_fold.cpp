@@ -1,8 +1,8 @@
 // The CRCs of long blocks by carry-less multiplication, where the processor
 // has it: the block is folded sixteen bytes at a time into one 128-bit
-// remainder of the same CRC, which the table then finishes. Both CRCs of
-// the archives fold alike (CRC-16 in crc16_fold.cpp, CRC-32 in
-// crc32_fold.cpp); only their polynomials differ.
+// remainder of the same CRC, which the table then finishes. The CRC-16 of
+// ARC members and the CRC-32 of ZIP members fold alike; only their
+// polynomials differ.
 //
 // With the first bytes taken as XORed with the CRC so far, the CRC of the
 // block is that of its polynomial M(x) (first bit highest) modulo P(x). For
@@ -12,24 +12,24 @@
 // block 16 bytes shorter with the same remainder. Bytes are stored lowest
 // bit first, so every operand is bit reversed and the products come out one
 // place lower, which the powers make up for by being one lower themselves.
-#pragma once
-
-#include <cstddef>
-#include <cstdint>
+#include "codecs/crc16.h"
+#include "codecs/crc32.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define VORDEL_CRC_FOLD 1
 #endif
 
-namespace codecs::crcfold {
+namespace codecs {
+
+namespace {
+
+#ifdef VORDEL_CRC_FOLD
 
 // Blocks shorter than this go by the table; longer ones are folded in four
 // pieces side by side, 64 bytes on at a time, so that the multiplications
 // do not wait on each other, and the four are folded into one at the end.
-inline constexpr std::size_t FoldFrom = 128;
-
-#ifdef VORDEL_CRC_FOLD
+constexpr std::size_t FoldFrom = 128;
 
 // x^n mod P, for P of degree Width given with its top bit (x^k at bit k).
 template <std::uint64_t P, int Width>
@@ -92,11 +92,38 @@ template <std::uint64_t P, int Width>
   _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), folded);
 }
 
-inline bool canFold() {
+bool canFold() {
   static const bool usable = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
   return usable;
 }
 
 #endif
 
-}  // namespace codecs::crcfold
+// The CRC of a block from crc, by the fold where it can, else by table, the
+// table update of the same CRC.
+template <std::uint64_t P, int Width, typename Crc>
+Crc blockCrc(Crc crc, const unsigned char* bytes, std::size_t count,
+             Crc (*table)(Crc, const unsigned char*, std::size_t)) {
+#ifdef VORDEL_CRC_FOLD
+  if (count >= FoldFrom && canFold()) {
+    unsigned char rest[16];
+    fold<P, Width>(crc, bytes, count, rest);
+    return table(table(0, rest, sizeof rest), bytes, count);
+  }
+#endif
+  return table(crc, bytes, count);
+}
+
+}  // namespace
+
+// P(x) = x^16 + x^15 + x^2 + 1.
+std::uint16_t crc16Block(std::uint16_t crc, const unsigned char* bytes, std::size_t count) {
+  return blockCrc<0x18005, 16>(crc, bytes, count, crc16Update);
+}
+
+// P(x) = 0x104C11DB7, the polynomial 0xEDB88320 reflected.
+std::uint32_t crc32Block(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+  return blockCrc<0x104C11DB7, 32>(crc, bytes, count, crc32Update);
+}
+
+}  // namespace codecs
