@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "block_forms.h"
 #include "codec_support.h"
 #include "codecs/bit_writer.h"
 #include "codecs/shrink_decoder.h"
 #include "codecs/shrink_encoder.h"
 #include "round_trip.h"
-#include "support/unpleasant_input.h"
 
 namespace {
 
@@ -194,57 +194,6 @@ Bytes modelledStream(std::mt19937& random, int count, bool damage) {
   return packed;
 }
 
-template <typename Fault>
-struct Read {
-  std::string bytes;
-  Fault fault;
-  bool done;
-};
-
-// A member read through the walk, whole input and large rooms.
-Read<ShrinkFault> walked(const Bytes& packed, std::uint64_t length) {
-  auto decoder = std::make_unique<ShrinkDecoder>();
-  const std::string_view view(reinterpret_cast<const char*>(packed.data()), packed.size());
-  testsupport::MemoryInput input(view, testsupport::Feed::Whole);
-  decoder->reset(input.input(), length);
-  std::string out;
-  std::vector<unsigned char> room(1 << 16);
-  for (std::size_t got; (got = decoder->readWalked(room.data(), room.size())) != 0;)
-    out.append(reinterpret_cast<const char*>(room.data()), got);
-  return {out, decoder->fault(), decoder->done()};
-}
-
-// The same member through the block form: rooms of sizes around the slack
-// and the region sizes of extraction, input in short windows, the decoder
-// used for another member first, and for mixed the walk every third read.
-Read<ShrinkFault> filled(ShrinkDecoder& decoder, const Bytes& packed, std::uint64_t length, std::mt19937& random,
-                         bool mixed) {
-  static constexpr std::size_t Rooms[] = {1, 15, 16, 17, 40, 300, 4096, 32768, 65536};
-  const std::string priming = "primed primed primed primed, and then some more primed text primed";
-  {
-    Bytes packedPriming;
-    std::make_unique<codecs::ShrinkEncoder>()->encode(
-        std::span(reinterpret_cast<const unsigned char*>(priming.data()), priming.size()), packedPriming);
-    const std::string_view view(reinterpret_cast<const char*>(packedPriming.data()), packedPriming.size());
-    testsupport::MemoryInput input(view, testsupport::Feed::Whole);
-    decoder.reset(input.input(), priming.size());
-    std::vector<unsigned char> room(priming.size());
-    decoder.read(room.data(), room.size());
-  }
-  const std::string_view view(reinterpret_cast<const char*>(packed.data()), packed.size());
-  testsupport::MemoryInput input(view, testsupport::Feed::Unpleasant, static_cast<unsigned>(random()));
-  decoder.reset(input.input(), length);
-  std::string out;
-  std::vector<unsigned char> room(65536);
-  for (int call = 0;; ++call) {
-    const std::size_t size = Rooms[random() % std::size(Rooms)];
-    const std::size_t got = mixed && call % 3 == 2 ? decoder.readWalked(room.data(), size) : decoder.read(room.data(), size);
-    if (got == 0) break;
-    out.append(reinterpret_cast<const char*>(room.data()), got);
-  }
-  return {out, decoder.fault(), decoder.done()};
-}
-
 // The block form writes most strings in one piece, from where they were
 // written before in the same read or by the chain of parents, and leaves
 // the rest to the walk. On any stream, damaged ones included, it must give
@@ -265,18 +214,18 @@ TEST(Shrink, BlockFormAgreesWithTheWalk) {
       {"text, cleared every 40 codes", text, {false, 40}},
   };
   std::mt19937 random(23);
-  auto decoder = std::make_unique<ShrinkDecoder>();
+  auto start = [](std::uint64_t length) {
+    return [length](ShrinkDecoder& d, codecs::ByteInput& input) { d.reset(input, length); };
+  };
+  // The decoder reads another member first: reset must leave nothing of it.
+  const std::string priming = "primed primed primed primed, and then some more primed text primed";
+  Bytes packedPriming;
+  std::make_unique<codecs::ShrinkEncoder>()->encode(codec_test::bytesOf(priming), packedPriming);
+  auto prime = [&](ShrinkDecoder& d) {
+    codec_test::decodeWith(d, packedPriming, start(priming.size()));
+  };
   auto compare = [&](const std::string& what, const Bytes& packed, std::uint64_t length) {
-    const auto walk = walked(packed, length);
-    for (const bool mixedForms : {false, true}) {
-      const auto block = filled(*decoder, packed, length, random, mixedForms);
-      EXPECT_EQ(block.fault, walk.fault) << what << (mixedForms ? ", mixed forms" : "");
-      EXPECT_EQ(block.done, walk.done) << what;
-      EXPECT_TRUE(block.bytes == walk.bytes)
-          << what << (mixedForms ? ", mixed forms" : "") << ": " << block.bytes.size() << " bytes against "
-          << walk.bytes.size();
-    }
-    return walk;
+    return codec_test::expectFormsAgree<ShrinkDecoder>(what, packed, start(length), prime, random);
   };
   for (const auto& c : encoded) {
     Bytes packed;
