@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "codecs/byte_input.h"
 
@@ -63,9 +64,9 @@ struct Feeder {
 };
 
 // Runs the decoder over the setup: start(decoder, input) resets it.
-// Answers the number of bytes produced.
+// Answers the number of bytes produced, which go into `into` when given.
 template <typename Decoder, typename Start>
-std::uint64_t drive(Decoder& decoder, const Setup& setup, Start start) {
+std::uint64_t drive(Decoder& decoder, const Setup& setup, Start start, std::vector<unsigned char>* into = nullptr) {
   Feeder feeder{setup.packed, setup.packedSize, setup.chunk};
   codecs::ByteInput input(&Feeder::refill, &feeder);
   start(decoder, input);
@@ -76,6 +77,7 @@ std::uint64_t drive(Decoder& decoder, const Setup& setup, Start start) {
     const std::size_t got = decoder.read(area.data(), setup.room);
     CODEC_CHECK(got <= setup.room, "read gave %zu bytes into a room of %zu", got, setup.room);
     total += got;
+    if (into != nullptr) into->insert(into->end(), area.begin(), area.begin() + static_cast<std::ptrdiff_t>(got));
     CODEC_CHECK(total <= setup.length, "output %llu beyond the stated %llu", static_cast<unsigned long long>(total),
                 static_cast<unsigned long long>(setup.length));
     if (got == 0) break;
@@ -88,6 +90,25 @@ std::uint64_t drive(Decoder& decoder, const Setup& setup, Start start) {
     CODEC_CHECK(decoder.fault() != Fault::None, "a failed decoder lost its fault");
   }
   return total;
+}
+
+// For the decoders with a block form (read) and the walk of the format
+// (readWalked): the block form, driven as above, must give exactly the
+// bytes and the fault that the walk gives with the whole input at once.
+template <typename Decoder, typename Start>
+void driveBothForms(Decoder& block, Decoder& walker, const Setup& setup, Start start) {
+  static std::vector<unsigned char> filled, walked;
+  filled.clear();
+  walked.clear();
+  drive(block, setup, start, &filled);
+  codecs::ByteInput input(std::span<const unsigned char>(setup.packed, setup.packedSize));
+  start(walker, input);
+  static std::array<unsigned char, 4096> area;
+  for (std::size_t got; (got = walker.readWalked(area.data(), area.size())) != 0;)
+    walked.insert(walked.end(), area.begin(), area.begin() + static_cast<std::ptrdiff_t>(got));
+  CODEC_CHECK(filled == walked, "the block form gave %zu bytes, the walk %zu (or other bytes)", filled.size(),
+              walked.size());
+  CODEC_CHECK(block.fault() == walker.fault(), "the block form and the walk end with different faults");
 }
 
 }  // namespace codec_fuzz

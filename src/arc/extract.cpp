@@ -48,7 +48,7 @@ bool flush(Output& out) {
   transfer.outputPosition = out.position;
   const unsigned char* start = out.base + transfer.outputStart;
   const std::size_t count = out.position - transfer.outputStart;
-  out.crc = out.crc32 ? codecs::crc32Update(out.crc, start, count)
+  out.crc = out.crc32 ? codecs::crc32Block(out.crc, start, count)
                       : codecs::crc16Block(static_cast<std::uint16_t>(out.crc), start, count);
   out.writtenBytes += out.position - transfer.outputStart;
   const bool written = transfer.flushOutput();

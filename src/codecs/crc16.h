@@ -59,7 +59,7 @@ inline std::uint16_t crc16Update(std::uint16_t crc, const unsigned char* bytes, 
   return crc;
 }
 
-// The same CRC for a long block (crc16_fold.cpp): by carry-less
+// The same CRC for a long block (crc_fold.cpp): by carry-less
 // multiplication where the processor has it, else crc16Update.
 std::uint16_t crc16Block(std::uint16_t crc, const unsigned char* bytes, std::size_t count);
 

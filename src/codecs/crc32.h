@@ -48,6 +48,10 @@ inline std::uint32_t crc32Update(std::uint32_t crc, const unsigned char* bytes, 
 }
 inline constexpr std::uint32_t crc32Final(std::uint32_t crc) { return crc ^ 0xFFFFFFFFu; }
 
+// The same register for a long block (crc_fold.cpp): by carry-less
+// multiplication where the processor has it, else crc32Update.
+std::uint32_t crc32Block(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+
 // The whole check value of one block.
 inline std::uint32_t crc32Of(const unsigned char* bytes, std::size_t count) {
   return crc32Final(crc32Update(Crc32Start, bytes, count));

@@ -54,11 +54,33 @@ bool ImplodeDecoder::readTables() {
   return true;
 }
 
+// True when the member has bytes to give and its tables are read.
+bool ImplodeDecoder::ready() {
+  if (remaining_ == 0 || fault_ != ImplodeFault::None) return false;
+  return tablesRead_ || readTables();
+}
+
+std::size_t ImplodeDecoder::readWalked(unsigned char* out, std::size_t room) {
+  return ready() ? walk(out, room) : 0;
+}
+
+// A match left over from the last read first, then the common symbols
+// straight into out, and the walk for the rest of the room: its last
+// symbols, and those near the end of the input.
 std::size_t ImplodeDecoder::read(unsigned char* out, std::size_t room) {
-  if (remaining_ == 0 || fault_ != ImplodeFault::None) return 0;
-  if (!tablesRead_ && !readTables()) return 0;
-  const int lowBits = bigWindow_ ? 7 : 6;
-  const unsigned shortest = literalTable_ ? 3 : 2;
+  if (!ready()) return 0;
+  std::size_t written = 0;
+  if (window_.copying()) {
+    written = window_.copyOn(out, std::min<std::uint64_t>(room, remaining_));
+    remaining_ -= written;
+  }
+  written = commonSymbols(out, written, room);
+  return written + walk(out + written, room - written);
+}
+
+// Each symbol through the window, the walk of the format itself.
+std::size_t ImplodeDecoder::walk(unsigned char* out, std::size_t room) {
+  if (fault_ != ImplodeFault::None) return 0;
   std::size_t written = 0;
   while (written < room && remaining_ != 0) {
     if (window_.copying()) {
@@ -67,42 +89,19 @@ std::size_t ImplodeDecoder::read(unsigned char* out, std::size_t room) {
       remaining_ -= count;
       continue;
     }
-    bits_.need(1 + lowBits);
-    if (bits_.take(1) == 1) {
-      int byte;
-      if (literalTable_) {
-        byte = literals_.decode(bits_);
-        if (byte < 0) {
-          fail(bits_.endsWithin(LongestPrefixCode) ? ImplodeFault::InputEnded : ImplodeFault::BadCode);
-          break;
-        }
-      } else {
-        byte = static_cast<int>(bits_.take(8));
-      }
-      if (bits_.overrun()) {
-        fail(ImplodeFault::InputEnded);
-        break;
-      }
-      window_.put(static_cast<unsigned char>(byte));
-      out[written++] = static_cast<unsigned char>(byte);
-      --remaining_;
-      continue;
-    }
-    const unsigned low = bits_.take(lowBits);
-    const int high = distances_.decode(bits_);
-    const int lengthCode = high < 0 ? -1 : lengths_.decode(bits_);
-    if (lengthCode < 0) {
-      fail(bits_.endsWithin(LongestPrefixCode) ? ImplodeFault::InputEnded : ImplodeFault::BadCode);
-      break;
-    }
-    std::size_t length = static_cast<std::size_t>(lengthCode) + shortest;
-    if (lengthCode == 63) length += bits_.take(8);
+    Symbol symbol;
+    if (!nextSymbol<false>(bits_, symbol)) break;
     if (bits_.overrun()) {
       fail(ImplodeFault::InputEnded);
       break;
     }
-    const std::size_t distance = (static_cast<std::size_t>(high) << lowBits) + low;
-    window_.startCopy(distance + 1, length);
+    if (symbol.length == 0) {
+      window_.put(symbol.literal);
+      out[written++] = symbol.literal;
+      --remaining_;
+    } else {
+      window_.startCopy(symbol.distance, symbol.length);
+    }
   }
   return written;
 }

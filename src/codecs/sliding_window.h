@@ -43,6 +43,26 @@ class SlidingWindow {
     copyLeft_ = length;
   }
   bool copying() const { return copyLeft_ != 0; }
+  // count bytes (at most back) from back bytes behind the next one written
+  // into out; the window stays as it is.
+  void copyBehind(std::size_t back, unsigned char* out, std::size_t count) const {
+    std::size_t from = behind(back);
+    for (std::size_t i = 0; i < count; ++i, from = (from + 1) & mask_) out[i] = bytes_[from];
+  }
+  // Bytes a decoder wrote elsewhere join the window as put would put them;
+  // of a stretch longer than the window only its end stays.
+  void append(const unsigned char* bytes, std::size_t count) {
+    const std::size_t size = mask_ + 1;
+    if (count > size) {
+      position_ = (position_ + count - size) & mask_;
+      bytes += count - size;
+      count = size;
+    }
+    const std::size_t first = std::min(count, size - position_);
+    std::copy_n(bytes, first, bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
+    std::copy_n(bytes + first, count - first, bytes_.begin());
+    position_ = (position_ + count) & mask_;
+  }
   // Up to room bytes of the pending match into out; answers how many.
   std::size_t copyOn(unsigned char* out, std::size_t room) {
     const std::size_t count = copyLeft_ < room ? copyLeft_ : room;

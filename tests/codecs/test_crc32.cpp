@@ -44,4 +44,21 @@ TEST(Crc32, BlockFoldMatchesTheBitwiseReferenceAtEveryLengthAndSplit) {
   }
 }
 
+// The block form folds long blocks by multiplication where it can: the same
+// register around its threshold and the fold's steps of 16 and 64 bytes,
+// with any tail, and from any register before.
+TEST(Crc32, BlockFormAgreesWithBitwiseOverAnySplit) {
+  auto data = codec_test::randomBytes(70000, 9);
+  data.insert(data.end(), 300, 0);
+  const auto text = codec_test::textBytes(1000);
+  data.insert(data.end(), text.begin(), text.end());
+  const std::uint32_t expected = bitwiseCrc32(data);
+  for (std::size_t block : {1, 127, 128, 129, 143, 144, 191, 192, 193, 4095, 32768, 70001, 71300}) {
+    std::uint32_t crc = codecs::Crc32Start;
+    for (std::size_t at = 0; at < data.size(); at += block)
+      crc = codecs::crc32Block(crc, data.data() + at, std::min(block, data.size() - at));
+    EXPECT_EQ(codecs::crc32Final(crc), expected) << "blocks of " << block;
+  }
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
+#include <string>
 
+#include "block_forms.h"
 #include "codec_support.h"
 #include "codecs/implode_decoder.h"
 #include "codecs/implode_encoder.h"
@@ -16,19 +19,21 @@ using codec_test::Bytes;
 using codecs::ImplodeDecoder;
 using codecs::ImplodeFault;
 
+// Every combination of window and tables the encoder makes.
+const struct {
+  const char* name;
+  codecs::ImplodeOptions options;
+} Combinations[] = {
+    {"4 KB, two tables", {false, false, false, true}},
+    {"8 KB, three tables", {true, true, false, true}},
+    {"4 KB, three tables, uneven lengths", {false, true, true, true}},
+    {"8 KB, two tables, uneven lengths", {true, false, true, true}},
+    {"literals only", {false, true, false, false}},
+};
+
 TEST(Implode, RoundTripsInEveryWindowAndTableCombination) {
-  const struct {
-    const char* name;
-    codecs::ImplodeOptions options;
-  } cases[] = {
-      {"4 KB, two tables", {false, false, false, true}},
-      {"8 KB, three tables", {true, true, false, true}},
-      {"4 KB, three tables, uneven lengths", {false, true, true, true}},
-      {"8 KB, two tables, uneven lengths", {true, false, true, true}},
-      {"literals only", {false, true, false, false}},
-  };
   auto encoder = std::make_unique<codecs::ImplodeEncoder>();
-  for (const auto& c : cases) {
+  for (const auto& c : Combinations) {
     codec_test::expectRoundTrips<ImplodeDecoder>(
         c.name,
         [&](const Bytes& bytes) {
@@ -96,6 +101,53 @@ TEST(Implode, DamageIsAnsweredWithItsFault) {
     const auto result = decodeImplode(c.packed, c.length);
     EXPECT_EQ(result.fault, c.fault) << c.name;
     EXPECT_FALSE(result.done) << c.name;
+  }
+}
+
+// The block form writes literals and matches into the caller's region and
+// copies a match from the region itself, or from the window for the part
+// before it; it leaves the last symbols of a room and of the input to the
+// walk. In every combination of window and tables, on members of the
+// encoder and on the same with bytes changed (matches reaching before the
+// start, codes that match nothing), it must give the walk's bytes and fault.
+TEST(Implode, BlockFormAgreesWithTheWalk) {
+  Bytes data = codec_test::textBytes(120000);
+  const Bytes noise = codec_test::randomBytes(20000, 3);
+  data.insert(data.end(), noise.begin(), noise.end());
+  data.insert(data.end(), 5000, 'a');
+  // Patterns of every short period: matches that overlap their source.
+  for (std::size_t period = 2; period <= 20; ++period)
+    for (std::size_t i = 0; i < 400; ++i) data.push_back(static_cast<unsigned char>('A' + (i * 7 + period) % period));
+  const Bytes tail = codec_test::textBytes(30000);
+  data.insert(data.end(), tail.begin(), tail.end());
+  std::mt19937 random(31);
+  auto encoder = std::make_unique<codecs::ImplodeEncoder>();
+  Bytes priming;
+  encoder->encode(codec_test::bytesOf("another member, another window"), priming, {true, true, false, true});
+  auto prime = [&](ImplodeDecoder& d) {
+    codec_test::decodeWith(d, priming,
+                           [](ImplodeDecoder& p, codecs::ByteInput& input) { p.reset(input, 30, true, true); });
+  };
+  for (const auto& c : Combinations) {
+    auto start = [&](std::uint64_t length) {
+      return [&c, length](ImplodeDecoder& d, codecs::ByteInput& input) {
+        d.reset(input, length, c.options.bigWindow, c.options.literalTable);
+      };
+    };
+    Bytes packed;
+    encoder->encode(data, packed, c.options);
+    const auto walk = codec_test::expectFormsAgree<ImplodeDecoder>(c.name, packed, start(data.size()), prime, random);
+    EXPECT_EQ(walk.fault, ImplodeFault::None) << c.name;
+    EXPECT_TRUE(walk.bytes == std::string(data.begin(), data.end())) << c.name;
+    codec_test::expectFormsAgree<ImplodeDecoder>(std::string(c.name) + ", stated length cut", packed,
+                                                 start(data.size() / 3), prime, random);
+    for (int round = 0; round < 6; ++round) {
+      Bytes damaged = packed;
+      for (int change = 0; change < 1 + round; ++change)
+        damaged[random() % damaged.size()] ^= static_cast<unsigned char>(1 + random() % 255);
+      codec_test::expectFormsAgree<ImplodeDecoder>(std::string(c.name) + ", damaged " + std::to_string(round), damaged,
+                                                   start(data.size()), prime, random);
+    }
   }
 }
 
