@@ -87,7 +87,7 @@ std::string timestampText(const FileEntry& entry, bool timestamps) {
 
 char tagMark(const FileEntry& entry) { return entry.tagState < 3 ? TagMarks[entry.tagState] : '?'; }
 
-void showCurrentEntry(const FileEntry& entry, bool timestamps) {
+void showCurrentEntry(const Catalogue& catalogue, const FileEntry& entry, bool timestamps) {
   const std::string name(entry.name.data(), 8);
   const std::string ext = extensionText(entry);
   const std::string stamp = timestampText(entry, timestamps);
@@ -95,7 +95,7 @@ void showCurrentEntry(const FileEntry& entry, bool timestamps) {
     consolePrint("\n%4d.  <%-8.8s%s>        %s:%c", catalogue.currentIndex + 1, name.c_str(), ext.c_str(),
                  stamp.c_str(), tagMark(entry));
   } else {
-    consolePrint("\n%4d. %c:%-8.8s%s %6lldK %s:%c", catalogue.currentIndex + 1, loggedLetter(), name.c_str(),
+    consolePrint("\n%4d. %c:%-8.8s%s %6lldK %s:%c", catalogue.currentIndex + 1, catalogue.loggedLetter(), name.c_str(),
                  ext.c_str(), static_cast<long long>(sizeInK(entry.size, 2)), stamp.c_str(), tagMark(entry));
   }
 }
@@ -123,19 +123,21 @@ void noFilesPass(Session& session) {
 }  // namespace
 
 void showStatus(const Session& session, bool quiet) {
+  const Catalogue& catalogue = session.catalogue;
   if (!quiet) consolePrint("\nVORDEL 3 - %s\n", VersionText);
   Fcb block;
   parseFcb(block, catalogue.logSpec);
   const std::string name(block.name, 8);
   const std::string ext(block.name + 8, 3);
   consolePrint("\nCurrent directory is %s\nDrive %c:%-8.8s.%3.3s   %lldK in %d files. %lldK free.\n",
-               catalogue.currentDir.c_str(), loggedLetter(), name.c_str(), ext.c_str(),
+               catalogue.currentDir.c_str(), catalogue.loggedLetter(), name.c_str(), ext.c_str(),
                static_cast<long long>(catalogue.totalK), catalogue.entryCount,
                static_cast<long long>(driveFreeK(catalogue.loggedDrive, session.options.concurrentDos)));
 }
 
 void startUp(Session& session) {
-  zoomState = ZoomState::Off;
+  Catalogue& catalogue = session.catalogue;
+  catalogue.zoomState = ZoomState::Off;
 
   session.options = runOptionsFromEnvironment();
   session.console = Console(session.options.terminalKind);
@@ -154,17 +156,18 @@ void startUp(Session& session) {
   session.store.openStore(true, session.options.concurrentDos);
   // A first word that is refused leaves the start directory logged.
   const std::string_view first = firstWord.empty() ? std::string_view(catalogue.logSpec) : std::string_view(firstWord);
-  if (!logDirectory(session.store, first))
-    logDirectory(session.store, catalogue.logSpec);
+  if (!logDirectory(catalogue, session.store, first))
+    logDirectory(catalogue, session.store, catalogue.logSpec);
 }
 
 void browseLoop(Session& session) {
+  Catalogue& catalogue = session.catalogue;
   bool resumed = false;
   for (;;) {
     try {
       if (resumed) {
         resumed = false;
-        selectLoggedDirectory();
+        selectLoggedDirectory(catalogue);
       }
       // The top of the catalogues: an archive's members while zoomed, else
       // the logged directory.
@@ -185,7 +188,7 @@ void browseLoop(Session& session) {
       if (session.zoom) {
         session.zoom->showMemberLine(entry, session.timestampsOn != 0);
       } else {
-        showCurrentEntry(entry, session.timestampsOn != 0);
+        showCurrentEntry(catalogue, entry, session.timestampsOn != 0);
       }
       dispatchKey(session, entry);
     } catch (const LoopPointResume&) {
@@ -229,7 +232,7 @@ int runVordel(int argc, char** argv) {
   for (;;) {
     try {
       showStatus(session, false);
-      catalogue.currentIndex = 0;
+      session.catalogue.currentIndex = 0;
       browseLoop(session);
     } catch (const RestartPointResume&) {
       // A new directory was logged: banner, status and entry 1 again.

@@ -65,11 +65,11 @@ TEST_F(ShellStartAndExit, StartStateAndShutDownGoesBack) {
   EXPECT_EQ(catalogue.currentDir, "C:\\SUB");
   EXPECT_EQ(catalogue.logSpec, "C:*.*");
   EXPECT_EQ(catalogue.entryCount, 2);  // "." and ".."
-  EXPECT_EQ(zoomState, ZoomState::Off);
-  logDirectory(store, "D:\\DEEP");
-  logDirectory(store, "C:\\");
+  EXPECT_EQ(catalogue.zoomState, ZoomState::Off);
+  logDirectory(catalogue, store, "D:\\DEEP");
+  logDirectory(catalogue, store, "C:\\");
   EXPECT_EQ(dos::currentDrive(), 2);
-  logDirectory(store, "D:");
+  logDirectory(catalogue, store, "D:");
   EXPECT_EQ(dos::currentDrive(), 3);
   shutDown(session);
   EXPECT_EQ(dos::currentDrive(), 2);
