@@ -19,7 +19,8 @@
 #include "commands/zoom.h"
 #include "console/console.h"
 #include "platform/dos.h"
-#include "shell/browser.h"
+#include "shell/startup.h"
+#include "shell/status.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "catalogue/in_process.h"
 #include "catalogue/paths.h"
 #include "console/options.h"
-#include "shell/browser.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class ShellStartAndExit : public spine::CatalogueTest {
   }
   void start() {
     spine::StdoutCapture quiet;
-    startUp(session);
+    startUp(session, "");
   }
 };
 
