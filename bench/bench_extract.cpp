@@ -16,7 +16,6 @@
 #include "arc/member_source.h"
 #include "arc/zoomed_archive.h"
 #include "bench_text.h"
-#include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "console/options.h"
 #include "platform/dos.h"
@@ -38,9 +37,6 @@ class Archives {
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
     store_.openStore(true, options_.concurrentDos);
-    catalogue.logSpec = "C:*.*";
-    catalogue.currentDir = "C:\\";
-    catalogue.loggedDrive = 2;
     std::ofstream(root_ + "/member.dat", std::ios::binary) << makeText();
     ok_ = haveProgram("arc") &&
           std::system(("cd " + root_ + " && arc a crunch.arc member.dat >/dev/null && arc aq squash.arc member.dat >/dev/null").c_str()) == 0;
@@ -89,7 +85,6 @@ void extractBench(benchmark::State& state, const char* archiveName, int method, 
   }
   ZoomedArchive& zoomed = archives().zoomed();
   zoomed.archiveHandle = archive.get();
-  zoomState = ZoomState::Zoomed;
   for (auto _ : state) {
     selectMember(zoomed, archives().transfer(), entry);
     dos::File out(dos::createFile(output));
@@ -97,7 +92,6 @@ void extractBench(benchmark::State& state, const char* archiveName, int method, 
         extractMember(zoomed, archives().transfer(), out.get(), entry, archives().copyBufferSize());
     if (extraction.result != 0 || extraction.crc != entry.crc) state.SkipWithError("extraction failed");
   }
-  zoomState = ZoomState::Off;
   zoomed.archiveHandle = dos::NoHandle;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * entry.size);
   state.counters["packed%"] = 100.0 * static_cast<double>(entry.packedSize) / static_cast<double>(entry.size);

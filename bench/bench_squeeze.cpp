@@ -70,9 +70,9 @@ class Drive {
     root_ = mkdtemp(pattern);
     dos::configureDrives("C=" + root_);
     store_.openStore(true, options_.concurrentDos);
-    catalogue.logSpec = "C:*.*";
-    catalogue.currentDir = "C:\\";
-    catalogue.loggedDrive = 2;
+    catalogue_.logSpec = "C:*.*";
+    catalogue_.currentDir = "C:\\";
+    catalogue_.loggedDrive = 2;
     std::ofstream(root_ + "/SOURCE.DAT", std::ios::binary) << data;
     std::filesystem::create_directory(root_ + "/OUT");
     std::filesystem::create_directory(root_ + "/BACK");
@@ -82,7 +82,7 @@ class Drive {
     std::filesystem::remove_all(root_);
   }
   const std::string& root() const { return root_; }
-  CopyContext copying() { return {store_, options_}; }
+  CopyContext copying() { return {store_, catalogue_, options_}; }
   // The one file written into a folder of the drive (new files may get a
   // lower-case host name).
   std::filesystem::path written(const std::string& folder) const {
@@ -99,6 +99,7 @@ class Drive {
 
  private:
   RunOptions options_;
+  Catalogue catalogue_;
   RecordStore store_;
   std::string root_;
 };

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   output.clear();
   fuzz::resetTransfer();
   fuzz::takeConsole();
-  zoomState = ZoomState::Zoomed;
+  fuzz::catalogue().zoomState = ZoomState::Zoomed;
   fuzz::zoomed().archiveHandle = archive.handle();
   const FileEntry entry = fuzz::memberEntry(input);
 

@@ -90,6 +90,11 @@ const std::string& root() { return rootFolder; }
 
 std::string hostPath(std::string_view relative) { return rootFolder + "/" + std::string(relative); }
 
+Catalogue& catalogue() {
+  static Catalogue made;
+  return made;
+}
+
 RecordStore& store() {
   static RecordStore made;
   return made;
@@ -102,17 +107,17 @@ ZoomedArchive& zoomed() {
 
 CopyContext copying() {
   static const RunOptions options;
-  return {store(), options, zoomState != ZoomState::Off ? &zoomed() : nullptr};
+  return {store(), catalogue(), options, catalogue().zoomState != ZoomState::Off ? &zoomed() : nullptr};
 }
 
 void resetTransfer() {
   store().transfer = TransferBuffer{};
   store().transfer.data = copyBuffer.data();
   store().copyBufferSize = static_cast<std::uint32_t>(copyBuffer.size());
-  zoomState = ZoomState::Off;
-  catalogue.loggedDrive = 2;
-  catalogue.currentDir = "C:\\";
-  catalogue.logSpec = "C:*.*";
+  catalogue() = Catalogue{};
+  catalogue().loggedDrive = 2;
+  catalogue().currentDir = "C:\\";
+  catalogue().logSpec = "C:*.*";
   dos::selectDrive(2);
   dos::changeDirectory("C:\\");
   zoomed().archiveHandle = dos::NoHandle;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/file_entry.h"
 #include "codec_support.h"
 #include "catalogue/record_store.h"
@@ -51,6 +52,9 @@ std::string hostPath(std::string_view relative);
 // The transfer state back to an idle copy buffer of full size; not zoomed;
 // C:\ logged and current.
 void resetTransfer();
+// The catalogue the targets log and zoom, as a session holds one
+// (resetTransfer logs C:\ afresh).
+Catalogue& catalogue();
 // The store the targets run over, as a session holds one: its copy buffer
 // is the full-size buffer of resetTransfer. Opened only by the targets
 // that read a directory into it.
@@ -59,7 +63,7 @@ RecordStore& store();
 // selected member's sizes (resetTransfer lets the handle go).
 ZoomedArchive& zoomed();
 // The store with options as an unset environment gives them, and the
-// zoomed archive while zoomState says so.
+// zoomed archive while the catalogue's zoomState says so.
 CopyContext copying();
 
 // A file of the drive's root, open for the whole run (read and write).

@@ -45,6 +45,7 @@ void checkInside(int drive, const std::string& shown) {
 }
 
 void checkLogged(std::string_view text) {
+  const Catalogue& catalogue = fuzz::catalogue();
   const std::string shown(text);
   FUZZ_CHECK(isTreeDrive(catalogue.loggedDrive) && dos::currentDrive() == catalogue.loggedDrive,
              "after \"%s\" drive %d is logged, %d current", shown.c_str(), catalogue.loggedDrive, dos::currentDrive());
@@ -96,7 +97,7 @@ struct Where {
 };
 
 Where where() {
-  Where now{dos::currentDrive(), catalogue.currentDir, {}};
+  Where now{dos::currentDrive(), fuzz::catalogue().currentDir, {}};
   for (int d = 2; d <= 4; ++d) now.current.push_back(dos::host::currentComponents(d));
   return now;
 }
@@ -105,9 +106,9 @@ void checkFullDirectory(std::string_view text, bool logged) {
   const std::string shown(text);
   const Where before = where();
   if (logged) {
-    isLoggedDirectory(text);
+    isLoggedDirectory(fuzz::catalogue(), text);
   } else {
-    const std::string answer = fullDirectory(text);
+    const std::string answer = fullDirectory(fuzz::catalogue(), text);
     FUZZ_CHECK(answer.size() >= 3 && answer[1] == ':' && answer[2] == '\\', "fullDirectory(\"%s\") is \"%s\"",
                shown.c_str(), answer.c_str());
     // A letter that names no drive leaves the current drive's directory
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A log that is refused (a directory through a link that leaves the
       // drive) keeps the logged drive and directory as they were.
       const Where before = where();
-      if (logDirectory(fuzz::store(), item)) {
+      if (logDirectory(fuzz::catalogue(), fuzz::store(), item)) {
         checkLogged(item);
       } else {
         FUZZ_CHECK(where() == before, "the refused log \"%s\" left another drive or directory current",

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::resetTransfer();
   dos::changeDirectory("C:\\OUT");
-  catalogue.currentDir = "C:\\OUT";
+  fuzz::catalogue().currentDir = "C:\\OUT";
   FileEntry squeezed = fuzz::fileEntry("INPUT.BQN", static_cast<std::int64_t>(copy.size()));
   const std::string console = printed("Q U", [&] {
     if (Stop stop = unsqueezeEntry(fuzz::copying(), squeezed, "C:\\BACK", false)) abandon(*stop);

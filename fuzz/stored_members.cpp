@@ -63,7 +63,7 @@ void checkStoredMembers(const MemberList& list, dos::Handle archive) {
   printStoredListing(list);
   fuzz::checkPrintable(fuzz::takeConsole(), "the listing");
 
-  zoomState = ZoomState::Zoomed;
+  fuzz::catalogue().zoomState = ZoomState::Zoomed;
   fuzz::zoomed().archiveHandle = archive;
   for (int i = 0; i < std::min(list.count, MembersRead); ++i) {
     FileEntry entry{};
@@ -72,7 +72,7 @@ void checkStoredMembers(const MemberList& list, dos::Handle archive) {
     readMember(entry);
   }
   fuzz::takeConsole();
-  zoomState = ZoomState::Off;
+  fuzz::catalogue().zoomState = ZoomState::Off;
   fuzz::zoomed().archiveHandle = dos::NoHandle;
 }
 

@@ -123,7 +123,7 @@ MemberUnpack unpackMember(CopyContext context, const FileEntry& entry, const Unp
   const Decoded decoded = decodeInto(transfer, *reader, output.get());
   if (!decoded.written) {
     output.close();
-    return {true, noSpaceOn(destination.place, context.options.concurrentDos)};
+    return {true, noSpaceOn(context.catalogue, destination.place, context.options.concurrentDos)};
   }
   // Else the library's CRC is of the member's stored sectors, read again
   // once the decoder is done with them.

@@ -8,9 +8,6 @@
 #include "console/errors.h"
 #include "platform/dos.h"
 
-Catalogue catalogue;
-ZoomState zoomState = ZoomState::Off;
-
 namespace {
 
 constexpr int CatalogueLimit = StoreSlots;
@@ -35,7 +32,7 @@ FileEntry entryFrom(const dos::DirEntry& found) {
 
 }  // namespace
 
-bool logDirectory(RecordStore& store, std::string_view text) {
+bool logDirectory(Catalogue& catalogue, RecordStore& store, std::string_view text) {
   if (text.size() >= 2 && text[0] == '.' && text[1] == '.') {
     // Remember the directory about to be left, for the find command.
     Fcb block;
@@ -137,7 +134,7 @@ void sortCatalogue(RecordStore& store, int count) {
   }
 }
 
-void refreshEntry(RecordStore& store, std::string_view name) {
+void refreshEntry(Catalogue& catalogue, RecordStore& store, std::string_view name) {
   dos::DirEntry found;
   if (!dos::findFirstPath(name, 0xFFF7, found)) return;
   if (catalogue.entryCount >= CatalogueLimit) return;
@@ -173,9 +170,4 @@ void refreshEntry(RecordStore& store, std::string_view name) {
   store.putRecord(entry);
   store.storeCursor = savedCursor;
   if (i == catalogue.entryCount) ++catalogue.entryCount;
-}
-
-void selectLoggedDirectory() {
-  dos::selectDrive(catalogue.loggedDrive);
-  dos::changeDirectory(catalogue.currentDir);
 }

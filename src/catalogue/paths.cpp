@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalogue/catalogue.h"
 #include "console/errors.h"
 #include "platform/dos.h"
 
@@ -18,10 +17,6 @@ bool isIn(std::string_view set, char ch) { return set.find(ch) != std::string_vi
 char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 bool isLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-std::string currentDirectoryOf(int drive) {   // 0 = default, 1 = A
-  return dos::currentDirectory(drive).value_or(std::string());
-}
 
 }  // namespace
 
@@ -140,51 +135,6 @@ bool directoryPart(std::string& text) {
     text.resize(static_cast<std::size_t>(at) + 1);
   }
   return isDirectory(text);
-}
-
-std::string fullDirectory(std::string_view path) {
-  std::string buf(path);
-  directoryPart(buf);
-  const char logged = loggedLetter();
-  char drive = logged;
-  if (buf.size() >= 2 && buf[1] == ':') {
-    drive = upper(buf[0]);
-    if (drive == logged) {
-      buf.erase(0, 2);
-    } else {
-      dos::selectDrive(drive - 'A');
-    }
-  }
-  if (buf.empty()) return catalogue.currentDir;
-
-  std::string remembered;
-  if (drive != logged) remembered = currentDirectoryOf(drive - 'A' + 1);
-  dos::changeDirectory(buf);
-  std::string answer;
-  answer += drive;
-  answer += ":\\";
-  answer += currentDirectoryOf(0);
-  if (drive != logged) {
-    std::string back;
-    back += drive;
-    back += ":\\";
-    back += remembered;
-    dos::changeDirectory(back);
-  }
-  dos::selectDrive(catalogue.loggedDrive);
-  dos::changeDirectory(catalogue.currentDir);
-  return answer;
-}
-
-bool isLoggedDirectory(std::string_view path) {
-  const std::string dir = fullDirectory(path);
-  bool equal = dir.size() == catalogue.currentDir.size();
-  for (std::size_t i = 0; equal && i < dir.size(); ++i) equal = upper(dir[i]) == upper(catalogue.currentDir[i]);
-  if (zoomState != ZoomState::Off) {
-    if (equal) zoomState = ZoomState::MemberWritten;
-    return false;
-  }
-  return equal;
 }
 
 bool baseNameIs(std::string_view name, std::string_view path) {

@@ -29,8 +29,6 @@ std::string baseName(std::string_view path);
 void joinPath(std::string& directory, std::string_view name);
 bool isDirectory(std::string& path);       // may cut one trailing separator
 bool directoryPart(std::string& text);     // cuts text to its directory part
-std::string fullDirectory(std::string_view path);
-bool isLoggedDirectory(std::string_view path);
 bool baseNameIs(std::string_view name, std::string_view path);
 // The 8.3 name (NAME.EXT) of the entry that a path without wildcards names,
 // found as every path is (by its 8.3 name, else by its host name): how a

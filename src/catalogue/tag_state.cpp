@@ -5,20 +5,19 @@
 #include "catalogue/tag_state.h"
 
 #include "catalogue/catalogue.h"
-#include "catalogue/paths.h"
 #include "catalogue/record_store.h"
 #include "console/console.h"
 
 namespace {
 
-void printTotals() {
+void printTotals(const Catalogue& catalogue) {
   consolePrint("  Tagged files = %6lldK (%6lldK).", static_cast<long long>(catalogue.taggedK2),
                static_cast<long long>(catalogue.taggedK1));
 }
 
 }  // namespace
 
-void tagEntry(RecordStore& store, FileEntry& entry, int mode) {
+void tagEntry(Catalogue& catalogue, RecordStore& store, FileEntry& entry, int mode) {
   if (entry.isDirectory() && mode < TagShowTotals) return;
   const std::int64_t k2 = sizeInK(entry.size, 2);
   const std::int64_t k1 = sizeInK(entry.size, 1);
@@ -31,7 +30,7 @@ void tagEntry(RecordStore& store, FileEntry& entry, int mode) {
     catalogue.taggedK2 -= k2;
     catalogue.taggedK1 -= k1;
   }
-  if (mode == TagUntag || mode == TagTag || mode == TagShowTotals) printTotals();
+  if (mode == TagUntag || mode == TagTag || mode == TagShowTotals) printTotals(catalogue);
   switch (mode) {
     case TagUntag:
     case TagUntagQuietly:

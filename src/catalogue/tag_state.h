@@ -3,10 +3,12 @@
 
 #include "catalogue/file_entry.h"
 
+class Catalogue;
 class RecordStore;
 
 enum TagMode { TagUntag = 0, TagTag = 1, TagDone = 2, TagShowTotals = 3, TagUntagQuietly = 4 };
 
-// Changes the entry's tag state by mode, keeps the totals and writes the
-// record back to the store cursor. Tag and untag (T, U) print the totals.
-void tagEntry(RecordStore& store, FileEntry& entry, int mode);
+// Changes the entry's tag state by mode, keeps the catalogue's totals and
+// writes the record back to the store cursor. Tag and untag (T, U) print
+// the totals.
+void tagEntry(Catalogue& catalogue, RecordStore& store, FileEntry& entry, int mode);

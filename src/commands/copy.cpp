@@ -33,6 +33,7 @@ CopyResult copyOrAbandon(Session& session, const FileEntry& entry, CopyTarget& t
 }  // namespace
 
 void copyCurrent(Session& session, FileEntry& entry) {
+  Catalogue& catalogue = session.catalogue;
   if (entry.isDirectory()) return;
   consolePrint("  Copy to (filespec)? ");
   std::string answer;
@@ -46,28 +47,29 @@ void copyCurrent(Session& session, FileEntry& entry) {
     directory = answer;
     joinPath(answer, entryName(entry));
   }
-  const bool logged = isLoggedDirectory(answer);
-  if (zoomState != ZoomState::Off) {
+  const bool logged = isLoggedDirectory(catalogue, answer);
+  if (catalogue.zoomState != ZoomState::Off) {
     const MemberUnpack unpacked = unpackMember(session.copying(), entry, {toDirectory ? directory : answer, toDirectory, nullptr});
     if (unpacked.stop) abandon(*unpacked.stop);
     if (unpacked.unpacked) return;
   }
-  CopyTarget target = toDirectory ? targetInDirectory(entry, directory, nullptr) : typedTarget(answer);
+  CopyTarget target = toDirectory ? targetInDirectory(catalogue, entry, directory, nullptr) : typedTarget(answer);
   if (copyOrAbandon(session, entry, target, logged) != CopyResult::Copied) {
     warn(Message::NotCopied, target.shown);
     return;
   }
   if (logged) {
-    refreshEntry(session.store, target.path);
+    refreshEntry(catalogue, session.store, target.path);
     sortCatalogue(session.store, catalogue.entryCount);
   }
 }
 
 void massCopy(Session& session, int mode) {
+  Catalogue& catalogue = session.catalogue;
   consolePrint("\n  Copy to drive? ");
   std::string answer;
   if (promptLine(answer)) return;
-  const bool logged = isLoggedDirectory(answer);
+  const bool logged = isLoggedDirectory(catalogue, answer);
   if (!isDirectory(answer) || (logged && mode == MassCopy)) abandon(Message::CannotCopyToPath, answer);
 
   WrittenNames written;
@@ -78,7 +80,7 @@ void massCopy(Session& session, int mode) {
     session.store.getRecord(i, entry);
     if (checkAbort()) break;
     if (entry.tagState != 1) continue;
-    if (zoomState != ZoomState::Off) selectMember(session.zoom->archive(), session.store.transfer, entry);
+    if (catalogue.zoomState != ZoomState::Off) selectMember(session.zoom->archive(), session.store.transfer, entry);
 
     // The progress line shows the 8.3 names; the copy itself is named
     // after the entry's host name. A member to be decoded is named after
@@ -89,7 +91,7 @@ void massCopy(Session& session, int mode) {
     const char name[9] = {entry.name[0], entry.name[1], entry.name[2], entry.name[3],
                           entry.name[4], entry.name[5], entry.name[6], entry.name[7], '\0'};
     const char ext[4] = {entry.ext[0], entry.ext[1], entry.ext[2], '\0'};
-    consolePrint("%s  --> %c:%-8.8s.%3.3s to %s", mode == MassCopy ? "Copying" : "SQ/USQ", loggedLetter(),
+    consolePrint("%s  --> %c:%-8.8s.%3.3s to %s", mode == MassCopy ? "Copying" : "SQ/USQ", catalogue.loggedLetter(),
                  name, ext, mode == MassCopy && !unpacking ? path.c_str() : answer.c_str());
 
     const MemberUnpack unpacked = unpacking ? unpackMember(session.copying(), entry, {answer, true, &written}) : MemberUnpack{};
@@ -100,9 +102,9 @@ void massCopy(Session& session, int mode) {
       // Refused as a copy onto itself (the logged directory under another
       // spelling) or onto a file this command wrote: said so, as C does,
       // rather than passed over in silence.
-      CopyTarget target = targetInDirectory(entry, answer, &written);
+      CopyTarget target = targetInDirectory(catalogue, entry, answer, &written);
       // A member written under another name than the line shows names it.
-      if (unpacking || (zoomState != ZoomState::Off && target.shown != path))
+      if (unpacking || (catalogue.zoomState != ZoomState::Off && target.shown != path))
         consolePrint("(%s)", nameForScreen(baseName(target.shown)).c_str());
       if (target.refused) {
         warn(Message::NotCopied, target.shown);
@@ -120,7 +122,7 @@ void massCopy(Session& session, int mode) {
     // The coders may have added an entry with refreshEntry; the done mark
     // goes back to this entry's own slot.
     session.store.storeCursor = i;
-    tagEntry(session.store, entry, TagDone);
+    tagEntry(catalogue, session.store, entry, TagDone);
   }
   if (logged) sortCatalogue(session.store, catalogue.entryCount);
 }

@@ -46,6 +46,7 @@ bool removeLink(const std::string& name) {
 // Removes a real directory with its files. Answers true when it is gone;
 // false (with the reason already shown) when it stays.
 bool removeDirectoryTree(const Session& session, const std::string& name) {
+  const Catalogue& catalogue = session.catalogue;
   if (!dos::changeDirectory(name)) {
     abandon(Message::CantChdir, name);
   }
@@ -75,7 +76,8 @@ bool removeDirectoryTree(const Session& session, const std::string& name) {
 // Takes a deleted entry out of the catalogue: out of the tag totals and the
 // directory total, and the records behind it move up one place.
 void removeFromCatalogue(Session& session, FileEntry& entry, int index) {
-  tagEntry(session.store, entry, TagDone);
+  Catalogue& catalogue = session.catalogue;
+  tagEntry(catalogue, session.store, entry, TagDone);
   catalogue.totalK -= sizeInK(entry.size, 2);
   --catalogue.entryCount;
   if (index < catalogue.entryCount) {
@@ -156,6 +158,7 @@ int emptyDirectory() {
 }
 
 void eraseFiles(Session& session) {
+  Catalogue& catalogue = session.catalogue;
   consolePrint("\n  Erase tagged or untagged files (T/U)? ");
   const int which = readKeyUpper();
   if (which != 'T' && which != 'U') {
@@ -181,7 +184,7 @@ void eraseFiles(Session& session) {
     if (!selected || entry.isDirectory()) {
       continue;
     }
-    consolePrint("Deleting --> %c:%-8.8s.%3.3s  ", loggedLetter(), entry.name.data(), entry.ext.data());
+    consolePrint("Deleting --> %c:%-8.8s.%3.3s  ", catalogue.loggedLetter(), entry.name.data(), entry.ext.data());
     if (deleteEntry(session, entry, ask, i) == 1) {
       --i;   // the next record has moved into place i
     }

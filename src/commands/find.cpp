@@ -4,7 +4,7 @@
 // name or mask. The disk search walks every directory below a start
 // directory and lists the matching files with their full paths:
 //
-//     diskSearch("\\*.BAK")
+//     diskSearch(catalogue, "\\*.BAK")
 //       start path "\" and pattern "*.BAK"; the DirectoryList holds "\"
 //       searchDirectory(0, ...)   lists the root, appends its subdirectories
 //         searchDirectory(1, ...) then enters each of them in turn ...
@@ -124,7 +124,7 @@ void appendFoundPath(int index) {
 
 // The drive letter and start directory of a walk, or empty when the start
 // path names no directory that can be entered.
-std::string startDirectory(const std::string& startPath, bool named) {
+std::string startDirectory(const Catalogue& catalogue, const std::string& startPath, bool named) {
   if (!startPath.empty() && !named) {
     return {};
   }
@@ -134,7 +134,7 @@ std::string startDirectory(const std::string& startPath, bool named) {
       return {};
     }
   }
-  return fullDirectory(startPath);
+  return fullDirectory(catalogue, startPath);
 }
 
 }  // namespace
@@ -196,6 +196,7 @@ void searchDirectory(int parent, const SearchPattern& pattern) {
 }
 
 void findFile(Session& session) {
+  Catalogue& catalogue = session.catalogue;
   consolePrint("  Find what? ");
   const std::string answer = readLine();
   FileEntry entry;
@@ -211,13 +212,13 @@ void findFile(Session& session) {
     return;
   }
   if (firstOf(PathSeparators, answer) != -1) {
-    diskSearch(answer);
+    diskSearch(catalogue, answer);
     return;
   }
   // A name without wildcards that names an entry here (a long host name
   // among them) finds that entry by its 8.3 name; while zoomed the
   // catalogue holds members, which the disk knows nothing of.
-  const std::string named = zoomState == ZoomState::Off ? shortNameOf(answer) : std::string();
+  const std::string named = catalogue.zoomState == ZoomState::Off ? shortNameOf(answer) : std::string();
   Fcb block;
   block.drive = 0;
   parseFcb(block, named.empty() ? answer : named);
@@ -235,7 +236,7 @@ void findFile(Session& session) {
   }
 }
 
-void diskSearch(std::string_view answer) {
+void diskSearch(const Catalogue& catalogue, std::string_view answer) {
   consolePrint("\nSearching for \"%.*s\". Press ^S to pause, ^X to abort.\n", static_cast<int>(answer.size()),
                answer.data());
   pauseCounter = 1;
@@ -261,7 +262,7 @@ void diskSearch(std::string_view answer) {
   directoryList[0].parent = -1;
   directoryCount = 1;
 
-  const std::string start = startDirectory(startPath, named);
+  const std::string start = startDirectory(catalogue, startPath, named);
   if (start.empty()) {
     releaseDirectoryList();
     warn(Message::CantChdir, directory);
@@ -271,8 +272,7 @@ void diskSearch(std::string_view answer) {
   dos::selectDrive(drive);
   if (!dos::changeDirectory(start)) {
     releaseDirectoryList();
-    dos::selectDrive(catalogue.loggedDrive);
-    dos::changeDirectory(catalogue.currentDir);
+    selectLoggedDirectory(catalogue);
     warn(Message::CantChdir, start);
     return;
   }
@@ -283,8 +283,7 @@ void diskSearch(std::string_view answer) {
     const DirectoryGuard backToStart(start);
     searchDirectory(0, pattern);
   }
-  dos::selectDrive(catalogue.loggedDrive);
-  dos::changeDirectory(catalogue.currentDir);
+  selectLoggedDirectory(catalogue);
 
   consolePrint("\n%d directories searched, %d files searched, %d files found.\n", directoryCount - 1, filesSearched,
                filesFound);

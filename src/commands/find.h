@@ -5,9 +5,12 @@
 #include <string_view>
 
 struct Session;
+class Catalogue;
 
 void findFile(Session& session);
-void diskSearch(std::string_view answer);
+// The walk from the path answer names; the logged directory is current
+// again after it.
+void diskSearch(const Catalogue& catalogue, std::string_view answer);
 // What the disk search looks for: the pattern as parsed, and the name as
 // typed when it holds no wildcard, which each directory of the walk looks
 // up as a path is, so that a long host name is found by the file it names.

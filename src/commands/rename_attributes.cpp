@@ -48,7 +48,7 @@ void renameMember(Session& session, FileEntry& entry, const std::string& answer)
   }
   const int own = session.store.storeCursor;
   FileEntry other;
-  for (int i = 0; i < catalogue.entryCount; ++i) {
+  for (int i = 0; i < session.catalogue.entryCount; ++i) {
     session.store.getRecord(i, other);
     if (i != own && sameName(other, block.name)) {
       session.store.storeCursor = own;
@@ -95,12 +95,13 @@ std::uint8_t attributesFromAnswer(const std::string& answer) {
 }  // namespace
 
 void renameEntry(Session& session, FileEntry& entry) {
+  Catalogue& catalogue = session.catalogue;
   consolePrint("  New name? ");
   std::string answer;
   if (promptLine(answer)) {
     return;
   }
-  if (zoomState != ZoomState::Off) {
+  if (catalogue.zoomState != ZoomState::Off) {
     renameMember(session, entry, answer);
     return;
   }
@@ -111,7 +112,7 @@ void renameEntry(Session& session, FileEntry& entry) {
   if (firstOf(PathSeparators, answer) != -1) {
     // The file may now lie in another directory.
     const std::string logged = catalogue.currentDir;
-    logDirectory(session.store, logged);
+    logDirectory(catalogue, session.store, logged);
     return;
   }
   char name[11];
@@ -122,23 +123,25 @@ void renameEntry(Session& session, FileEntry& entry) {
 }
 
 void makeDirectory(Session& session) {
+  Catalogue& catalogue = session.catalogue;
   consolePrint("  New directory name? ");
   std::string answer;
   if (promptLine(answer)) {
     return;
   }
-  const bool inLoggedDirectory = isLoggedDirectory(answer);
+  const bool inLoggedDirectory = isLoggedDirectory(catalogue, answer);
   if (!dos::makeDirectory(answer)) {
     warn(Message::CantCreateDirectory, answer);
     return;
   }
   if (inLoggedDirectory) {
-    refreshEntry(session.store, answer);
+    refreshEntry(catalogue, session.store, answer);
     sortCatalogue(session.store, catalogue.entryCount);
   }
 }
 
 void setAttributes(Session& session) {
+  Catalogue& catalogue = session.catalogue;
   consolePrint("  Attributes to set (A,H,S,R or None)? ");
   std::string answer;
   if (promptLine(answer)) {
@@ -154,7 +157,7 @@ void setAttributes(Session& session) {
     if (entry.tagState != 1) {
       continue;
     }
-    consolePrint("\nSetting --> %c: %-8.8s.%3.3s to %s  ", loggedLetter(), entry.name.data(), entry.ext.data(),
+    consolePrint("\nSetting --> %c: %-8.8s.%3.3s to %s  ", catalogue.loggedLetter(), entry.name.data(), entry.ext.data(),
                  answer.c_str());
     // A alone takes away the archive bit and leaves the others as they are.
     const std::uint8_t attributes =
@@ -164,7 +167,7 @@ void setAttributes(Session& session) {
     } else {
       warn(Message::CantResetAttributes);
     }
-    tagEntry(session.store, entry, TagDone);
+    tagEntry(catalogue, session.store, entry, TagDone);
   }
   newLine();
 }

@@ -1,14 +1,15 @@
-// What the commands of one run share beyond the catalogue: the run-time
-// copies of the options, the console printed to, the record store with its
-// copy buffer, the start point given back at the end, and the archive
-// zoomed into, whose members sit above the directory's catalogue while it
-// lasts.
+// What the commands of one run share: the run-time copies of the options,
+// the console printed to, the start point given back at the end, the
+// catalogue of the logged directory, the record store with its copy
+// buffer, and the archive zoomed into, whose members sit above the
+// directory's catalogue while it lasts.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/record_store.h"
 #include "commands/zoom.h"
 #include "console/console.h"
@@ -28,14 +29,16 @@ struct Session {
   // current again when it ends.
   int startDrive = 0;
   std::string startDir;
-  // The slots every catalogue is a view over; declared before the zoom,
-  // which parks the directory's records in it until it goes.
+  // The figures of what is logged (an archive's members while zoomed) and
+  // the slots every catalogue is a view over; both declared before the
+  // zoom, which parks the directory's figures and records until it goes.
+  Catalogue catalogue;
   RecordStore store;
   std::optional<ZoomedCatalogue> zoom;
 
   // The archive while zoomed; none while the directory is the catalogue.
   ZoomedArchive* zoomedArchive() { return zoom ? &zoom->archive() : nullptr; }
-  CopyContext copying() { return {store, options, zoomedArchive()}; }
+  CopyContext copying() { return {store, catalogue, options, zoomedArchive()}; }
 
  private:
   ConsoleInUse printingTo_{console};

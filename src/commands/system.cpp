@@ -91,7 +91,7 @@ void logPrompt(Session& session) {
   if (promptLine(answer)) {
     return;
   }
-  if (!logDirectory(session.store, answer)) return;   // refused: the logged directory stays
+  if (!logDirectory(session.catalogue, session.store, answer)) return;   // refused: the logged directory stays
   resumeRestartPoint();
 }
 

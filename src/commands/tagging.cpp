@@ -9,6 +9,7 @@
 #include "console/console.h"
 
 void tagByMask(Session& session, const char mask[11], int mode) {
+  Catalogue& catalogue = session.catalogue;
   static const char* const verbs[] = {"Unt", "T", "Ret"};
   const int tagMode = mode == 2 ? TagTag : mode;
   for (int i = 0; i < catalogue.entryCount; ++i) {
@@ -17,9 +18,9 @@ void tagByMask(Session& session, const char mask[11], int mode) {
     if (checkAbort()) return;
     const bool chosen = (mode == 2 && entry.tagState == 2) || (matchMask(mask, entry) && !entry.isDirectory());
     if (!chosen) continue;
-    consolePrint("\n%sagging --> %c: %-8.8s.%3.3s   ", verbs[mode], loggedLetter(),
+    consolePrint("\n%sagging --> %c: %-8.8s.%3.3s   ", verbs[mode], catalogue.loggedLetter(),
                  std::string(entry.name.data(), 8).c_str(), std::string(entry.ext.data(), 3).c_str());
-    tagEntry(session.store, entry, tagMode);
+    tagEntry(catalogue, session.store, entry, tagMode);
   }
   newLine();
 }
@@ -39,7 +40,7 @@ void wildcardTag(Session& session) {
   // A name without wildcards is looked up as a path is, so that a long
   // host name tags the file it names; wildcards match the 8.3 names. While
   // zoomed the catalogue holds members, which the disk knows nothing of.
-  const bool lookUp = zoomState == ZoomState::Off && firstOf(PathSeparators, rest) < 0;
+  const bool lookUp = session.catalogue.zoomState == ZoomState::Off && firstOf(PathSeparators, rest) < 0;
   const std::string named = lookUp ? shortNameOf(rest) : std::string();
   parseFcb(block, named.empty() ? rest : std::string_view(named));   // a rest that does not parse leaves a blank mask
   tagByMask(session, block.name, mode);

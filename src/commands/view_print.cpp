@@ -58,9 +58,10 @@ class PrinterSession {
 }  // namespace
 
 void viewFile(Session& session, FileEntry& entry, bool print) {
+  Catalogue& catalogue = session.catalogue;
   if (entry.isDirectory()) return;
   // An encrypted member, or one of a method not built, shows nothing.
-  if (zoomState != ZoomState::Off && memberRefused(session.zoom->archive().members, entry)) return;
+  if (catalogue.zoomState != ZoomState::Off && memberRefused(session.zoom->archive().members, entry)) return;
 
   PrinterSession printer;
   if (print && !printer.open()) {
@@ -92,7 +93,7 @@ void viewFile(Session& session, FileEntry& entry, bool print) {
     lines = 1;
   };
   packed = std::make_unique<PackedReader>();
-  if (zoomState != ZoomState::Off) {
+  if (catalogue.zoomState != ZoomState::Off) {
     if (openPackedMember(archive, transfer, entry, *packed, packedInput)) {
       announce();
     } else {
@@ -118,7 +119,7 @@ void viewFile(Session& session, FileEntry& entry, bool print) {
   }
   // A printer file that is the file being printed would grow as fast as it
   // is read and never end: nothing is printed.
-  if (print && dos::printerIsOpenFile(zoomState != ZoomState::Off ? transfer.inputHandle : input.get())) {
+  if (print && dos::printerIsOpenFile(catalogue.zoomState != ZoomState::Off ? transfer.inputHandle : input.get())) {
     consolePrint("\a\nThe printer is the file being printed: nothing printed.\n");
     if (input.isOpen()) transfer.inputHandle = dos::NoHandle;
     return;

@@ -105,8 +105,10 @@ std::optional<ArchiveKind> archiveKind(const FileEntry& entry) {
 
 }  // namespace
 
-ZoomedCatalogue::ZoomedCatalogue(RecordStore& store, std::string archiveName, dos::File archive)
-    : store_(&store),
+ZoomedCatalogue::ZoomedCatalogue(Catalogue& catalogue, RecordStore& store, std::string archiveName,
+                                 dos::File archive)
+    : catalogue_(&catalogue),
+      store_(&store),
       archiveName_(std::move(archiveName)),
       archiveFile_(std::move(archive)),
       entryCount_(catalogue.entryCount),
@@ -114,15 +116,15 @@ ZoomedCatalogue::ZoomedCatalogue(RecordStore& store, std::string archiveName, do
       taggedK1_(catalogue.taggedK1),
       taggedK2_(catalogue.taggedK2) {
   archive_.archiveHandle = archiveFile_.get();
-  zoomState = ZoomState::Zoomed;
+  catalogue.zoomState = ZoomState::Zoomed;
   store_->moveRecords(ArcParkSlot, 0, ArcMaxMembers);
   catalogue.taggedK1 = 0;
   catalogue.taggedK2 = 0;
 }
 
 ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
-    : store_(other.store_), archiveName_(std::move(other.archiveName_)), archiveFile_(std::move(other.archiveFile_)),
-      archive_(std::move(other.archive_)),
+    : catalogue_(other.catalogue_), store_(other.store_), archiveName_(std::move(other.archiveName_)),
+      archiveFile_(std::move(other.archiveFile_)), archive_(std::move(other.archive_)),
       entryCount_(other.entryCount_), currentIndex_(other.currentIndex_), taggedK1_(other.taggedK1_),
       taggedK2_(other.taggedK2_), ended_(other.ended_) {
   other.owns_ = false;
@@ -131,13 +133,14 @@ ZoomedCatalogue::ZoomedCatalogue(ZoomedCatalogue&& other) noexcept
 ZoomedCatalogue::~ZoomedCatalogue() {
   if (!owns_) return;
   store_->moveRecords(0, ArcParkSlot, ArcMaxMembers);
+  Catalogue& catalogue = *catalogue_;
   catalogue.entryCount = entryCount_;
   catalogue.currentIndex = currentIndex_;
   catalogue.taggedK1 = taggedK1_;
   catalogue.taggedK2 = taggedK2_;
   // The stream input that reads the archive goes with it.
   if (store_->transfer.inputHandle == archive_.archiveHandle) store_->transfer.inputHandle = dos::NoHandle;
-  if (!ended_) zoomState = ZoomState::Off;
+  if (!ended_) catalogue.zoomState = ZoomState::Off;
   // archiveFile_ closes as the object goes.
 }
 
@@ -149,7 +152,7 @@ void ZoomedCatalogue::showMemberLine(const FileEntry& entry, bool timestamps) co
   const std::string name(entry.name.data(), entry.name.size());
   const std::string ext = "." + std::string(entry.ext.data(), entry.ext.size());
   consolePrint("\n%.*s:%4d. %c:%-8.8s%s %6dK %s:%c", static_cast<int>(archiveName_.size()), archiveName_.data(),
-               catalogue.currentIndex + 1, loggedLetter(), name.c_str(), ext.c_str(),
+               catalogue_->currentIndex + 1, catalogue_->loggedLetter(), name.c_str(), ext.c_str(),
                static_cast<int>(sizeInK(entry.size, 2)), stamp, TagMarks[entry.tagState < 3 ? entry.tagState : 0]);
 }
 
@@ -157,13 +160,15 @@ void zoomCommand(Session& session, FileEntry& entry) {
   if (entry.isDirectory()) {
     newLine();
     newLine();
-    if (!logDirectory(session.store, entryName(entry))) return;   // refused: the logged directory stays
+    // Refused: the logged directory stays.
+    if (!logDirectory(session.catalogue, session.store, entryName(entry))) return;
     resumeRestartPoint();
   }
   if (const std::optional<ArchiveKind> kind = archiveKind(entry)) zoomArchive(session, entryName(entry), *kind);
 }
 
 void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) {
+  Catalogue& catalogue = session.catalogue;
   if (catalogue.entryCount + ArcMaxMembers > StoreSlots) {
     warn(Message::CantZoom);
     return;
@@ -175,7 +180,7 @@ void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) 
 
   // Until the members are in place, an abandoned read of the headers gives
   // the directory back as this object goes.
-  ZoomedCatalogue zoom(session.store, archiveName, std::move(archive));
+  ZoomedCatalogue zoom(catalogue, session.store, archiveName, std::move(archive));
   const dos::Handle archiveHandle = zoom.archive().archiveHandle;
   MemberList& members = zoom.archive().members;
   int count = 0;
@@ -204,9 +209,10 @@ void zoomArchive(Session& session, std::string_view fileName, ArchiveKind kind) 
 }
 
 void leaveZoom(Session& session) {
+  Catalogue& catalogue = session.catalogue;
   session.zoom->ended();
   session.zoom.reset();
   consolePrint("\n\n");
-  if (zoomState == ZoomState::MemberWritten) logDirectory(session.store, catalogue.currentDir);
-  zoomState = ZoomState::Off;
+  if (catalogue.zoomState == ZoomState::MemberWritten) logDirectory(catalogue, session.store, catalogue.currentDir);
+  catalogue.zoomState = ZoomState::Off;
 }

@@ -11,19 +11,21 @@
 #include "catalogue/file_entry.h"
 #include "platform/dos.h"
 
+class Catalogue;
 class RecordStore;
 struct Session;
 
 // The members of an open archive in place of the directory's catalogue:
 // the directory's first 128 records wait in the last 128 slots of the
-// RecordStore and its figures here. Ending it gives them back and lets the
+// RecordStore and its figures here, the catalogue's own taking the
+// members'. Ending it gives them back and lets the
 // archive go. A zoom that ends before it is marked ended (a read of the
 // headers abandoned half-way) also leaves zoomState Off; a zoom left by Z
 // is marked ended and keeps zoomState, which may ask for the directory to
 // be read again.
 class ZoomedCatalogue {
  public:
-  ZoomedCatalogue(RecordStore& store, std::string archiveName, dos::File archive);
+  ZoomedCatalogue(Catalogue& catalogue, RecordStore& store, std::string archiveName, dos::File archive);
   ZoomedCatalogue(ZoomedCatalogue&& other) noexcept;
   ZoomedCatalogue(const ZoomedCatalogue&) = delete;
   ZoomedCatalogue& operator=(const ZoomedCatalogue&) = delete;
@@ -37,7 +39,8 @@ class ZoomedCatalogue {
   ZoomedArchive& archive() { return archive_; }
 
  private:
-  RecordStore* store_;   // the session's, where the directory's records wait
+  Catalogue* catalogue_;   // the session's, whose figures become the members'
+  RecordStore* store_;     // the session's, where the directory's records wait
   std::string archiveName_;
   dos::File archiveFile_;
   ZoomedArchive archive_;

@@ -28,7 +28,7 @@
 
 namespace {
 
-int destinationDrive(std::string_view destination) {
+int destinationDrive(const Catalogue& catalogue, std::string_view destination) {
   if (destination.size() >= 2 && destination[1] == ':') {
     return std::toupper(static_cast<unsigned char>(destination[0])) - 'A';
   }
@@ -136,13 +136,13 @@ CopyOutcome copyEntry(CopyContext context, const FileEntry& entry, CopyTarget& t
     if (zoomed) {
       if (dos::isOpenFile(transfer.inputHandle, destination)) return refused();
     } else {
-      std::string sourcePath = catalogue.currentDir;
+      std::string sourcePath = context.catalogue.currentDir;
       joinPath(sourcePath, name);
       if (dos::sameFile(sourcePath, destination)) return refused();
     }
   }
 
-  const int drive = destinationDrive(target.isNewHostName() ? target.directory : destination);
+  const int drive = destinationDrive(context.catalogue, target.isNewHostName() ? target.directory : destination);
   const std::int64_t free = freeBytes(drive, concurrentDos);
   std::optional<std::uint8_t> savedAttributes;
 

@@ -26,12 +26,14 @@ struct CopyOutcome {
 
 // What a copy needs of the run: the store, whose copy buffer carries the
 // bytes and whose records take a file written into the logged directory,
-// the options of the system it runs under (the free-space count, the
+// the catalogue those records belong to, the options of the system it runs under (the free-space count, the
 // dating of the output), and the zoomed archive a member comes from.
+class Catalogue;
 struct ZoomedArchive;
 
 struct CopyContext {
   RecordStore& store;
+  Catalogue& catalogue;
   const RunOptions& options;
   // The archive whose members are the catalogue; none while a directory is.
   ZoomedArchive* archive = nullptr;

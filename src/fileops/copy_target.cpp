@@ -67,12 +67,13 @@ std::string unwrittenName(std::string_view directory, std::string_view name, con
   }
 }
 
-CopyTarget targetInDirectory(const FileEntry& entry, std::string_view directory, const WrittenNames* written) {
+CopyTarget targetInDirectory(const Catalogue& catalogue, const FileEntry& entry, std::string_view directory,
+                             const WrittenNames* written) {
   const std::string shortName = entryName(entry);
   std::string byShortName(directory);
   joinPath(byShortName, shortName);
   if (entry.isDirectory()) return typedTarget(byShortName);
-  if (zoomState != ZoomState::Off) {
+  if (catalogue.zoomState != ZoomState::Off) {
     if (written == nullptr) return typedTarget(byShortName);
     std::string path(directory);
     joinPath(path, unwrittenName(directory, shortName, *written));

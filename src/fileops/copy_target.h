@@ -19,6 +19,8 @@
 
 #include "catalogue/file_entry.h"
 
+class Catalogue;
+
 struct CopyTarget {
   // The DOS path that reaches the destination. For a new file named after
   // its source it is empty until the copy has made the file.
@@ -73,4 +75,5 @@ std::string unwrittenName(std::string_view directory, std::string_view name, con
 // refused should that name find one too. An archive member (while zoomed)
 // and a directory keep the 8.3 name: members are named by their format;
 // with written, a member whose name a decoded member took gets an alias.
-CopyTarget targetInDirectory(const FileEntry& entry, std::string_view directory, const WrittenNames* written);
+CopyTarget targetInDirectory(const Catalogue& catalogue, const FileEntry& entry, std::string_view directory,
+                             const WrittenNames* written);

@@ -19,7 +19,8 @@
 #include "commands/zoom.h"
 #include "console/console.h"
 #include "platform/dos.h"
-#include "shell/browser.h"
+#include "shell/startup.h"
+#include "shell/status.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ constexpr int EnterKey = 0x0D;
 
 // Keeps currentIndex inside the catalogue after a command that can remove
 // entries or read the directory again.
-void fixCurrentIndex() {
+void fixCurrentIndex(Catalogue& catalogue) {
   if (catalogue.currentIndex >= catalogue.entryCount) catalogue.currentIndex = 0;
 }
 
-void previousEntry() {
+void previousEntry(Catalogue& catalogue) {
   if (--catalogue.currentIndex < 0) {
     catalogue.currentIndex = catalogue.entryCount - 1;
     newLine();
@@ -57,7 +58,7 @@ int decimalValue(std::string_view text) {
   return static_cast<std::int16_t>(value);
 }
 
-void jump() {
+void jump(Catalogue& catalogue) {
   consolePrint("  Number to jump to (or +rel) ? ");
   std::string answer;
   if (promptLine(answer)) return;
@@ -75,30 +76,39 @@ struct Command {
 // The 26 command keys. Z is routed by dispatchKey itself while zoomed.
 // Every command is handed the session; most need only the catalogue.
 const Command CommandTable[] = {
-    {EnterKey, false, [](Session&, FileEntry&) { nextEntry(); }},
-    {' ', false, [](Session&, FileEntry&) { nextEntry(); }},
+    {EnterKey, false, [](Session& session, FileEntry&) { nextEntry(session.catalogue); }},
+    {' ', false, [](Session& session, FileEntry&) { nextEntry(session.catalogue); }},
     {'!', false, [](Session& session, FileEntry&) { if (!session.options.concurrentDos) shellEscape(session); }},
     {'.', false, [](Session& session, FileEntry&) { makeDirectory(session); }},
     {'?', false, [](Session& session, FileEntry&) { showHelp(session); }},
     {'A', false, [](Session& session, FileEntry&) { retag(session); }},
-    {'B', false, [](Session&, FileEntry&) { previousEntry(); }},
+    {'B', false, [](Session& session, FileEntry&) { previousEntry(session.catalogue); }},
     {'C', false, [](Session& session, FileEntry& entry) { copyCurrent(session, entry); }},
     {'D', true, [](Session& session, FileEntry& entry) {
-       deleteEntry(session, entry, true, catalogue.currentIndex);
-       fixCurrentIndex();
+       deleteEntry(session, entry, true, session.catalogue.currentIndex);
+       fixCurrentIndex(session.catalogue);
      }},
-    {'E', true, [](Session& session, FileEntry&) { eraseFiles(session); fixCurrentIndex(); }},
+    {'E', true, [](Session& session, FileEntry&) { eraseFiles(session); fixCurrentIndex(session.catalogue); }},
     {'F', false, [](Session& session, FileEntry&) { findFile(session); }},
     {'I', false, [](Session& session, FileEntry&) { toggleTimestamps(session); }},
-    {'J', false, [](Session&, FileEntry&) { jump(); }},
+    {'J', false, [](Session& session, FileEntry&) { jump(session.catalogue); }},
     {'L', true, [](Session& session, FileEntry&) { logPrompt(session); }},
     {'M', false, [](Session& session, FileEntry&) { massCopy(session, MassCopy); }},
     {'P', false, [](Session& session, FileEntry& entry) { viewFile(session, entry, true); }},
     {'Q', true, [](Session& session, FileEntry&) { squeezeChoice(session); }},
-    {'R', false, [](Session& session, FileEntry& entry) { renameEntry(session, entry); fixCurrentIndex(); }},
+    {'R', false, [](Session& session, FileEntry& entry) {
+       renameEntry(session, entry);
+       fixCurrentIndex(session.catalogue);
+     }},
     {'S', false, [](Session& session, FileEntry&) { showFreeSpace(session); }},
-    {'T', false, [](Session& session, FileEntry& entry) { tagEntry(session.store, entry, TagTag); nextEntry(); }},
-    {'U', false, [](Session& session, FileEntry& entry) { tagEntry(session.store, entry, TagUntag); nextEntry(); }},
+    {'T', false, [](Session& session, FileEntry& entry) {
+       tagEntry(session.catalogue, session.store, entry, TagTag);
+       nextEntry(session.catalogue);
+     }},
+    {'U', false, [](Session& session, FileEntry& entry) {
+       tagEntry(session.catalogue, session.store, entry, TagUntag);
+       nextEntry(session.catalogue);
+     }},
     {'V', false, [](Session& session, FileEntry& entry) { viewFile(session, entry, false); }},
     {'W', false, [](Session& session, FileEntry&) { wildcardTag(session); }},
     {'X', false, exitCommand},
@@ -149,7 +159,7 @@ int jumpTarget(int current, int count, std::string_view answer) {
   return (target >= 0 && target < count) ? target : current;
 }
 
-void nextEntry() {
+void nextEntry(Catalogue& catalogue) {
   if (++catalogue.currentIndex >= catalogue.entryCount) {
     catalogue.currentIndex = 0;
     newLine();
@@ -157,6 +167,7 @@ void nextEntry() {
 }
 
 void showHelp(Session& session) {
+  Catalogue& catalogue = session.catalogue;
   newLine();
   clearScreen();
   dos::printText(HelpText);
@@ -179,7 +190,7 @@ void showHelp(Session& session) {
 void dispatchKey(Session& session, FileEntry& entry) {
   const int key = readKeyUpper();
   if (session.timestampsOn != 0 && key != EnterKey && key != ' ' && key != '?' && key != 'B') consolePrint("\n    ");
-  const bool zoomed = zoomState != ZoomState::Off;
+  const bool zoomed = session.catalogue.zoomState != ZoomState::Off;
   if (zoomed && (key == 'C' || key == 'P' || key == 'M' || key == 'V'))
     selectMember(session.zoom->archive(), session.store.transfer, entry);
   const Command* command = findCommand(key);

@@ -1,4 +1,4 @@
 // The program entry.
-#include "shell/browser.h"
+#include "shell/program.h"
 
 int main(int argc, char** argv) { return runVordel(argc, argv); }

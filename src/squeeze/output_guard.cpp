@@ -18,13 +18,13 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 }  // namespace
 
-char destinationDriveLetter(std::string_view destination) {
+char destinationDriveLetter(const Catalogue& catalogue, std::string_view destination) {
   if (destination.size() >= 2 && destination[1] == ':') return destination[0];
-  return loggedLetter();
+  return catalogue.loggedLetter();
 }
 
-Report noSpaceOn(std::string_view destination, bool concurrentDos) {
-  char letter = destinationDriveLetter(destination);
+Report noSpaceOn(const Catalogue& catalogue, std::string_view destination, bool concurrentDos) {
+  char letter = destinationDriveLetter(catalogue, destination);
   std::int64_t freeK = driveFreeK(upper(letter) - 'A', concurrentDos);
   return {Message::InsufficientSpace, letter, static_cast<long long>(freeK)};
 }
@@ -37,11 +37,12 @@ bool refusedAsOwnInput(std::string_view output, dos::Handle input) {
   return true;
 }
 
-Stop makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size, bool concurrentDos) {
-  const std::int64_t free = driveFreeK(upper(destinationDriveLetter(destination)) - 'A', concurrentDos) * 1024;
+Stop makeRoomFor(const Catalogue& catalogue, std::string_view output, std::string_view destination, std::int64_t size,
+                 bool concurrentDos) {
+  const std::int64_t free = driveFreeK(upper(destinationDriveLetter(catalogue, destination)) - 'A', concurrentDos) * 1024;
   if (free >= size) return {};
   const std::optional<dos::DirEntry> old = existingEntry(output);
-  if (!old || free + static_cast<std::int64_t>(old->size) < size) return noSpaceOn(destination, concurrentDos);
+  if (!old || free + static_cast<std::int64_t>(old->size) < size) return noSpaceOn(catalogue, destination, concurrentDos);
   if ((old->attributes & dos::AttrReadOnly) != 0) dos::setAttributes(output, 0);
   if (!dos::deleteFile(output)) return Report{Message::CantErase, output};
   return {};
@@ -50,7 +51,7 @@ Stop makeRoomFor(std::string_view output, std::string_view destination, std::int
 Stop passOnUnchanged(CopyContext context, FileEntry& entry, std::string_view destination, std::string_view name,
                      bool loggedFlag) {
   if (loggedFlag) {
-    tagEntry(context.store, entry, TagUntagQuietly);
+    tagEntry(context.catalogue, context.store, entry, TagUntagQuietly);
     return {};
   }
   // The destination as typed may still reach the logged directory under

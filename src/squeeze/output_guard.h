@@ -13,10 +13,10 @@
 
 // The drive letter of a destination directory as typed: its first
 // character when the second is ':', else the logged drive's letter.
-char destinationDriveLetter(std::string_view destination);
+char destinationDriveLetter(const Catalogue& catalogue, std::string_view destination);
 // Error 3 with the destination drive and its free space in K, for the
 // command to abandon with.
-Report noSpaceOn(std::string_view destination, bool concurrentDos);
+Report noSpaceOn(const Catalogue& catalogue, std::string_view destination, bool concurrentDos);
 // Error 20 as a warning: the file named path was not written.
 void reportNotCopied(std::string_view path);
 // True, after reporting error 20 as a warning, when output names the same
@@ -28,8 +28,8 @@ bool refusedAsOwnInput(std::string_view output, dos::Handle input);
 // fits only once that file is gone, the file is deleted first (the report
 // of error 2 when it cannot be); when it does not fit even then, the report
 // of error 3, with nothing changed.
-[[nodiscard]] Stop makeRoomFor(std::string_view output, std::string_view destination, std::int64_t size,
-                               bool concurrentDos);
+[[nodiscard]] Stop makeRoomFor(const Catalogue& catalogue, std::string_view output, std::string_view destination,
+                               std::int64_t size, bool concurrentDos);
 // A file that is passed on unchanged: quietly untagged when the destination
 // is the logged directory, else copied there under its own name (the copy's
 // report when it cannot go on).

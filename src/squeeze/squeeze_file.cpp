@@ -123,7 +123,7 @@ SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEnt
     reportNotCopied(outPath);
     return {};
   }
-  if (Stop stop = makeRoomFor(outPath, destination, predicted, concurrentDos)) return {Outcome::Written, std::move(stop)};
+  if (Stop stop = makeRoomFor(context.catalogue, outPath, destination, predicted, concurrentDos)) return {Outcome::Written, std::move(stop)};
   // The squeezed file is written beside any file of its name, which stays
   // as it is until the new one is complete.
   dos::File output;
@@ -142,13 +142,13 @@ SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEnt
   if (!encoded || !writeTrailer(output.get(), entry)) {
     source.close();
     output.close();
-    return {Outcome::Written, noSpaceOn(destination, concurrentDos)};
+    return {Outcome::Written, noSpaceOn(context.catalogue, destination, concurrentDos)};
   }
   std::int64_t newSize = dos::seekFile(output.get(), 2, 0);
   consolePrint(" %ld%% reduction", reductionPercent(entry.size, newSize));
   source.close();
   if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
-  if (loggedFlag) refreshEntry(context.store, outputName);
+  if (loggedFlag) refreshEntry(context.catalogue, context.store, outputName);
   return {};
 }
 

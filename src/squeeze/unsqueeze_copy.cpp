@@ -114,13 +114,13 @@ SourceResult unsqueezeSource(CopyContext context, dos::File& source, std::string
   if (!written) {
     source.close();
     output.close();
-    return {Outcome::Written, noSpaceOn(destination, context.options.concurrentDos)};
+    return {Outcome::Written, noSpaceOn(context.catalogue, destination, context.options.concurrentDos)};
   }
   // The output stays as written; only the message tells.
   if (failed) warn(Message::CrcFailed);
   source.close();
   if (Stop stop = commitOutput(output, outPath)) return {Outcome::Written, std::move(stop)};
-  if (loggedFlag) refreshEntry(context.store, outPath);
+  if (loggedFlag) refreshEntry(context.catalogue, context.store, outPath);
   return {};
 }
 

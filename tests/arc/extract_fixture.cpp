@@ -6,20 +6,16 @@
 #include "support/arc_builder.h"
 #include "arc/member_source.h"
 #include "arc/zoomed_archive.h"
-#include "catalogue/catalogue.h"
 
 namespace arctest {
 
 void ExtractTest::SetUp() {
   dos::configureDrives("C=" + folder_.path());
-  savedZoomState_ = zoomState;
   transfer_.data = buffer_.data();
-  zoomState = ZoomState::Zoomed;
 }
 
 void ExtractTest::TearDown() {
   archive_.close();
-  zoomState = savedZoomState_;
 }
 
 std::vector<FileEntry> ExtractTest::openArchive(const std::string& bytes) {

@@ -49,7 +49,6 @@ class ExtractTest : public ::testing::Test {
  private:
   std::vector<FileEntry> readMembers();
   std::array<unsigned char, 65520> buffer_{};
-  ZoomState savedZoomState_ = ZoomState::Off;
   dos::File archive_;
 };
 

@@ -27,10 +27,8 @@ class BlockPaths : public arctest::ExtractTest {
   // 0 on both paths alike.
   static void settleUnsqueezer() {
     const sqtest::Comb comb({0, EndSymbol});
-    zoomState = ZoomState::Off;
     const sqtest::Decoded one =
         sqtest::decode(sqtest::fileHeader(0, "Z") + comb.table() + sqtest::pack(comb.bits({0, EndSymbol})));
-    zoomState = ZoomState::Zoomed;
     ASSERT_EQ(one.bytes, std::string(1, '\0'));
   }
 

@@ -54,8 +54,9 @@ class StdoutCapture {
 class CatalogueTest : public ::testing::Test {
  protected:
   scenario::Tree tree;
-  // The session of the test, and the store it holds.
+  // The session of the test, and the catalogue and store it holds.
   Session session;
+  Catalogue& catalogue = session.catalogue;
   RecordStore& store = session.store;
 
   void open(bool ems = false) {
@@ -65,20 +66,18 @@ class CatalogueTest : public ::testing::Test {
     catalogue.loggedDrive = 2;
     catalogue.logSpec = "C:*.*";
     catalogue.currentDir = "C:\\";
-    zoomState = ZoomState::Off;
     store.openStore(true, false);
     opened_ = true;
   }
   // Logs a drive, directory or mask; answers what the log printed.
   std::string log(const std::string& what) {
     StdoutCapture capture;
-    logDirectory(store, what);
+    logDirectory(catalogue, store, what);
     return capture.finish();
   }
   void TearDown() override {
     if (opened_) store.closeStore(true);
     ::unsetenv("VORDEL_EMS");
-    zoomState = ZoomState::Off;
   }
 
  private:

@@ -142,21 +142,21 @@ TEST_F(CatalogueRead, RefreshUpdatesInPlaceOrAppends) {
   store.putRecord(entry);
 
   tree.file("a.txt", std::string(5000, 'a'));
-  refreshEntry(store, "A.TXT");
+  refreshEntry(catalogue, store, "A.TXT");
   EXPECT_EQ(catalogue.entryCount, 2);
   EXPECT_EQ(store.storeCursor, 1);
   store.getRecord(0, entry);
   EXPECT_EQ(entry.size, 5000);
 
   tree.file("b.txt", "bb");
-  refreshEntry(store, "b.txt");
+  refreshEntry(catalogue, store, "b.txt");
   EXPECT_EQ(catalogue.entryCount, 3);  // appended; the caller sorts
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "C.TXT", "B.TXT"}));
   store.getRecord(2, entry);
   EXPECT_EQ(entry.size, 2);
   EXPECT_EQ(entry.tagState, 0);
 
-  refreshEntry(store, "GONE.TXT");   // a file that does not exist: nothing happens
+  refreshEntry(catalogue, store, "GONE.TXT");   // a file that does not exist: nothing happens
   EXPECT_EQ(catalogue.entryCount, 3);
   // totalK follows the catalogue: A.TXT grew from 2K to 6K and B.TXT came
   // in with 2K (it once stayed at the 4K of the log).
@@ -176,20 +176,20 @@ TEST_F(CatalogueRead, RefreshTakesAClearedTagOutOfTheTotals) {
   for (int i = 0; i < 2; ++i) {
     store.getRecord(i, entry);
     spine::StdoutCapture quiet;
-    tagEntry(store, entry, TagTag);
+    tagEntry(catalogue, store, entry, TagTag);
   }
   ASSERT_EQ(catalogue.taggedK2, 6);
   ASSERT_EQ(catalogue.taggedK1, 5);
 
   tree.file("a.txt", std::string(5000, 'a'));
-  refreshEntry(store, "A.TXT");
+  refreshEntry(catalogue, store, "A.TXT");
   EXPECT_EQ(catalogue.taggedK2, 2);  // C.TXT's 1500 bytes
   EXPECT_EQ(catalogue.taggedK1, 2);
   EXPECT_EQ(catalogue.totalK, 8);
   store.getRecord(0, entry);
   EXPECT_EQ(entry.tagState, 0);
 
-  refreshEntry(store, "A.TXT");    // no tag left to take out
+  refreshEntry(catalogue, store, "A.TXT");    // no tag left to take out
   EXPECT_EQ(catalogue.taggedK2, 2);
   EXPECT_EQ(catalogue.totalK, 8);
 }
@@ -199,7 +199,7 @@ TEST_F(CatalogueRead, RefreshLeavesAFullCatalogueAlone) {
   open();
   log("*.*");
   catalogue.entryCount = StoreSlots;
-  refreshEntry(store, "A.TXT");
+  refreshEntry(catalogue, store, "A.TXT");
   EXPECT_EQ(catalogue.entryCount, StoreSlots);
   catalogue.entryCount = 0;
 }

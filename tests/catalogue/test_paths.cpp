@@ -144,7 +144,7 @@ TEST_F(CataloguePaths, FullDirectoryRestoresEveryDriveItTouches) {
       {"\\SUB\\X", "C:\\SUB"},
   };
   for (const FullCase& c : cases) {
-    EXPECT_EQ(fullDirectory(c.path), c.full) << c.path;
+    EXPECT_EQ(fullDirectory(catalogue, c.path), c.full) << c.path;
     EXPECT_EQ(dos::currentDrive(), 2) << c.path;
     EXPECT_EQ(dos::currentDirectory(3).value_or("?"), "") << c.path;
     EXPECT_EQ(dos::currentDirectory(4).value_or("?"), "DEEP") << c.path;
@@ -180,23 +180,45 @@ TEST_F(CataloguePaths, PathsThroughTheParentAreLookedUp) {
     std::string part = c.path;
     directoryPart(part);
     EXPECT_EQ(part, c.part) << c.path;
-    EXPECT_EQ(fullDirectory(c.path), c.full) << c.path;
+    EXPECT_EQ(fullDirectory(catalogue, c.path), c.full) << c.path;
     EXPECT_EQ(dos::currentDirectory(0).value_or("?"), "SUB") << c.path;
   }
-  EXPECT_FALSE(isLoggedDirectory("..\\NEW.TXT"));
-  EXPECT_TRUE(isLoggedDirectory("..\\SUB\\NEW.TXT"));
+  EXPECT_FALSE(isLoggedDirectory(catalogue, "..\\NEW.TXT"));
+  EXPECT_TRUE(isLoggedDirectory(catalogue, "..\\SUB\\NEW.TXT"));
 }
 
 TEST_F(CataloguePaths, IsLoggedDirectoryAndTheZoomedCase) {
-  EXPECT_TRUE(isLoggedDirectory("NEW.TXT"));   // a bare name: the logged directory
-  EXPECT_TRUE(isLoggedDirectory("c:\\new.txt"));
-  EXPECT_FALSE(isLoggedDirectory("SUB\\NEW.TXT"));
-  EXPECT_FALSE(isLoggedDirectory("D:NEW.TXT"));
-  zoomState = ZoomState::Zoomed;
-  EXPECT_FALSE(isLoggedDirectory("SUB\\NEW.TXT"));
-  EXPECT_EQ(zoomState, ZoomState::Zoomed);
-  EXPECT_FALSE(isLoggedDirectory("NEW.TXT"));   // while zoomed: marked for a new log
-  EXPECT_EQ(zoomState, ZoomState::MemberWritten);
+  EXPECT_TRUE(isLoggedDirectory(catalogue, "NEW.TXT"));   // a bare name: the logged directory
+  EXPECT_TRUE(isLoggedDirectory(catalogue, "c:\\new.txt"));
+  EXPECT_FALSE(isLoggedDirectory(catalogue, "SUB\\NEW.TXT"));
+  EXPECT_FALSE(isLoggedDirectory(catalogue, "D:NEW.TXT"));
+  catalogue.zoomState = ZoomState::Zoomed;
+  EXPECT_FALSE(isLoggedDirectory(catalogue, "SUB\\NEW.TXT"));
+  EXPECT_EQ(catalogue.zoomState, ZoomState::Zoomed);
+  EXPECT_FALSE(isLoggedDirectory(catalogue, "NEW.TXT"));   // while zoomed: marked for a new log
+  EXPECT_EQ(catalogue.zoomState, ZoomState::MemberWritten);
+}
+
+// Each catalogue answers from its own figures: logging a second one into
+// SUB, and marking it zoomed, leaves the test's catalogue at C:\ and not
+// zoomed, and a file written into C:\ marks only the zoomed one.
+TEST_F(CataloguePaths, TwoCataloguesKeepTheirOwnState) {
+  Catalogue other;
+  other.loggedDrive = 2;
+  ASSERT_TRUE(logDirectory(other, store, "SUB"));
+  EXPECT_EQ(other.currentDir, "C:\\SUB");
+  EXPECT_EQ(catalogue.currentDir, "C:\\");
+  EXPECT_EQ(catalogue.logSpec, "C:*.*");
+  EXPECT_TRUE(isLoggedDirectory(other, "B.TXT"));
+  EXPECT_FALSE(isLoggedDirectory(other, "C:\\NEW.TXT"));
+  EXPECT_TRUE(isLoggedDirectory(catalogue, "C:\\NEW.TXT"));
+
+  other.currentDir = "C:\\";
+  other.zoomState = ZoomState::Zoomed;
+  EXPECT_FALSE(isLoggedDirectory(other, "C:\\NEW.TXT"));
+  EXPECT_EQ(other.zoomState, ZoomState::MemberWritten);
+  EXPECT_EQ(catalogue.zoomState, ZoomState::Off);
+  EXPECT_TRUE(isLoggedDirectory(catalogue, "C:\\NEW.TXT"));
 }
 
 }  // namespace

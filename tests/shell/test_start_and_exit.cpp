@@ -8,7 +8,7 @@
 #include "catalogue/in_process.h"
 #include "catalogue/paths.h"
 #include "console/options.h"
-#include "shell/browser.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class ShellStartAndExit : public spine::CatalogueTest {
   }
   void start() {
     spine::StdoutCapture quiet;
-    startUp(session);
+    startUp(session, "");
   }
 };
 
@@ -65,11 +65,11 @@ TEST_F(ShellStartAndExit, StartStateAndShutDownGoesBack) {
   EXPECT_EQ(catalogue.currentDir, "C:\\SUB");
   EXPECT_EQ(catalogue.logSpec, "C:*.*");
   EXPECT_EQ(catalogue.entryCount, 2);  // "." and ".."
-  EXPECT_EQ(zoomState, ZoomState::Off);
-  logDirectory(store, "D:\\DEEP");
-  logDirectory(store, "C:\\");
+  EXPECT_EQ(catalogue.zoomState, ZoomState::Off);
+  logDirectory(catalogue, store, "D:\\DEEP");
+  logDirectory(catalogue, store, "C:\\");
   EXPECT_EQ(dos::currentDrive(), 2);
-  logDirectory(store, "D:");
+  logDirectory(catalogue, store, "D:");
   EXPECT_EQ(dos::currentDrive(), 3);
   shutDown(session);
   EXPECT_EQ(dos::currentDrive(), 2);

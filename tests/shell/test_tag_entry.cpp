@@ -53,7 +53,7 @@ TEST_F(ShellTagEntry, ModesOverEveryState) {
     record(3);                     // another read moves the cursor ...
     store.storeCursor = 1;               // ... which the caller restores
     spine::StdoutCapture capture;
-    tagEntry(store, entry, c.mode);
+    tagEntry(catalogue, store, entry, c.mode);
     const std::string printed = capture.finish();
     EXPECT_EQ(entry.tagState, c.newState);
     EXPECT_EQ(record(1).tagState, c.newState);   // written back to its slot
@@ -71,7 +71,7 @@ TEST_F(ShellTagEntry, DirectoriesAreNeverTagged) {
     ASSERT_TRUE(entry.isDirectory());
     entry.size = 4096;             // a change that must not reach the store
     spine::StdoutCapture capture;
-    tagEntry(store, entry, mode);
+    tagEntry(catalogue, store, entry, mode);
     EXPECT_EQ(capture.finish(), "");
     EXPECT_EQ(entry.tagState, 0);
     EXPECT_EQ(record(3).size, 0);
@@ -79,7 +79,7 @@ TEST_F(ShellTagEntry, DirectoriesAreNeverTagged) {
   }
   FileEntry entry = record(3);
   spine::StdoutCapture capture;
-  tagEntry(store, entry, TagShowTotals);
+  tagEntry(catalogue, store, entry, TagShowTotals);
   EXPECT_EQ(capture.finish(), "  Tagged files =      0K (     0K).");
 }
 
@@ -89,19 +89,19 @@ TEST_F(ShellTagEntry, RetagChoosesTheEntriesMarkedDone) {
   for (int i = 0; i < 3; ++i) {
     FileEntry entry = record(i);
     spine::StdoutCapture quiet;
-    tagEntry(store, entry, TagTag);
+    tagEntry(catalogue, store, entry, TagTag);
   }
   EXPECT_EQ(catalogue.taggedK2, 2 + 4 + 4);
   EXPECT_EQ(catalogue.taggedK1, 1 + 3 + 3);
   for (int i = 0; i < 3; ++i) {
     FileEntry entry = record(i);
-    tagEntry(store, entry, TagDone);
+    tagEntry(catalogue, store, entry, TagDone);
   }
   EXPECT_EQ(catalogue.taggedK2, 0);
   FileEntry c = record(2);
   {
     spine::StdoutCapture quiet;
-    tagEntry(store, c, TagUntag);   // U on a done entry: untagged, and A leaves it
+    tagEntry(catalogue, store, c, TagUntag);   // U on a done entry: untagged, and A leaves it
   }
   spine::StdoutCapture capture;
   retag(session);

@@ -117,16 +117,14 @@ inline std::array<unsigned char, 65520>& testBuffer() {
   return buffer;
 }
 
-// Saves the zoom state, and gives the coders the test buffer as the copy
-// buffer of a store of their own.
+// Gives the coders the test buffer as the copy buffer of a store of their
+// own, and a catalogue of their own.
 class CoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sourceInput().reset();
-    savedZoom_ = zoomState;
     transfer.data = testBuffer().data();
     store.copyBufferSize = static_cast<std::uint32_t>(testBuffer().size());
-    zoomState = ZoomState::Off;
     char pattern[] = "/tmp/vordel-squeeze-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
@@ -136,7 +134,6 @@ class CoderTest : public ::testing::Test {
     sourceInput().reset();
     input_.close();
     std::filesystem::remove_all(root_);
-    zoomState = savedZoom_;
   }
 
   // readByte answers these bytes, then the end (the handle reads nothing).
@@ -257,13 +254,14 @@ class CoderTest : public ::testing::Test {
  protected:
   std::string root_;
   dos::File input_;
-  ZoomState savedZoom_ = ZoomState::Off;
   // Never opened: only its copy buffer's size is set, to the test buffer's,
   // and its TransferBuffer's buffer is the test buffer.
   RecordStore store;
   TransferBuffer& transfer = store.transfer;
   RunOptions options;
-  CopyContext copying() { return {store, options}; }
+  // The catalogue the coders add their outputs to, the test's own.
+  Catalogue catalogue;
+  CopyContext copying() { return {store, catalogue, options}; }
 };
 
 // An SQ decoder over bytes in memory, whole or through the unpleasant

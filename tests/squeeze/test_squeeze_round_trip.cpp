@@ -43,20 +43,11 @@ class SqRoundTrip : public sqtest::CoderTest {
  protected:
   void SetUp() override {
     sqtest::CoderTest::SetUp();
-    savedLogSpec_ = catalogue.logSpec;
-    savedDir_ = catalogue.currentDir;
-    savedDrive_ = catalogue.loggedDrive;
     catalogue.logSpec = "C:*.*";
     catalogue.currentDir = "C:\\";
     catalogue.loggedDrive = 2;
     std::filesystem::create_directory(root_ + "/SQ");
     std::filesystem::create_directory(root_ + "/BACK");
-  }
-  void TearDown() override {
-    catalogue.logSpec = savedLogSpec_;
-    catalogue.currentDir = savedDir_;
-    catalogue.loggedDrive = savedDrive_;
-    sqtest::CoderTest::TearDown();
   }
 
   // Runs a command and answers what it printed; an abandon is caught and
@@ -88,10 +79,6 @@ class SqRoundTrip : public sqtest::CoderTest {
     if (!dos::findFirstPath(path, 0xFFF7, entry)) return std::nullopt;
     return entry;
   }
-
- private:
-  std::string savedLogSpec_, savedDir_;
-  int savedDrive_ = 0;
 };
 
 std::string text(std::size_t size) {
