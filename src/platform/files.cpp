@@ -41,6 +41,7 @@ struct Slot {
   bool written = false;     // the file was written since it was opened
   bool ownsPrinter = false; // this handle opened the printer
   std::string hostPath;
+  host::CloseHook onClose = nullptr;   // its maker's part of closing it
 };
 
 // Handles 0 to 4 are the standard devices of DOS; files start at 5.
@@ -164,7 +165,7 @@ bool closeFile(Handle handle) {
   unmarkPartial(handle);
   // A new file that was never put in place goes, and the file it was to
   // replace keeps its attributes.
-  const bool discarded = host::discardReplacement(handle);
+  const bool discarded = slot->onClose != nullptr && slot->onClose(handle);
   bool ok = true;
   if (slot->kind == Kind::HostFile) {
     ok = close(slot->fd) == 0;
@@ -342,11 +343,16 @@ void markPartialPath(Handle handle, std::string_view hostPath) {
 
 void unmarkPartialPath(Handle handle) { unmarkPartial(handle); }
 
-Handle adoptDescriptor(int fd, const std::string& hostPath) {
+void setCloseHook(Handle handle, CloseHook onClose) {
+  if (Slot* slot = slotOf(handle)) slot->onClose = onClose;
+}
+
+Handle adoptDescriptor(int fd, const std::string& hostPath, CloseHook onClose) {
   Slot slot;
   slot.kind = Kind::HostFile;
   slot.fd = fd;
   slot.hostPath = hostPath;
+  slot.onClose = onClose;
   return takeSlot(std::move(slot));
 }
 

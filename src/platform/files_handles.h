@@ -10,11 +10,20 @@
 
 namespace dos::host {
 
+// What the maker of a handle does when it is closed, before its descriptor
+// goes: answers true when the file was dropped, so that nothing is marked
+// on the name it would have had. The handle table calls it and knows
+// nothing of what it does.
+using CloseHook = bool (*)(Handle handle);
+
 // An open host descriptor made a file handle; the handle owns it from then
-// on and closeFile closes it. hostPath is the name the file's attributes
-// are kept under when it is closed ("" for a file that has no name yet).
-// NoHandle, with fd still the caller's, when the table is full.
-Handle adoptDescriptor(int fd, const std::string& hostPath);
+// on and closeFile closes it, calling onClose first when one is given.
+// hostPath is the name the file's attributes are kept under when it is
+// closed ("" for a file that has no name yet). NoHandle, with fd still the
+// caller's, when the table is full.
+Handle adoptDescriptor(int fd, const std::string& hostPath, CloseHook onClose = nullptr);
+// The same part of closing for a handle made another way (createFile).
+void setCloseHook(Handle handle, CloseHook onClose);
 // The descriptor of a host file's handle; -1 for a device or a free handle.
 int descriptorOf(Handle handle);
 // The name a handle's file goes by from now on (after it was put in place
@@ -25,12 +34,6 @@ void setHandlePath(Handle handle, const std::string& hostPath);
 // path until the handle is closed or unmarkPartialPath is called.
 void markPartialPath(Handle handle, std::string_view hostPath);
 void unmarkPartialPath(Handle handle);
-
-// files_replacement.cpp: closeFile calls it first for every handle. A new file
-// of createReplacement that was not committed is dropped (a named
-// temporary is deleted, an output written in place is deleted); answers
-// true then, so that nothing is marked on the name it would have had.
-bool discardReplacement(Handle handle);
 
 // True when name is one of the hidden temporary files of createReplacement.
 // stale is set when no running program owns it any more (it was left by a

@@ -121,8 +121,24 @@ bool linkUnnamed(int fd, std::string& temporary, const std::string& directory) {
   return false;
 }
 
+// Closing a handle of createReplacement before it was committed drops the
+// new file (a named temporary is deleted, an output written in place is
+// deleted) and answers true, so that nothing is marked on the name it would
+// have had; a committed handle has nothing pending and answers false.
+bool discardReplacement(Handle handle) {
+  Pending* p = pendingOf(handle);
+  if (p == nullptr) return false;
+  switch (p->way) {
+    case Way::Unnamed: break;   // it has no name: closing it is the end of it
+    case Way::Named: unlink(p->temporary.c_str()); break;
+    case Way::InPlace: unlink(p->destination.c_str()); break;
+  }
+  *p = Pending{};
+  return true;
+}
+
 Handle adopt(int fd, const std::string& hostPath) {
-  const Handle handle = host::adoptDescriptor(fd, hostPath);
+  const Handle handle = host::adoptDescriptor(fd, hostPath, discardReplacement);
   if (handle == NoHandle) close(fd);
   return handle;
 }
@@ -157,6 +173,7 @@ Handle openBeside(Pending& slot, const std::string& destination, const struct st
     }
     const Handle handle = createFile(inPlacePath);
     if (handle == NoHandle) return NoHandle;
+    host::setCloseHook(handle, discardReplacement);
     made.way = Way::InPlace;
     made.handle = handle;
     slot = std::move(made);
@@ -299,18 +316,6 @@ bool commitReplacement(Handle handle) {
 }
 
 namespace host {
-
-bool discardReplacement(Handle handle) {
-  Pending* p = pendingOf(handle);
-  if (p == nullptr) return false;
-  switch (p->way) {
-    case Way::Unnamed: break;   // it has no name: closing it is the end of it
-    case Way::Named: unlink(p->temporary.c_str()); break;
-    case Way::InPlace: unlink(p->destination.c_str()); break;
-  }
-  *p = Pending{};
-  return true;
-}
 
 bool isReplacementTemporary(std::string_view name, bool& stale) {
   stale = false;

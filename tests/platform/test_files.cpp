@@ -164,3 +164,46 @@ TEST_F(Files, FreeSpaceOfMappedDrivesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A replacement closed without being committed leaves nothing of itself,
+// and the old file as it was; committed, it takes the name. The handle
+// table learns of the replacement only through the handle's close hook.
+TEST_F(Files, AReplacementClosedUncommittedLeavesNothing) {
+  struct Case {
+    const char* what;
+    bool oldFile;
+    bool commit;
+  };
+  for (const Case& c : {Case{"new name, dropped", false, false}, Case{"old file, dropped", true, false},
+                        Case{"new name, committed", false, true}, Case{"old file, committed", true, true}}) {
+    SCOPED_TRACE(c.what);
+    HostTree here;
+    dos::configureDrives("C=" + here.root());
+    if (c.oldFile) here.file("out.txt", "old");
+    const dos::Handle out = dos::createReplacement("OUT.TXT");
+    ASSERT_NE(out, dos::NoHandle);
+    ASSERT_EQ(dos::writeFile(out, "new bytes", 9), 9);
+    if (c.commit) {
+      EXPECT_TRUE(dos::commitReplacement(out));
+    } else {
+      EXPECT_TRUE(dos::closeFile(out));
+    }
+    const std::string expected = c.commit ? "new bytes" : c.oldFile ? "old" : "";
+    if (expected.empty()) {
+      EXPECT_EQ(here.names(), "");
+    } else {
+      EXPECT_EQ(here.names(), "out.txt");
+      EXPECT_EQ(here.read("out.txt"), expected);
+    }
+    // The handle's slot is free again, and a plain file closed later is
+    // not taken for the replacement.
+    const dos::Handle plain = dos::createFile("PLAIN.TXT");
+    ASSERT_NE(plain, dos::NoHandle);
+    EXPECT_TRUE(dos::closeFile(plain));
+    EXPECT_TRUE(here.exists("plain.txt"));
+  }
+}
+
+}  // namespace
