@@ -45,6 +45,19 @@ class CrunchTable2 {
   bool full() const { return fullStage_ == 2; }
   std::uint16_t predecessor(int entry) const { return entries_[entry].predecessor; }
   std::uint8_t suffix(int entry) const { return entries_[entry].suffix; }
+  // The length of the entry's string. Every predecessor is a code that was
+  // received, so it is referenced and never reassigned: a chain, once
+  // made, stays as it is, never loops, and keeps the length it was made
+  // with (at most Entries).
+  int length(int entry) const { return lengths_[entry]; }
+  // The entry's string into [out, out + length(entry)), last byte first.
+  void writeString(int entry, unsigned char* out) const {
+    unsigned char* at = out + lengths_[entry];
+    do {
+      *--at = entries_[entry].suffix;
+      entry = entries_[entry].predecessor;
+    } while (at != out);
+  }
   bool referenced(int entry) const { return entries_[entry].referenced != 0; }
   void markReferenced(int entry) {
     unreferenced_ -= 1 - entries_[entry].referenced;
@@ -53,6 +66,7 @@ class CrunchTable2 {
 
   void create(std::uint16_t predecessor, std::uint8_t suffix, bool referenced) {
     entries_[next_] = {predecessor, suffix, static_cast<std::uint8_t>(referenced ? 1 : 0)};
+    lengths_[next_] = static_cast<std::uint16_t>(predecessor < Entries ? lengths_[predecessor] + 1 : 1);
     unreferenced_ += referenced ? 0 : 1;
     if (mapped_) mapEntry(next_);
     // The decoder runs one code behind the packer, so the width grows one
@@ -79,6 +93,7 @@ class CrunchTable2 {
       if (entry.referenced == 0) {
         entry.predecessor = predecessor;
         entry.suffix = suffix;
+        lengths_[slots_[slot]] = static_cast<std::uint16_t>(lengths_[predecessor] + 1);
         return;
       }
     }
@@ -134,6 +149,7 @@ class CrunchTable2 {
 
   std::array<std::uint16_t, Slots> slots_{};
   std::array<Entry, Entries> entries_{};
+  std::array<std::uint16_t, Entries> lengths_{};
   bool mapped_ = false;
   int unreferenced_ = 0;   // entries whose codes were never received
   int next_ = 0;

@@ -48,12 +48,23 @@ class CrunchDecoder {
   std::uint16_t sum() const { return sum_.value(); }
 
  private:
-  bool step1();
-  bool step2();
+  // Whole strings decoded ahead into the stage, a block at a time; the run
+  // expansion then takes them from there. What stopped the decoding (the
+  // end code, a fault) waits until the strings before it have gone out, so
+  // the caller sees it where a string-by-string decoder would.
+  enum class Stop { None, End, Fault };
+  void fillStage();
+  unsigned char* block1(unsigned char* at, const unsigned char* limit);
+  unsigned char* block2(unsigned char* at, const unsigned char* limit);
+  void stop(CrunchFault fault);
   bool fail(CrunchFault fault);
   void checkSum();
 
-  static constexpr std::size_t StackBytes = CrunchTable2::Entries + 1;
+  static constexpr std::size_t StackBytes = CrunchTable1::Slots + 1;
+  static constexpr std::size_t StageBlock = 16384;
+  // A string begun before the block's end may run past it by all but one
+  // byte of the longest string.
+  static constexpr std::size_t StageBytes = StageBlock + CrunchTable2::Entries;
 
   int generation_ = 2;
   bool checksummed_ = true;
@@ -62,6 +73,9 @@ class CrunchDecoder {
   MsbBitReader bits_;
   RunLengthStage runs_;
   std::array<unsigned char, StackBytes> stack_{};   // filled downward
+  std::array<unsigned char, StageBytes> stage_{};
+  Stop stop_ = Stop::None;
+  CrunchFault stopFault_ = CrunchFault::None;
   const unsigned char* pending_ = nullptr;
   const unsigned char* pendingEnd_ = nullptr;
   std::uint16_t previous_ = CrunchNoEntry;
