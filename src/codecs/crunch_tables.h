@@ -81,22 +81,25 @@ class CrunchTable2 {
 
   // In a full table: the first entry on the pair's probe path whose code
   // was never received takes the pair; the slot map stays as it is.
-  void reassign(std::uint16_t predecessor, std::uint8_t suffix) {
+  // Answers the entry, or -1 when none was taken.
+  int reassign(std::uint16_t predecessor, std::uint8_t suffix) {
     // Once every entry has been received, none can be taken: the probe
     // would only walk to an empty slot.
-    if (unreferenced_ == 0) return;
+    if (unreferenced_ == 0) return -1;
     mapAll();
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
     for (; slots_[slot] != CrunchNoEntry; slot = probe(slot, step)) {
-      Entry& entry = entries_[slots_[slot]];
+      const int taken = slots_[slot];
+      Entry& entry = entries_[taken];
       if (entry.referenced == 0) {
         entry.predecessor = predecessor;
         entry.suffix = suffix;
-        lengths_[slots_[slot]] = static_cast<std::uint16_t>(lengths_[predecessor] + 1);
-        return;
+        lengths_[taken] = static_cast<std::uint16_t>(lengths_[predecessor] + 1);
+        return taken;
       }
     }
+    return -1;
   }
 
   // The entry that holds the pair, found the way the packer looks: along

@@ -14,6 +14,10 @@ void CrunchDecoder::reset(ByteInput& input, int generation, bool checksummed, st
   checksummed_ = checksummed;
   bits_.reset(input);
   runs_.reset();
+  // Past every position of the member before, which are then out of reach.
+  stageStart_ += static_cast<std::int64_t>(stageEnd_) + 1;
+  stageEnd_ = 0;
+  previousAt_ = -1;
   pending_ = pendingEnd_ = stage_.data();
   stop_ = Stop::None;
   stopFault_ = CrunchFault::None;
@@ -45,13 +49,35 @@ void CrunchDecoder::stop(CrunchFault fault) {
   stopFault_ = fault;
 }
 
+namespace {
+
+// A string from where it was written before, CopyWidth bytes at a time;
+// the source ends at or before the destination begins, so each move reads
+// only bytes written earlier. The last move may write up to CopyWidth - 1
+// bytes past the string, into the stage's slack.
+template <std::size_t Width>
+inline void copyEarlier(unsigned char* to, const unsigned char* from, int length) {
+  unsigned char bytes[Width];
+  int done = 0;
+  do {
+    std::memcpy(bytes, from + done, Width);
+    std::memcpy(to + done, bytes, Width);
+    done += static_cast<int>(Width);
+  } while (done < length);
+}
+
+}  // namespace
+
 unsigned char* CrunchDecoder::block2(unsigned char* at, const unsigned char* const limit) {
   CrunchTable2& table = table2_;
+  unsigned char* const stage = stage_.data();
+  const std::int64_t stageStart = stageStart_;
   // In locals while the block fills: the strings written through at could
   // otherwise be taken to change them.
   std::uint16_t previous = previous_;
   unsigned char previousFirst = previousFirst_;
   bool skip = skip_;
+  std::int64_t previousAt = previousAt_;
   while (at < limit) {
     std::uint32_t code = 0;
     if (!bits_.get(table.width(), code)) {
@@ -81,25 +107,47 @@ unsigned char* CrunchDecoder::block2(unsigned char* at, const unsigned char* con
         stop(CrunchFault::BadCode);
         break;
       }
+      positions_[static_cast<std::size_t>(entry)] = previousAt;
       table.create(previous, previousFirst, true);
       skip = true;
     }
     table.markReferenced(entry);
-    table.writeString(entry, at);
-    const unsigned char first = *at;
-    at += table.length(entry);
-    if (full)
-      table.reassign(previous, first);
-    else if (skip)
+    const int length = table.length(entry);
+    const std::int64_t here = stageStart + (at - stage);
+    const std::int64_t earlier = positions_[static_cast<std::size_t>(entry)];
+    unsigned char first;
+    // Where the string was written before and is still in the stage, it is
+    // copied from there; the string just defined overlaps its own source by
+    // its last byte, and is walked as the others out of reach are.
+    if (earlier >= stageStart && earlier + length <= here) {
+      const unsigned char* const from = stage + (earlier - stageStart);
+      first = *from;
+      copyEarlier<CopyWidth>(at, from, length);
+    } else {
+      table.writeString(entry, at);
+      first = *at;
+    }
+    positions_[static_cast<std::size_t>(entry)] = here;
+    at += length;
+    // The entry made now is the previous string and the first byte of this
+    // one, which lie together where the previous string was written.
+    if (full) {
+      const int taken = table.reassign(previous, first);
+      if (taken >= 0) positions_[static_cast<std::size_t>(taken)] = previousAt;
+    } else if (skip) {
       skip = false;
-    else
+    } else {
+      positions_[static_cast<std::size_t>(table.next())] = previousAt;
       table.create(previous, first, false);
+    }
     previous = static_cast<std::uint16_t>(code);
     previousFirst = first;
+    previousAt = here;
   }
   previous_ = previous;
   previousFirst_ = previousFirst;
   skip_ = skip;
+  previousAt_ = previousAt;
   return at;
 }
 
@@ -147,10 +195,19 @@ unsigned char* CrunchDecoder::block1(unsigned char* at, const unsigned char* con
 }
 
 void CrunchDecoder::fillStage() {
-  unsigned char* const begin = stage_.data();
+  unsigned char* const stage = stage_.data();
+  if (stageEnd_ > History) {
+    // Only the last History bytes are kept for the strings met again.
+    const std::size_t dropped = stageEnd_ - History;
+    std::memmove(stage, stage + dropped, History);
+    stageStart_ += static_cast<std::int64_t>(dropped);
+    stageEnd_ = History;
+  }
+  unsigned char* const begin = stage + stageEnd_;
   const unsigned char* const limit = begin + StageBlock;
   pending_ = begin;
   pendingEnd_ = generation_ == 1 ? block1(begin, limit) : block2(begin, limit);
+  stageEnd_ = static_cast<std::size_t>(pendingEnd_ - stage);
 }
 
 // The sum follows at the first byte boundary after the end code, low byte

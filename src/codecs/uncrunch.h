@@ -61,10 +61,15 @@ class CrunchDecoder {
   void checkSum();
 
   static constexpr std::size_t StackBytes = CrunchTable1::Slots + 1;
-  static constexpr std::size_t StageBlock = 16384;
+  // The stage keeps the last History bytes decoded before the block being
+  // filled, so that a string met again is copied from where it was last
+  // written rather than walked down its chain.
+  static constexpr std::size_t History = 32768;
+  static constexpr std::size_t StageBlock = 32768;
   // A string begun before the block's end may run past it by all but one
-  // byte of the longest string.
-  static constexpr std::size_t StageBytes = StageBlock + CrunchTable2::Entries;
+  // byte of the longest string, and a short one is moved 16 bytes at once.
+  static constexpr std::size_t CopyWidth = 16;
+  static constexpr std::size_t StageBytes = History + StageBlock + CrunchTable2::Entries + CopyWidth;
 
   int generation_ = 2;
   bool checksummed_ = true;
@@ -74,6 +79,14 @@ class CrunchDecoder {
   RunLengthStage runs_;
   std::array<unsigned char, StackBytes> stack_{};   // filled downward
   std::array<unsigned char, StageBytes> stage_{};
+  // Where each entry's string was last written, counted in bytes over every
+  // member this decoder has decoded; one below stageStart_ (the count of
+  // stage_[0]) is out of reach. The count never goes back, so an entry of
+  // an earlier member or table is never taken for one of now.
+  std::array<std::int64_t, CrunchTable2::Entries> positions_{};
+  std::int64_t stageStart_ = 0;
+  std::size_t stageEnd_ = 0;           // the stage's bytes so far
+  std::int64_t previousAt_ = -1;       // where the previous string was written
   Stop stop_ = Stop::None;
   CrunchFault stopFault_ = CrunchFault::None;
   const unsigned char* pending_ = nullptr;
