@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "codecs/lzw_string.h"
@@ -62,6 +63,7 @@ class CrunchTable2 {
   void markReferenced(int entry) {
     unreferenced_ -= 1 - entries_[entry].referenced;
     entries_[entry].referenced = 1;
+    if (mapped_) slots_[slotOf_[entry]] = static_cast<std::uint16_t>(entry);
   }
 
   void create(std::uint16_t predecessor, std::uint8_t suffix, bool referenced) {
@@ -89,17 +91,15 @@ class CrunchTable2 {
     mapAll();
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
-    for (; slots_[slot] != CrunchNoEntry; slot = probe(slot, step)) {
-      const int taken = slots_[slot];
-      Entry& entry = entries_[taken];
-      if (entry.referenced == 0) {
-        entry.predecessor = predecessor;
-        entry.suffix = suffix;
-        lengths_[taken] = static_cast<std::uint16_t>(lengths_[predecessor] + 1);
-        return taken;
-      }
-    }
-    return -1;
+    // A slot whose entry was received holds just its number, below
+    // Unreceived, and is passed over.
+    const std::uint16_t held = slots_[walk(slot, step, [](std::uint16_t value) { return value >= Unreceived; })];
+    if (held == CrunchNoEntry) return -1;
+    const int taken = held & EntryBits;
+    entries_[taken].predecessor = predecessor;
+    entries_[taken].suffix = suffix;
+    lengths_[taken] = static_cast<std::uint16_t>(lengths_[predecessor] + 1);
+    return taken;
   }
 
   // The entry that holds the pair, found the way the packer looks: along
@@ -109,8 +109,9 @@ class CrunchTable2 {
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
     for (; slots_[slot] != CrunchNoEntry; slot = probe(slot, step)) {
-      const Entry& entry = entries_[slots_[slot]];
-      if (entry.predecessor == predecessor && entry.suffix == suffix) return slots_[slot];
+      const int held = slots_[slot] & EntryBits;
+      const Entry& entry = entries_[held];
+      if (entry.predecessor == predecessor && entry.suffix == suffix) return held;
     }
     return -1;
   }
@@ -129,13 +130,31 @@ class CrunchTable2 {
   void mapEntry(int entry) {
     int slot = home(entries_[entry].predecessor, entries_[entry].suffix);
     const int step = slot - Slots;
-    while (slots_[slot] != CrunchNoEntry) slot = probe(slot, step);
-    slots_[slot] = static_cast<std::uint16_t>(entry);
+    slot = walk(slot, step, [](std::uint16_t value) { return value == CrunchNoEntry; });
+    slots_[slot] = static_cast<std::uint16_t>(entry | (entries_[entry].referenced != 0 ? 0 : Unreceived));
+    slotOf_[entry] = static_cast<std::uint16_t>(slot);
   }
 
   static int home(std::uint16_t predecessor, std::uint8_t suffix) {
     const unsigned q = predecessor >= Entries ? Entries - 1 : predecessor;
     return static_cast<int>(((((q >> 4) & 0xFF) ^ suffix) | ((q & 0x0F) << 8)) + 1);
+  }
+  // The first slot on the probe path from slot whose value stops the walk.
+  // The probes are looked at Lookahead at a time, without a branch between
+  // them: most walks end within a few, where a branch at every slot would
+  // mostly be mispredicted at the last.
+  template <class Stops>
+  int walk(int slot, int step, Stops stops) const {
+    for (;;) {
+      std::array<int, Lookahead> at;
+      unsigned ends = 0;
+      for (int i = 0; i < Lookahead; ++i) {
+        at[static_cast<std::size_t>(i)] = slot;
+        ends |= static_cast<unsigned>(stops(slots_[static_cast<std::size_t>(slot)])) << i;
+        slot = probe(slot, step);
+      }
+      if (ends != 0) return at[static_cast<std::size_t>(std::countr_zero(ends))];
+    }
   }
   // Every slot is reached (5,003 is prime) and at most 4,096 are taken, so
   // a probe always meets an empty slot.
@@ -150,7 +169,13 @@ class CrunchTable2 {
     std::uint8_t referenced;
   };
 
+  // A slot of the map holds its entry's number, with Unreceived added
+  // while the entry's code was never received; or CrunchNoEntry.
+  static constexpr std::uint16_t Unreceived = 0x8000;
+  static constexpr int Lookahead = 5;
+  static constexpr std::uint16_t EntryBits = Entries - 1;
   std::array<std::uint16_t, Slots> slots_{};
+  std::array<std::uint16_t, Entries> slotOf_{};   // the slot that holds each entry, once mapped
   std::array<Entry, Entries> entries_{};
   std::array<std::uint16_t, Entries> lengths_{};
   bool mapped_ = false;
