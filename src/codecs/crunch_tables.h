@@ -29,6 +29,7 @@ class CrunchTable2 {
   static constexpr int SpareCode = 259;
   static constexpr int FirstEntry = 260;
   static constexpr int MaxWidth = 12;
+  static constexpr int NoneTaken = Entries;   // what reassign answers when it takes none
 
   // A fresh table: the bytes and the special codes, all referenced.
   void reset() {
@@ -83,19 +84,21 @@ class CrunchTable2 {
 
   // In a full table: the first entry on the pair's probe path whose code
   // was never received takes the pair; the slot map stays as it is.
-  // Answers the entry, or -1 when none was taken.
+  // Answers the entry, or NoneTaken.
   int reassign(std::uint16_t predecessor, std::uint8_t suffix) {
     // Once every entry has been received, none can be taken: the probe
     // would only walk to an empty slot.
-    if (unreferenced_ == 0) return -1;
+    if (unreferenced_ == 0) return NoneTaken;
     mapAll();
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
     // A slot whose entry was received holds just its number, below
     // Unreceived, and is passed over.
     const std::uint16_t held = slots_[walk(slot, step, [](std::uint16_t value) { return value >= Unreceived; })];
-    if (held == CrunchNoEntry) return -1;
-    const int taken = held & EntryBits;
+    // A walk that ends at an empty slot takes none: the pair then goes
+    // into the spare entry, which no code names, rather than past a branch
+    // that a third of the walks would mispredict.
+    const int taken = held == CrunchNoEntry ? NoneTaken : held & EntryBits;
     entries_[taken].predecessor = predecessor;
     entries_[taken].suffix = suffix;
     lengths_[taken] = static_cast<std::uint16_t>(lengths_[predecessor] + 1);
@@ -176,8 +179,9 @@ class CrunchTable2 {
   static constexpr std::uint16_t EntryBits = Entries - 1;
   std::array<std::uint16_t, Slots> slots_{};
   std::array<std::uint16_t, Entries> slotOf_{};   // the slot that holds each entry, once mapped
-  std::array<Entry, Entries> entries_{};
-  std::array<std::uint16_t, Entries> lengths_{};
+  // One more than the codes: the spare entry NoneTaken.
+  std::array<Entry, Entries + 1> entries_{};
+  std::array<std::uint16_t, Entries + 1> lengths_{};
   bool mapped_ = false;
   int unreferenced_ = 0;   // entries whose codes were never received
   int next_ = 0;

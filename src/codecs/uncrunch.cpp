@@ -132,8 +132,7 @@ unsigned char* CrunchDecoder::block2(unsigned char* at, const unsigned char* con
     // The entry made now is the previous string and the first byte of this
     // one, which lie together where the previous string was written.
     if (full) {
-      const int taken = table.reassign(previous, first);
-      if (taken >= 0) positions_[static_cast<std::size_t>(taken)] = previousAt;
+      positions_[static_cast<std::size_t>(table.reassign(previous, first))] = previousAt;
     } else if (skip) {
       skip = false;
     } else {

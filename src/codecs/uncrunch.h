@@ -83,7 +83,7 @@ class CrunchDecoder {
   // member this decoder has decoded; one below stageStart_ (the count of
   // stage_[0]) is out of reach. The count never goes back, so an entry of
   // an earlier member or table is never taken for one of now.
-  std::array<std::int64_t, CrunchTable2::Entries> positions_{};
+  std::array<std::int64_t, CrunchTable2::Entries + 1> positions_{};   // and the spare entry
   std::int64_t stageStart_ = 0;
   std::size_t stageEnd_ = 0;           // the stage's bytes so far
   std::int64_t previousAt_ = -1;       // where the previous string was written
