@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "codecs/lzw_string.h"
@@ -28,6 +29,7 @@ class CrunchTable2 {
   static constexpr int SpareCode = 259;
   static constexpr int FirstEntry = 260;
   static constexpr int MaxWidth = 12;
+  static constexpr int NoneTaken = Entries;   // what reassign answers when it takes none
 
   // A fresh table: the bytes and the special codes, all referenced.
   void reset() {
@@ -45,14 +47,29 @@ class CrunchTable2 {
   bool full() const { return fullStage_ == 2; }
   std::uint16_t predecessor(int entry) const { return entries_[entry].predecessor; }
   std::uint8_t suffix(int entry) const { return entries_[entry].suffix; }
+  // The length of the entry's string. Every predecessor is a code that was
+  // received, so it is referenced and never reassigned: a chain, once
+  // made, stays as it is, never loops, and keeps the length it was made
+  // with (at most Entries).
+  int length(int entry) const { return lengths_[entry]; }
+  // The entry's string into [out, out + length(entry)), last byte first.
+  void writeString(int entry, unsigned char* out) const {
+    unsigned char* at = out + lengths_[entry];
+    do {
+      *--at = entries_[entry].suffix;
+      entry = entries_[entry].predecessor;
+    } while (at != out);
+  }
   bool referenced(int entry) const { return entries_[entry].referenced != 0; }
   void markReferenced(int entry) {
     unreferenced_ -= 1 - entries_[entry].referenced;
     entries_[entry].referenced = 1;
+    if (mapped_) slots_[slotOf_[entry]] = static_cast<std::uint16_t>(entry);
   }
 
   void create(std::uint16_t predecessor, std::uint8_t suffix, bool referenced) {
     entries_[next_] = {predecessor, suffix, static_cast<std::uint8_t>(referenced ? 1 : 0)};
+    lengths_[next_] = static_cast<std::uint16_t>(predecessor < Entries ? lengths_[predecessor] + 1 : 1);
     unreferenced_ += referenced ? 0 : 1;
     if (mapped_) mapEntry(next_);
     // The decoder runs one code behind the packer, so the width grows one
@@ -67,21 +84,25 @@ class CrunchTable2 {
 
   // In a full table: the first entry on the pair's probe path whose code
   // was never received takes the pair; the slot map stays as it is.
-  void reassign(std::uint16_t predecessor, std::uint8_t suffix) {
+  // Answers the entry, or NoneTaken.
+  int reassign(std::uint16_t predecessor, std::uint8_t suffix) {
     // Once every entry has been received, none can be taken: the probe
     // would only walk to an empty slot.
-    if (unreferenced_ == 0) return;
+    if (unreferenced_ == 0) return NoneTaken;
     mapAll();
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
-    for (; slots_[slot] != CrunchNoEntry; slot = probe(slot, step)) {
-      Entry& entry = entries_[slots_[slot]];
-      if (entry.referenced == 0) {
-        entry.predecessor = predecessor;
-        entry.suffix = suffix;
-        return;
-      }
-    }
+    // A slot whose entry was received holds just its number, below
+    // Unreceived, and is passed over.
+    const std::uint16_t held = slots_[walk(slot, step, [](std::uint16_t value) { return value >= Unreceived; })];
+    // A walk that ends at an empty slot takes none: the pair then goes
+    // into the spare entry, which no code names, rather than past a branch
+    // that a third of the walks would mispredict.
+    const int taken = held == CrunchNoEntry ? NoneTaken : held & EntryBits;
+    entries_[taken].predecessor = predecessor;
+    entries_[taken].suffix = suffix;
+    lengths_[taken] = static_cast<std::uint16_t>(lengths_[predecessor] + 1);
+    return taken;
   }
 
   // The entry that holds the pair, found the way the packer looks: along
@@ -91,8 +112,9 @@ class CrunchTable2 {
     int slot = home(predecessor, suffix);
     const int step = slot - Slots;
     for (; slots_[slot] != CrunchNoEntry; slot = probe(slot, step)) {
-      const Entry& entry = entries_[slots_[slot]];
-      if (entry.predecessor == predecessor && entry.suffix == suffix) return slots_[slot];
+      const int held = slots_[slot] & EntryBits;
+      const Entry& entry = entries_[held];
+      if (entry.predecessor == predecessor && entry.suffix == suffix) return held;
     }
     return -1;
   }
@@ -111,13 +133,31 @@ class CrunchTable2 {
   void mapEntry(int entry) {
     int slot = home(entries_[entry].predecessor, entries_[entry].suffix);
     const int step = slot - Slots;
-    while (slots_[slot] != CrunchNoEntry) slot = probe(slot, step);
-    slots_[slot] = static_cast<std::uint16_t>(entry);
+    slot = walk(slot, step, [](std::uint16_t value) { return value == CrunchNoEntry; });
+    slots_[slot] = static_cast<std::uint16_t>(entry | (entries_[entry].referenced != 0 ? 0 : Unreceived));
+    slotOf_[entry] = static_cast<std::uint16_t>(slot);
   }
 
   static int home(std::uint16_t predecessor, std::uint8_t suffix) {
     const unsigned q = predecessor >= Entries ? Entries - 1 : predecessor;
     return static_cast<int>(((((q >> 4) & 0xFF) ^ suffix) | ((q & 0x0F) << 8)) + 1);
+  }
+  // The first slot on the probe path from slot whose value stops the walk.
+  // The probes are looked at Lookahead at a time, without a branch between
+  // them: most walks end within a few, where a branch at every slot would
+  // mostly be mispredicted at the last.
+  template <class Stops>
+  int walk(int slot, int step, Stops stops) const {
+    for (;;) {
+      std::array<int, Lookahead> at;
+      unsigned ends = 0;
+      for (int i = 0; i < Lookahead; ++i) {
+        at[static_cast<std::size_t>(i)] = slot;
+        ends |= static_cast<unsigned>(stops(slots_[static_cast<std::size_t>(slot)])) << i;
+        slot = probe(slot, step);
+      }
+      if (ends != 0) return at[static_cast<std::size_t>(std::countr_zero(ends))];
+    }
   }
   // Every slot is reached (5,003 is prime) and at most 4,096 are taken, so
   // a probe always meets an empty slot.
@@ -132,8 +172,16 @@ class CrunchTable2 {
     std::uint8_t referenced;
   };
 
+  // A slot of the map holds its entry's number, with Unreceived added
+  // while the entry's code was never received; or CrunchNoEntry.
+  static constexpr std::uint16_t Unreceived = 0x8000;
+  static constexpr int Lookahead = 5;
+  static constexpr std::uint16_t EntryBits = Entries - 1;
   std::array<std::uint16_t, Slots> slots_{};
-  std::array<Entry, Entries> entries_{};
+  std::array<std::uint16_t, Entries> slotOf_{};   // the slot that holds each entry, once mapped
+  // One more than the codes: the spare entry NoneTaken.
+  std::array<Entry, Entries + 1> entries_{};
+  std::array<std::uint16_t, Entries + 1> lengths_{};
   bool mapped_ = false;
   int unreferenced_ = 0;   // entries whose codes were never received
   int next_ = 0;

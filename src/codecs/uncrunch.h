@@ -48,12 +48,28 @@ class CrunchDecoder {
   std::uint16_t sum() const { return sum_.value(); }
 
  private:
-  bool step1();
-  bool step2();
+  // Whole strings decoded ahead into the stage, a block at a time; the run
+  // expansion then takes them from there. What stopped the decoding (the
+  // end code, a fault) waits until the strings before it have gone out, so
+  // the caller sees it where a string-by-string decoder would.
+  enum class Stop { None, End, Fault };
+  void fillStage();
+  unsigned char* block1(unsigned char* at, const unsigned char* limit);
+  unsigned char* block2(unsigned char* at, const unsigned char* limit);
+  void stop(CrunchFault fault);
   bool fail(CrunchFault fault);
   void checkSum();
 
-  static constexpr std::size_t StackBytes = CrunchTable2::Entries + 1;
+  static constexpr std::size_t StackBytes = CrunchTable1::Slots + 1;
+  // The stage keeps the last History bytes decoded before the block being
+  // filled, so that a string met again is copied from where it was last
+  // written rather than walked down its chain.
+  static constexpr std::size_t History = 32768;
+  static constexpr std::size_t StageBlock = 32768;
+  // A string begun before the block's end may run past it by all but one
+  // byte of the longest string, and a short one is moved 16 bytes at once.
+  static constexpr std::size_t CopyWidth = 16;
+  static constexpr std::size_t StageBytes = History + StageBlock + CrunchTable2::Entries + CopyWidth;
 
   int generation_ = 2;
   bool checksummed_ = true;
@@ -62,6 +78,17 @@ class CrunchDecoder {
   MsbBitReader bits_;
   RunLengthStage runs_;
   std::array<unsigned char, StackBytes> stack_{};   // filled downward
+  std::array<unsigned char, StageBytes> stage_{};
+  // Where each entry's string was last written, counted in bytes over every
+  // member this decoder has decoded; one below stageStart_ (the count of
+  // stage_[0]) is out of reach. The count never goes back, so an entry of
+  // an earlier member or table is never taken for one of now.
+  std::array<std::int64_t, CrunchTable2::Entries + 1> positions_{};   // and the spare entry
+  std::int64_t stageStart_ = 0;
+  std::size_t stageEnd_ = 0;           // the stage's bytes so far
+  std::int64_t previousAt_ = -1;       // where the previous string was written
+  Stop stop_ = Stop::None;
+  CrunchFault stopFault_ = CrunchFault::None;
   const unsigned char* pending_ = nullptr;
   const unsigned char* pendingEnd_ = nullptr;
   std::uint16_t previous_ = CrunchNoEntry;

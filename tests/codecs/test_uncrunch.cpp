@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "codec_drive.h"
+#include "crunch_walk.h"
 #include "codecs/bit_writer.h"
 #include "codecs/crunch_encoder.h"
 #include "codecs/packed_file_header.h"
 #include "codecs/uncrunch.h"
+#include "support/unpleasant_input.h"
 
 namespace {
 
@@ -166,6 +168,146 @@ TEST(Uncrunch, OutputStopsAtTheLimit) {
   const auto whole = decode(file, data.size() + 1);
   EXPECT_FALSE(whole.reachedLimit);
   EXPECT_EQ(whole.fault, CrunchFault::None);
+}
+
+// The block decoder against the plain walk: inputs that fill the table and
+// go on reassigning, reset it early and often, hold null codes, long
+// strings (copied in many moves), many run markers, damage and a cut; the
+// input through the unpleasant feed and the output in areas of awkward
+// sizes.
+struct WalkCase {
+  std::string name;
+  Bytes file;
+};
+std::vector<WalkCase> walkCases() {
+  Bytes longStrings;
+  // Each string of the LZW stage one longer than the last: strings of
+  // hundreds of bytes, the last of each table far beyond one move.
+  for (std::size_t i = 0; longStrings.size() < 400000; ++i) longStrings.push_back("abcab"[i % 5]);
+  Bytes markers = codectest::randomBytes(60000, 41);
+  for (unsigned char& byte : markers) byte = "\x90\x90\x00x"[byte % 4];
+  const Bytes text = codectest::textBytes(300000, 42);
+  codecs::PackedFileOptions plain;
+  codecs::PackedFileOptions early;
+  early.resetAfterFull = 1;
+  early.nullEvery = 5;
+  codecs::PackedFileOptions often;
+  often.resetAfterFull = 300;
+  often.nullEvery = 97;
+  std::vector<WalkCase> cases = {
+      {"text, full table", codecs::crunchFile(text, plain)},
+      {"text, reset at once when full, nulls", codecs::crunchFile(text, early)},
+      {"text, resets and nulls", codecs::crunchFile(text, often)},
+      {"random", codecs::crunchFile(codectest::randomBytes(120000, 43), plain)},
+      {"long strings", codecs::crunchFile(longStrings, plain)},
+      {"long strings, resets", codecs::crunchFile(longStrings, often)},
+      {"run markers", codecs::crunchFile(markers, often)},
+  };
+  const Bytes good = codecs::crunchFile(text, often);
+  for (const std::size_t at : {std::size_t{40}, good.size() / 3, good.size() / 2, good.size() - 200}) {
+    Bytes damaged = good;
+    damaged[at] ^= 0x10;
+    cases.push_back({"damaged at " + std::to_string(at), damaged});
+  }
+  cases.push_back({"cut", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))});
+  return cases;
+}
+
+struct FastResult {
+  Bytes bytes;
+  CrunchFault fault;
+  bool reachedLimit;
+};
+FastResult decodeUnpleasant(CrunchDecoder& decoder, const Bytes& file, std::size_t area,
+                            std::uint64_t limit = NoLimit) {
+  codecs::PackedHeader header;
+  EXPECT_EQ(codecs::parsePackedHeader(file, header), codecs::PackedHeaderFault::None);
+  testsupport::MemoryInput input(std::string_view(reinterpret_cast<const char*>(file.data()) + header.dataOffset,
+                                                  file.size() - header.dataOffset),
+                                 testsupport::Feed::Unpleasant, static_cast<unsigned>(file.size()));
+  decoder.reset(input.input(), header, limit);
+  const codectest::Drained drained = codectest::drain(decoder, area);
+  EXPECT_FALSE(drained.stalled);
+  return {drained.bytes, decoder.fault(), decoder.reachedLimit()};
+}
+
+codectest::WalkResult walk(const Bytes& file) {
+  codecs::PackedHeader header;
+  codecs::parsePackedHeader(file, header);
+  return codectest::walkUncrunch2(std::span(file).subspan(header.dataOffset));
+}
+
+TEST(Uncrunch, BlocksGiveWhatThePlainWalkGives) {
+  auto decoder = std::make_unique<CrunchDecoder>();
+  for (const WalkCase& c : walkCases()) {
+    const codectest::WalkResult expected = walk(c.file);
+    for (const std::size_t area : {std::size_t{7}, std::size_t{4096}, std::size_t{65536}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", output area " << area);
+      const FastResult result = decodeUnpleasant(*decoder, c.file, area);
+      EXPECT_EQ(result.fault, expected.fault);
+      EXPECT_EQ(result.bytes.size(), expected.bytes.size());
+      EXPECT_TRUE(result.bytes == expected.bytes);
+    }
+  }
+}
+
+// Decoded ahead, the end code is still not taken before the bytes ahead of
+// it have gone out: a limit of exactly the output stops it unchecked, and
+// what stops within a block (a fault) is seen only after the bytes before.
+TEST(Uncrunch, ALimitOfExactlyTheOutputStopsBeforeTheEnd) {
+  const Bytes data = codectest::textBytes(100000, 44);
+  const Bytes file = codecs::crunchFile(data, {});
+  auto decoder = std::make_unique<CrunchDecoder>();
+  FastResult result = decodeUnpleasant(*decoder, file, 4096, data.size());
+  EXPECT_TRUE(result.reachedLimit);
+  EXPECT_EQ(result.fault, CrunchFault::None);
+  EXPECT_TRUE(result.bytes == data);
+
+  Bytes damaged = file;
+  damaged[damaged.size() / 2] ^= 0x04;
+  const codectest::WalkResult expected = walk(damaged);
+  ASSERT_NE(expected.fault, CrunchFault::None);
+  result = decodeUnpleasant(*decoder, damaged, 4096, expected.bytes.size());
+  EXPECT_TRUE(result.reachedLimit);
+  EXPECT_EQ(result.fault, CrunchFault::None);
+  EXPECT_TRUE(result.bytes == expected.bytes);
+}
+
+// One decoder through members one after another, as M takes a library's:
+// nothing of a member before (its strings, its table, a fault, a limit)
+// changes the next one's bytes.
+TEST(Uncrunch, MembersOneAfterAnotherDecodeAsAlone) {
+  const Bytes text = codectest::textBytes(49152, 45);
+  const Bytes other = codectest::textBytes(49152, 46);
+  codecs::PackedFileOptions first;
+  first.generation = 1;
+  codecs::PackedFileOptions often;
+  often.resetAfterFull = 50;
+  const Bytes whole = codecs::crunchFile(text, {});
+  struct Member {
+    const char* name;
+    Bytes file;
+    std::uint64_t limit;
+  };
+  const Member members[] = {
+      {"text", whole, NoLimit},
+      {"the same text cut short", Bytes(whole.begin(), whole.begin() + 9000), NoLimit},
+      {"other text, stopped by the limit", codecs::crunchFile(other, {}), 30000},
+      {"other text", codecs::crunchFile(other, {}), NoLimit},
+      {"generation 1", codecs::crunchFile(other, first), NoLimit},
+      {"text, resets", codecs::crunchFile(text, often), NoLimit},
+      {"text again", whole, NoLimit},
+  };
+  auto shared = std::make_unique<CrunchDecoder>();
+  for (const Member& member : members) {
+    SCOPED_TRACE(member.name);
+    auto alone = std::make_unique<CrunchDecoder>();
+    const FastResult expected = decodeUnpleasant(*alone, member.file, 4096, member.limit);
+    const FastResult result = decodeUnpleasant(*shared, member.file, 4096, member.limit);
+    EXPECT_EQ(result.fault, expected.fault);
+    EXPECT_EQ(result.reachedLimit, expected.reachedLimit);
+    EXPECT_TRUE(result.bytes == expected.bytes);
+  }
 }
 
 TEST(Uncrunch, RealFiles) {
