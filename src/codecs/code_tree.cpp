@@ -1,6 +1,7 @@
 // The counting pass and the code of the squeeze encoder: a Huffman code
 // over the 257 symbols, kept to 16 bits per code by scaling the counts.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "codecs/run_scan.h"
@@ -43,22 +44,49 @@ struct SymbolCounter {
     return total;
   }
 
+  // The eight bytes of a word, lowest first, spread over the four tables.
+  void countWord(std::uint64_t w) {
+    ++bytes[0][w & 0xFF];
+    ++bytes[1][(w >> 8) & 0xFF];
+    ++bytes[2][(w >> 16) & 0xFF];
+    ++bytes[3][(w >> 24) & 0xFF];
+    ++bytes[0][(w >> 32) & 0xFF];
+    ++bytes[1][(w >> 40) & 0xFF];
+    ++bytes[2][(w >> 48) & 0xFF];
+    ++bytes[3][w >> 56];
+  }
+
   bool plain(const unsigned char* at, std::uint32_t n) {
     if (n > FoldEvery - sinceFold) fold();
     sinceFold += n;
-    for (; n >= 8; n -= 8, at += 8) {
-      const std::uint64_t w = runscan::load64(at);
-      ++bytes[0][w & 0xFF];
-      ++bytes[1][(w >> 8) & 0xFF];
-      ++bytes[2][(w >> 16) & 0xFF];
-      ++bytes[3][(w >> 24) & 0xFF];
-      ++bytes[0][(w >> 32) & 0xFF];
-      ++bytes[1][(w >> 40) & 0xFF];
-      ++bytes[2][(w >> 48) & 0xFF];
-      ++bytes[3][w >> 56];
-    }
+    for (; n >= 8; n -= 8, at += 8) countWord(runscan::load64(at));
     for (; n > 0; --n) ++bytes[0][*at++];
     return true;
+  }
+
+  // plain over the bytes from i to the first start of a group (three equal
+  // bytes) before limit, found with the sixteen-byte test of findGroupStart
+  // in the counting loop itself: the stores into the tables bound the loop,
+  // and the test fits beside them, sparing a scan of its own over the bytes.
+  std::uint32_t plainToGroup(const unsigned char* data, std::uint32_t i, std::uint32_t limit) {
+    const std::uint32_t from = i;
+    if (limit - i > FoldEvery - sinceFold) fold();
+    while (i + 16 <= limit) {
+      const std::uint32_t at = runscan::groupStart16<false>(data + i);
+      if (at != 16) {
+        limit = i + at;
+        break;
+      }
+      countWord(runscan::load64(data + i));
+      countWord(runscan::load64(data + i + 8));
+      i += 16;
+    }
+    for (; i < limit; ++i) {
+      if (data[i] == data[i + 1] && data[i] == data[i + 2]) break;
+      ++bytes[0][data[i]];
+    }
+    sinceFold += i - from;
+    return i;
   }
 
   bool run(unsigned byte, std::uint64_t n) {

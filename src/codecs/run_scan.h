@@ -21,6 +21,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 
@@ -121,11 +122,22 @@ inline std::uint16_t addBytes(std::uint16_t sum, const unsigned char* at, std::u
 // needs no sum (the stage's checksum is then left as it stood).
 enum class ByteSum { ByScan, BySink, None };
 
+// A sink that looks for the group starts itself: its member
+// plainToGroup(data, i, limit) takes the plain bytes from i on, as plain
+// would, up to the first position in [i, limit) where findGroupStart would
+// stop, and answers that position. It reads the bytes up to data[limit + 1]
+// and cannot stop the scan. A sink whose work on a plain byte is cheap does
+// the test in the same loop instead of a scan of its own over the bytes.
+template <class Sink>
+concept FindsGroupStarts = requires(Sink& sink, const unsigned char* data, std::uint32_t at) {
+  { sink.plainToGroup(data, at, at) } -> std::same_as<std::uint32_t>;
+};
+
 // Runs the run-length stage from its start state to the end of the source,
 // handing the pieces to sink. The sink has the constants WithMarkers and
 // Sum (a ByteSum) and the members plain and run, which answer false to
-// stop the scan at once (a write failed). Answers false when the sink
-// stopped it.
+// stop the scan at once (a write failed), and may have plainToGroup.
+// Answers false when the sink stopped it.
 template <class Sink>
 bool scanSource(RunEncoder& runs, Sink& sink) {
   ByteInput& input = runs.input();
@@ -164,8 +176,13 @@ bool scanSource(RunEncoder& runs, Sink& sink) {
       }
     }
     while (i + 3 <= count) {
-      const std::uint32_t j = findGroupStart<Sink::WithMarkers>(data, i, count - 2);
-      if (j > i && !sink.plain(data + i, j - i)) return stop(j);
+      std::uint32_t j;
+      if constexpr (FindsGroupStarts<Sink>) {
+        j = sink.plainToGroup(data, i, count - 2);
+      } else {
+        j = findGroupStart<Sink::WithMarkers>(data, i, count - 2);
+        if (j > i && !sink.plain(data + i, j - i)) return stop(j);
+      }
       i = j;
       if (j == count - 2) break;
       const unsigned byte = data[j];
