@@ -25,7 +25,6 @@
 #include "arc/member_list.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/paths.h"
-#include "console/console.h"
 #include "console/date_time.h"
 #include "fuzz_support.h"
 #include "platform/host/paths.h"
@@ -117,16 +116,8 @@ void checkRecord(const ArcHeader& header, int member) {
 
 // The listing as the terminal gets it: the reverse-video sequences cut out,
 // what is left is printable text in lines.
-void checkListing(std::string listing, int count, const MemberList& list) {
-  const Console& console = consoleInUse();
-  for (const std::string_view sequence : {std::string_view(console.reverseOn()), std::string_view(console.reverseOff())}) {
-    for (std::size_t at = listing.find(sequence); at != std::string::npos; at = listing.find(sequence, at))
-      listing.erase(at, sequence.size());
-  }
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(listing[i]);
-    FUZZ_CHECK(byte == '\n' || byte == '\a' || (byte >= 0x20 && byte < 0x7F), "the listing sent the byte %02X at %zu", byte, i);
-  }
+void checkListing(const std::string& listing, int count, const MemberList& list) {
+  fuzz::checkPrintable(listing, "the listing");
   std::size_t lines = 0;
   for (const char c : listing) lines += c == '\n';
   // Each warning is two lines; the comment adds its own.

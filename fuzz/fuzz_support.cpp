@@ -167,8 +167,9 @@ std::string takeConsole() {
 }
 
 void checkPrintable(std::string text, const char* what) {
-  // The targets run with the plain terminal's sequences.
-  for (const std::string_view sequence : {std::string_view(reverseOnSequence(0)), std::string_view(reverseOffSequence(0))}) {
+  // The reverse-video sequences of the console the text went through.
+  const Console& console = consoleInUse();
+  for (const std::string_view sequence : {std::string_view(console.reverseOn()), std::string_view(console.reverseOff())}) {
     for (std::size_t at = text.find(sequence); at != std::string::npos; at = text.find(sequence, at))
       text.erase(at, sequence.size());
   }

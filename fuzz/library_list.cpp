@@ -23,7 +23,6 @@
 #include "arc/member_list.h"
 #include "arc/zoomed_archive.h"
 #include "catalogue/paths.h"
-#include "console/console.h"
 #include "fuzz_support.h"
 #include "platform/host/paths.h"
 
@@ -118,17 +117,8 @@ void checkRecord(const ArcHeader& header, int member) {
 
 // The listing with the reverse-video sequences cut out: printable text,
 // bells and line feeds, in the lines its members and warnings make.
-void checkListing(std::string listing, const MemberList& list) {
-  const Console& console = consoleInUse();
-  for (const std::string_view sequence : {std::string_view(console.reverseOn()), std::string_view(console.reverseOff())}) {
-    for (std::size_t at = listing.find(sequence); at != std::string::npos; at = listing.find(sequence, at))
-      listing.erase(at, sequence.size());
-  }
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(listing[i]);
-    FUZZ_CHECK(byte == '\n' || byte == '\a' || (byte >= 0x20 && byte < 0x7F), "the listing sent the byte %02X at %zu",
-               byte, i);
-  }
+void checkListing(const std::string& listing, const MemberList& list) {
+  fuzz::checkPrintable(listing, "the listing");
   const auto lines = static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n'));
   // Two heading lines, one a member, the rule, the totals and a blank line;
   // each warning is two lines.

@@ -76,11 +76,7 @@ std::string squeezed(const std::string& data, std::string_view name) {
   return testsupport::squeezeInMemory(data, testsupport::Feed::Whole, 4096, name).value_or("");
 }
 
-scenario::Result runKeys(scenario::Tree& tree, const std::string& keys) {
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
+using scenario::runWithKeys;
 
 // M of every member into XDIR.
 const std::string CopyAll = "ZW*.*\rMXDIR\rZX";
@@ -270,7 +266,7 @@ TEST(LibraryZoom, TwinsKeepTheirAliasesOverASecondM) {
   tree.dir("XDIR");
   tree.file("XDIR/readme.txt", "old");
   for (int pass = 1; pass <= 2; ++pass) {
-    const scenario::Result r = runKeys(tree, CopyAll);
+    const scenario::Result r = runWithKeys(tree, CopyAll);
     EXPECT_EQ(r.output.find("\a"), std::string::npos) << pass << "\n" << scenario::visible(r.output);
     EXPECT_EQ(tree.read("XDIR/readme.txt"), Text) << pass;
     EXPECT_EQ(tree.read("XDIR/readme~1.txt"), "crunched " + Text) << pass;
@@ -325,7 +321,7 @@ TEST_P(LibraryMemberForms, CopiesWriteTheDecodedBytes) {
     tree.file("TEST.LBR", lbrtest::library({{.name = c.member, .content = member, .recordPad = false}}));
     tree.dir("XDIR");
     const std::string before = outsideDestination(tree);
-    const scenario::Result r = runKeys(tree, keys);
+    const scenario::Result r = runWithKeys(tree, keys);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output.find("\a"), std::string::npos) << scenario::visible(r.output);
     const bool typed = keys.find("TYPED") != std::string::npos;
@@ -349,14 +345,14 @@ TEST_P(LibraryMemberForms, ViewAndPrintShowTheDecodedText) {
   const FormCase& c = GetParam();
   scenario::Tree tree;
   tree.file("TEST.LBR", lbrtest::library({{.name = c.member, .content = c.make(Short)}}));
-  const scenario::Result viewed = runKeys(tree, "ZVZX");
+  const scenario::Result viewed = runWithKeys(tree, "ZVZX");
   const std::string shownText = "first line\r\n        second \x10\x10\x10\x10 line\r\n" + std::string(40, '=') + "\r\n";
   const std::string announced = c.packed ? "Original filename (NOTES.TXT)\n" : "";
   EXPECT_NE(viewed.output.find(" : V\n" + announced + "Press ^S to pause, ^X to abort, L for line, any key to go to "
                                "next screen\n" + shownText),
             std::string::npos)
       << scenario::visible(viewed.output);
-  const scenario::Result printed = runKeys(tree, "ZPZX");
+  const scenario::Result printed = runWithKeys(tree, "ZPZX");
   EXPECT_EQ(scenario::visible(printed.printer), scenario::visible(shownText));
   EXPECT_EQ(printed.output.find("Original filename"), std::string::npos);
 }

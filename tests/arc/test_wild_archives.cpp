@@ -18,11 +18,7 @@ namespace {
 
 using arctest::Member;
 
-scenario::Result runKeys(const scenario::Tree& tree, const std::string& keys) {
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
+using scenario::runWithKeys;
 
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -54,7 +50,7 @@ TEST(WildArcArchives, ZoomOpensEveryNameThatHoldsAnArchive) {
   tree.file("C.DAT", bytes);
   tree.file("D.TXT", "just text, no archive");
   tree.file("E.BIN", implausible);
-  const scenario::Result r = runKeys(tree, "ZZ ZZ ZZ Z Z X");
+  const scenario::Result r = runWithKeys(tree, "ZZ ZZ ZZ Z Z X");
   EXPECT_EQ(r.status, 0);
   for (const char* name : {"A.ARK", "B.PAK", "C.DAT"})
     EXPECT_EQ(count(r.output, std::string("\nDirectory for ") + name + "\n"), 1u) << name;
@@ -75,7 +71,7 @@ TEST(WildArcArchives, MassCopyKeepsMembersWhoseNamesClashApart) {
   scenario::Tree tree;
   tree.file("TEST.ARC", arctest::archive(packed));
   tree.dir("XDIR");
-  const scenario::Result r = runKeys(tree, "ZW*.*\rMXDIR\rZX");
+  const scenario::Result r = runWithKeys(tree, "ZW*.*\rMXDIR\rZX");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << scenario::visible(r.output);
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -94,7 +90,7 @@ TEST(WildArcArchives, CrushedAndDistilledMembersExtractAndView) {
   tree.file("TEST.PAK", arctest::archive({encodedMember("TEXT.CRU", 10, text), encodedMember("RUNS.CRU", 10, runs),
                                           encodedMember("TEXT.DIS", 11, text), encodedMember("RUNS.DIS", 11, runs)}));
   tree.dir("XDIR");
-  const scenario::Result r = runKeys(tree, "ZW*.*\rMXDIR\rVZX");
+  const scenario::Result r = runWithKeys(tree, "ZW*.*\rMXDIR\rVZX");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << scenario::visible(r.output);
   EXPECT_EQ(count(r.output, "  Crushed   "), 2u);
@@ -126,7 +122,7 @@ TEST(WildArcArchives, RealPakAndArkFilesExtractWhole) {
     scenario::Tree tree;
     tree.file(name, std::string(bytes->begin(), bytes->end()));
     tree.dir("XDIR");
-    const scenario::Result r = runKeys(tree, "ZW*.*\rMXDIR\rZX");
+    const scenario::Result r = runWithKeys(tree, "ZW*.*\rMXDIR\rZX");
     EXPECT_EQ(r.status, 0) << c.file;
     EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << c.file << scenario::visible(r.output);
     EXPECT_EQ(r.output.find("Warning"), std::string::npos) << c.file << scenario::visible(r.output);

@@ -16,11 +16,7 @@ namespace {
 
 using arctest::Member;
 
-scenario::Result runKeys(const scenario::Tree& tree, const std::string& keys) {
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
+using scenario::runWithKeys;
 
 // The output after the last member line that the zoom loop printed.
 std::string afterText(const std::string& output, const std::string& marker) {
@@ -41,7 +37,7 @@ TEST(ArcZoomCommands, MassCopyExtractsEveryTaggedMemberWhole) {
     tree.file("MADE.ARC", arctest::readHostFile(folder.file("MADE.ARC")));
     tree.dir("XDIR");
     // MADE.ARC is entry 1, XDIR entry 2.
-    const scenario::Result r = runKeys(tree, "ZW*.*\rMXDIR\rZX");
+    const scenario::Result r = runWithKeys(tree, "ZW*.*\rMXDIR\rZX");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << scenario::visible(r.output);
     for (const arctest::Sample& sample : samples) {
@@ -79,7 +75,7 @@ TEST_P(ArcZoomExtract, ReportsTheFaultAndLeavesTheFileAsItMust) {
   scenario::Tree tree;
   tree.file("TEST.ARC", arctest::archive(c.members()));
   tree.dir("XDIR");
-  const scenario::Result r = runKeys(tree, c.keys);
+  const scenario::Result r = runWithKeys(tree, c.keys);
   EXPECT_EQ(shownAfter(r.output, c.marker, c.expected), scenario::visible(c.expected));
   c.after(tree);
 }
@@ -138,7 +134,7 @@ TEST(ArcZoomCommands, LeavingGivesBackTheCatalogueAndTheTags) {
   tree.file("TEST.ARC", arctest::archive({arctest::packedMember("M1.TXT", 2, std::string(5000, 'm')),
                                           arctest::packedMember("M2.TXT", 2, "x")}));
   // Tag A and B, go to TEST.ARC, zoom, tag member 1, leave; then tag C.
-  const scenario::Result r = runKeys(tree, "TT ZTZBTX");
+  const scenario::Result r = runWithKeys(tree, "TT ZTZBTX");
   const std::string expected =
       "\nTEST.ARC:   1. C:M1      .TXT      6K : T  Tagged files =      6K (     5K)."
       "\nTEST.ARC:   2. C:M2      .TXT      2K : Z\n\n\n   4. C:TEST    .ARC";
@@ -151,7 +147,7 @@ TEST(ArcZoomCommands, LeavingGivesBackTheCatalogueAndTheTags) {
 TEST(ArcZoomCommands, ExtractingIntoTheLoggedDirectoryLogsItAgain) {
   scenario::Tree tree;
   tree.file("TEST.ARC", arctest::archive({arctest::packedMember("NEW.TXT", 3, "new file\r\n")}));
-  const scenario::Result r = runKeys(tree, "ZCNEW.TXT\rZX");
+  const scenario::Result r = runWithKeys(tree, "ZCNEW.TXT\rZX");
   EXPECT_NE(r.output.find(" : Z\n\n\n   1. C:NEW     .TXT      2K : X"), std::string::npos) << scenario::visible(r.output);
   EXPECT_EQ(tree.read("new.txt"), "new file\r\n");
 }
@@ -166,7 +162,7 @@ TEST(ArcZoomCommands, A896EntryDirectoryZoomsAnd897DoNot) {
     }
     tree.file("TEST.ARC", arctest::archive({arctest::packedMember("M.TXT", 2, "m")}));
     // TEST.ARC is the last entry; after the zoom J 1 shows the first file.
-    const scenario::Result r = runKeys(tree, "J" + std::to_string(entries) + "\rZZJ1\rX");
+    const scenario::Result r = runWithKeys(tree, "J" + std::to_string(entries) + "\rZZJ1\rX");
     if (entries == 896) {
       EXPECT_NE(r.output.find("\nDirectory for TEST.ARC\n"), std::string::npos);
       EXPECT_NE(r.output.find("TEST.ARC:   1. C:M       .TXT      2K : Z\n\n\n 896. C:TEST    .ARC      2K : J"), std::string::npos)
@@ -184,7 +180,7 @@ TEST(ArcZoomCommands, ZOnADirectoryLogsItAndOnOtherFilesDoesNothing) {
   scenario::Tree tree;
   tree.file("PLAIN.TXT", "text");
   tree.file("SUB/INNER.TXT", "x");
-  const scenario::Result r = runKeys(tree, "Z ZX");
+  const scenario::Result r = runWithKeys(tree, "Z ZX");
   EXPECT_NE(r.output.find("\n   1. C:PLAIN   .TXT      2K : Z\n   1. C:PLAIN"), std::string::npos) << scenario::visible(r.output);
   EXPECT_NE(r.output.find("   >        : Z\n\n\nVORDEL 3 - Version 1.020  08/24/87\n\nCurrent directory is C:\\SUB\n"),
             std::string::npos)

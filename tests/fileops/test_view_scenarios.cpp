@@ -49,11 +49,7 @@ std::string shownText(const std::string& output) {
   return output.substr(from, end - from);
 }
 
-scenario::Result runKeys(const scenario::Tree& tree, const std::string& keys) {
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
+using scenario::runWithKeys;
 
 // ------------------------------------------------------------ page pause
 
@@ -72,7 +68,7 @@ TEST_P(ViewPage, ShowsTheTextUpToWhereTheKeysStopIt) {
   const PageCase& c = GetParam();
   scenario::Tree tree;
   tree.file("T.TXT", c.text);
-  scenario::Result r = runKeys(tree, "V" + c.keys);
+  scenario::Result r = runWithKeys(tree, "V" + c.keys);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(scenario::visible(shownText(r.output)), scenario::visible(c.shown));
 }
@@ -128,7 +124,7 @@ TEST_P(ViewFilter, ShowsTheTextAsFiltered) {
   const FilterCase& c = GetParam();
   scenario::Tree tree;
   tree.file("T.TXT", c.text);
-  scenario::Result r = runKeys(tree, "V");
+  scenario::Result r = runWithKeys(tree, "V");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(scenario::visible(shownText(r.output)), scenario::visible(c.shown));
 }
@@ -152,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(View, DirectoryShowsNothing) {
   scenario::Tree tree;
   tree.dir("SUB");
-  scenario::Result r = runKeys(tree, "VPX");
+  scenario::Result r = runWithKeys(tree, "VPX");
   EXPECT_NE(r.output.find(" : V\n   1.  <SUB"), std::string::npos) << scenario::visible(r.output);
   EXPECT_EQ(r.output.find(HelpLine), std::string::npos);
   EXPECT_EQ(r.printer, "");
@@ -163,7 +159,7 @@ TEST(View, DirectoryShowsNothing) {
 TEST(View, FileThatCannotBeOpenedIsReported) {
   scenario::Tree tree;
   tree.symlink("GONE.TXT", "nowhere");
-  scenario::Result r = runKeys(tree, "VX");
+  scenario::Result r = runWithKeys(tree, "VX");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(" : V\n\a\nCan't open file \"GONE.TXT\".\n\n   1. C:GONE    .TXT      0K : X"),
             std::string::npos)
@@ -178,7 +174,7 @@ TEST(ViewSqueezed, ShowsTheDecodedTextAfterTheStoredName) {
   scenario::Tree tree;
   const std::string text = numberedLines(30);
   tree.file("T.TQT", sqtest::squeezedText(text, "NOTES.TXT"));
-  scenario::Result r = runKeys(tree, "VX");
+  scenario::Result r = runWithKeys(tree, "VX");
   EXPECT_NE(r.output.find(" : V\nOriginal filename (NOTES.TXT)\n" + HelpLine), std::string::npos)
       << scenario::visible(r.output);
   EXPECT_EQ(scenario::visible(shownText(r.output)), scenario::visible(beforeLineFeed(text, 23)));
@@ -189,7 +185,7 @@ TEST(ViewSqueezed, PrintsTheDecodedText) {
   scenario::Tree tree;
   const std::string text = numberedLines(60);
   tree.file("T.TQT", sqtest::squeezedText(text, "NOTES.TXT"));
-  scenario::Result r = runKeys(tree, "PX");
+  scenario::Result r = runWithKeys(tree, "PX");
   EXPECT_EQ(r.printer, text);
   EXPECT_EQ(r.output.find("Original filename"), std::string::npos);
 }
@@ -201,7 +197,7 @@ TEST(ViewSqueezed, PrintsTheDecodedText) {
 TEST(Print, SendsTheWholeFilteredTextWithoutPauses) {
   scenario::Tree tree;
   tree.file("T.TXT", Sixty + "\tend\x9f\x1a" "after");
-  scenario::Result r = runKeys(tree, "PX");
+  scenario::Result r = runWithKeys(tree, "PX");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.printer, Sixty + "        end-");
   EXPECT_EQ(r.output.find(HelpLine), std::string::npos);
@@ -294,7 +290,7 @@ TEST(ViewMember, EveryMethodShowsItsText) {
   std::string keys = "Z";
   for (std::size_t i = 0; i < members.size(); ++i) keys += "V\r";
   keys += "PZX";
-  scenario::Result r = runKeys(tree, keys);
+  scenario::Result r = runWithKeys(tree, keys);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.find("CRC failed"), std::string::npos) << "the viewer checks no CRC";
 

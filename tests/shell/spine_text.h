@@ -47,11 +47,4 @@ inline std::string banner(const std::string& dir, const std::string& driveAndMas
   return "\nVORDEL 3 - Version 1.020  08/24/87\n" + status(dir, driveAndMask, totalK, files);
 }
 
-// Runs the program on tree with keys typed and nothing else set.
-inline scenario::Result runKeys(const scenario::Tree& tree, const std::string& keys) {
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
-
 }  // namespace spine

@@ -122,7 +122,7 @@ TEST(ShellBrowseScreen, AbandonedCommandShowsTheSameEntryAgain) {
   scenario::Tree tree;
   tree.file("a.txt", "x");
   tree.symlink("gone.txt", "nowhere");
-  scenario::Result r = spine::runKeys(tree, " V X");
+  scenario::Result r = scenario::runWithKeys(tree, " V X");
   const std::string gone = "\n   2. C:GONE    .TXT      0K : ";
   EXPECT_EQ(r.status, 0);
   const std::string start = spine::banner("C:\\", "C:????????.???", 2, 2) + "\n   1. C:A       .TXT      2K :  " + gone + "V";

@@ -65,7 +65,7 @@ TEST(ShellTaggingKeys, TagUntagAndTheirTotals) {
   for (const TagCase& c : cases) {
     scenario::Tree tree;
     tagTree(tree);
-    scenario::Result r = spine::runKeys(tree, c.keys);
+    scenario::Result r = scenario::runWithKeys(tree, c.keys);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(maskFree(r.output), Banner + c.after) << scenario::visible(c.keys) << "\n" << scenario::visible(r.output);
   }
@@ -99,7 +99,7 @@ TEST(ShellTaggingKeys, WildcardTagInEightPlusThreeForm) {
   for (const WildCase& c : cases) {
     scenario::Tree tree;
     tagTree(tree);
-    scenario::Result r = spine::runKeys(tree, "W" + c.answer + "\r");
+    scenario::Result r = scenario::runWithKeys(tree, "W" + c.answer + "\r");
     EXPECT_EQ(maskFree(r.output), Banner + L1 + "W" + Prompt + c.answer + "\n" + c.lines + "\n" + (c.firstTagged ? L1Tagged : L1))
         << c.answer << "\n" << scenario::visible(r.output);
   }
@@ -110,7 +110,7 @@ TEST(ShellTaggingKeys, WildcardOverTaggedEntriesKeepsTheTotals) {
   // "!" untags them and the totals go back to zero.
   scenario::Tree tree;
   tagTree(tree);
-  scenario::Result r = spine::runKeys(tree, "TW*.TXT\rW!A*.*\r");
+  scenario::Result r = scenario::runWithKeys(tree, "TW*.TXT\rW!A*.*\r");
   EXPECT_EQ(maskFree(r.output),
             Banner + L1 + "T" + totals(2, 1) + L2 + "W" + Prompt + "*.TXT\n" + tagging("T", "A", "TXT") + totals(2, 1) +
                 tagging("T", "ABC", "TXT") + totals(4, 2) + tagging("T", "B", "TXT") + totals(8, 5) +
@@ -145,7 +145,7 @@ TEST(ShellLineInput, EditingEndsAndEmptiesTheAnswer) {
   for (const LineCase& c : cases) {
     scenario::Tree tree;
     tagTree(tree);
-    scenario::Result r = spine::runKeys(tree, "W" + c.typed);
+    scenario::Result r = scenario::runWithKeys(tree, "W" + c.typed);
     std::string expected = Banner + L1 + "W" + Prompt + c.echoed + "\n";
     if (c.asked) expected += c.lines + "\n";
     expected += c.typed.find(".txt") != std::string::npos ? L1Tagged : L1;

@@ -26,14 +26,10 @@ using packedtest::text;
 
 const scenario::DosStamp SourceStamp{1991, 5, 17, 13, 45, 10};
 
-scenario::Result runKeys(const scenario::Tree& tree, const std::string& keys) {
-  scenario::Run run;
-  run.keys = keys;
-  return scenario::run(tree, run);
-}
+using scenario::runWithKeys;
 
 // Q U of the first file of the root into OUT.
-scenario::Result unpackInto(const scenario::Tree& tree) { return runKeys(tree, "TQUOUT\rX"); }
+scenario::Result unpackInto(const scenario::Tree& tree) { return runWithKeys(tree, "TQUOUT\rX"); }
 
 // The listing line of one path ("f ...A 1991-05-17 13:45:10 ..."), or "".
 std::string listed(const scenario::Tree& tree, std::string_view path) {
@@ -155,13 +151,13 @@ TEST(PackedFiles, ViewAndPrintShowTheDecodedText) {
   for (Packer packer : AllPackers) {
     scenario::Tree tree;
     tree.file("T.TZT", pack(packer, lines, std::string("NOTES.TXT\x01", 10) + std::string(15, '\xFF')));
-    const scenario::Result viewed = runKeys(tree, "VX");
+    const scenario::Result viewed = runWithKeys(tree, "VX");
     // The pause falls after line 23 of the text: the name took line 1.
     const std::string firstPage = lines.substr(0, lines.find("L24") - 1);
     EXPECT_NE(viewed.output.find(" : V\nOriginal filename (NOTES.TXT)\n" + HelpLine + firstPage), std::string::npos)
         << packerName(packer) << "\n" << scenario::visible(viewed.output);
     EXPECT_EQ(viewed.output.find("L24"), std::string::npos) << packerName(packer);
-    const scenario::Result printed = runKeys(tree, "PX");
+    const scenario::Result printed = runWithKeys(tree, "PX");
     EXPECT_EQ(printed.printer, lines) << packerName(packer);
     EXPECT_EQ(printed.output.find("Original filename"), std::string::npos) << packerName(packer);
   }

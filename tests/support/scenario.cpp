@@ -491,6 +491,12 @@ std::string faultNote(const support::Child& child) {
 
 }  // namespace
 
+Result runWithKeys(const Tree& tree, const std::string& keys) {
+  Run run;
+  run.keys = keys;
+  return scenario::run(tree, run);
+}
+
 Result run(const Tree& tree, const Run& run) {
   static std::atomic<int> counter{0};
   const std::string printerPath = tree.scratch() + "/printer-" + std::to_string(++counter) + ".out";

@@ -167,6 +167,8 @@ struct Result {
 };
 
 Result run(const Tree& tree, const Run& run);
+// The run of tree with keys typed and nothing else set.
+Result runWithKeys(const Tree& tree, const std::string& keys);
 
 // The child's clean environment described above, for a run of the tree
 // whose printer file is printerPath (pty mode adds TERM).
