@@ -3,12 +3,12 @@
 // or CRC-32 for a ZIP member) compared with the header's.
 //
 // The method table names each method's path. The decoders that fill a
-// region themselves write straight into the output region (squeezed,
-// crushed, distilled); the dynamic LZW
-// decoder writes every string in one piece into a history area, from which
-// each block is copied into the output region (method 9) or has its run
-// codes expanded into it (method 8); the CRC is folded in once per flushed
-// block.
+// region themselves write straight into the chunk being filled (squeezed,
+// crushed, distilled); the dynamic LZW decoder writes every string in one
+// piece into a history area, from which each block is copied into the
+// chunk (method 9) or has its run codes expanded into it (method 8). Full
+// chunks go to the file through a WriteBehind, whose thread folds each into
+// the CRC and writes it while the next is decoded.
 #include <array>
 #include <cstring>
 #include <memory>
@@ -27,32 +27,41 @@ constexpr unsigned char RunMarker = 0x90;
 constexpr int CameShort = 1;
 constexpr int WriteFailed = 2;
 
-// The output region [outputStart, outputEnd) of the TransferBuffer, with the
+// The running check of what was written: a CRC-16, or the register of a
+// CRC-32. The writer folds each chunk in as it writes it, so it is read
+// once the writer has finished.
+struct Check {
+  bool crc32 = false;
+  std::uint32_t crc = 0;
+
+  static void fold(void* context, const unsigned char* bytes, std::size_t count) {
+    Check& check = *static_cast<Check*>(context);
+    check.crc = check.crc32 ? codecs::crc32Block(check.crc, bytes, count)
+                            : codecs::crc16Block(static_cast<std::uint16_t>(check.crc), bytes, count);
+  }
+  std::uint32_t final() const { return crc32 ? codecs::crc32Final(crc) : crc; }
+};
+
+// The chunk of the writer being filled, [base, base + end), with the
 // position kept here while a member is written, what the run expansion of
-// method 8 may still write of the member's stated length, and the running
-// check of what was written: a CRC-16, or the register of a CRC-32.
+// method 8 may still write of the member's stated length, and the bytes
+// handed to the writer so far.
 struct Output {
-  TransferBuffer& transfer;
+  dos::WriteBehind& writer;
   unsigned char* base;
   std::uint32_t position;
   std::uint32_t end;
   std::uint32_t left;
-  bool crc32 = false;
-  std::uint32_t crc = 0;
   std::uint64_t writtenBytes = 0;
 };
 
-// Folds the region into the CRC and writes it; false when the write failed.
+// Hands the chunk to the writer and starts the next; false when a write
+// came up short.
 bool flush(Output& out) {
-  TransferBuffer& transfer = out.transfer;
-  transfer.outputPosition = out.position;
-  const unsigned char* start = out.base + transfer.outputStart;
-  const std::size_t count = out.position - transfer.outputStart;
-  out.crc = out.crc32 ? codecs::crc32Block(out.crc, start, count)
-                      : codecs::crc16Block(static_cast<std::uint16_t>(out.crc), start, count);
-  out.writtenBytes += out.position - transfer.outputStart;
-  const bool written = transfer.flushOutput();
-  out.position = transfer.outputStart;
+  out.writtenBytes += out.position;
+  const bool written = out.writer.hand(out.position);
+  out.base = out.writer.chunk();
+  out.position = 0;
   return written;
 }
 
@@ -60,7 +69,7 @@ bool put(Output& out, const unsigned char* bytes, std::size_t count) {
   if (count > out.left) count = out.left;
   out.left -= static_cast<std::uint32_t>(count);
   // Most stretches are short: one fixed-size move, which the slack after the
-  // history area and a region with room to spare allow.
+  // history area and a chunk with room to spare allow.
   if (count <= LzwStringSlack && out.end - out.position >= LzwStringSlack) {
     std::memcpy(out.base + out.position, bytes, LzwStringSlack);
     out.position += static_cast<std::uint32_t>(count);
@@ -109,14 +118,13 @@ Written byteLoop(Output& out, MemberReader& reader) {
 }
 
 // The decoded bytes of methods 8 and 9 pass through a history area much
-// larger than the output region, so that the decoder finds most strings it
-// meets again still there and copies them whole. When the area is full its
-// last HistoryKept bytes move to its start and decoding goes on after them.
-// Blocks are decoded in the same sizes as straight into the output region,
-// so every block is decoded when it was before and flushed as before.
+// larger than a block, so that the decoder finds most strings it meets
+// again still there and copies them whole. When the area is full its last
+// HistoryKept bytes move to its start and decoding goes on after them.
 // The area belongs to one extraction and goes with it.
 constexpr std::size_t HistoryBytes = 256 * 1024;
 constexpr std::size_t HistoryKept = 64 * 1024;
+constexpr std::size_t Staged = 64 * 1024;   // decoded at a time into the area
 
 struct HistoryArea {
   explicit HistoryArea(MemberReader& from) : reader(from) {}
@@ -124,8 +132,8 @@ struct HistoryArea {
   const std::unique_ptr<unsigned char[]> history =
       std::make_unique_for_overwrite<unsigned char[]>(HistoryBytes + LzwStringSlack);
   std::size_t used = 0;   // bytes of this member in the area
-  // The next block of at most most bytes, decoded into the area; its size
-  // is in decoded.
+  // The next block of at most most bytes (at most Staged), decoded into the
+  // area; its size is in decoded.
   const unsigned char* nextBlock(std::size_t most, std::size_t& decoded) {
     if (HistoryBytes - used < most) {
       std::memmove(history.get(), history.get() + used - HistoryKept, HistoryKept);
@@ -138,23 +146,23 @@ struct HistoryArea {
   }
 };
 
-// Method 9: each block of decoded strings, as much as the output region has
-// room for, is copied into it; the region is flushed as it fills.
+// Method 9: each block of decoded strings, as much as the chunk has room
+// for, is copied into it; the chunk is handed on as it fills.
 Written squashedBlocks(Output& out, MemberReader& reader) {
   HistoryArea area{reader};
   for (;;) {
+    const std::size_t room = std::min<std::size_t>(out.end - out.position, Staged);
     std::size_t decoded;
-    const unsigned char* block = area.nextBlock(out.end - out.position, decoded);
+    const unsigned char* block = area.nextBlock(room, decoded);
     if (reader.fault() != MemberFault::None) return damaged(reader);
     std::memcpy(out.base + out.position, block, decoded);
     out.position += static_cast<std::uint32_t>(decoded);
-    if (out.position != out.end) return Written::Whole;   // the member has ended
-    if (!flush(out)) return Written::Failed;
+    if (decoded != room) return Written::Whole;   // the member has ended
+    if (out.position == out.end && !flush(out)) return Written::Failed;
   }
 }
 
-// The decoded bytes straight into the output region, a region full at a
-// time.
+// The decoded bytes straight into the chunk, a chunk full at a time.
 Written filledBlocks(Output& out, MemberReader& reader) {
   for (;;) {
     const std::size_t room = out.end - out.position;
@@ -166,7 +174,7 @@ Written filledBlocks(Output& out, MemberReader& reader) {
 }
 
 // Method 8: the strings are decoded into the history area, and their run
-// codes expanded from there into the output region. Unlike the byte-wise
+// codes expanded from there into the chunk. Unlike the byte-wise
 // RunLengthDecoder, the literal 0x90 0 leaves the last byte alone, so a run
 // code right after it repeats the byte written before the 0x90. A 0x90 at
 // the end of one string takes its count from the next string, as in one
@@ -206,7 +214,6 @@ bool expandRuns(Output& out, RunExpansion& run, const unsigned char* bytes, cons
 }
 
 Written crunchedBlocks(Output& out, MemberReader& reader) {
-  constexpr std::size_t Staged = 65536;   // decoded before their runs are expanded
   HistoryArea area{reader};
   RunExpansion run;
   for (;;) {
@@ -225,36 +232,37 @@ Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::
   const MemberList& list = archive.members;
   const CrcCheck check = crcCheck(list, static_cast<int>(entry.member));
   const bool crc32 = check == CrcCheck::Crc32;
-  const auto finalCrc = [crc32](const Output& out) { return crc32 ? codecs::crc32Final(out.crc) : out.crc; };
   if (memberRefused(list, entry)) return {CameShort, crc32 ? codecs::crc32Final(codecs::Crc32Start) : 0};
   transfer.layOutStreams(copyBufferSize);
   transfer.inputPosition = InputEmpty;
-  transfer.outputPosition = transfer.outputStart;
-  transfer.outputHandle = outputFile;
 
   // The decoders' tables are large: they live for this extraction only.
   const auto reader = std::make_unique<MemberReader>();
   reader->open(archive, transfer, entry);
 
-  Output out{transfer, transfer.data, transfer.outputStart, transfer.outputEnd, reader->left(), crc32,
-             crc32 ? codecs::Crc32Start : 0};
-  Written written = Written::Failed;
+  Check written{crc32, crc32 ? codecs::Crc32Start : 0};
+  dos::WriteBehind writer(outputFile, Check::fold, &written);
+  Output out{writer, writer.chunk(), 0, static_cast<std::uint32_t>(dos::WriteBehind::ChunkBytes), reader->left()};
+  Written ending = Written::Failed;
   switch (memberMethod(list.kind, entry.method).block) {
     case BlockPath::Squashed:
-      written = squashedBlocks(out, *reader);
+      ending = squashedBlocks(out, *reader);
       break;
     case BlockPath::CrunchedRuns:
-      written = crunchedBlocks(out, *reader);
+      ending = crunchedBlocks(out, *reader);
       break;
     case BlockPath::Filled:
-      written = filledBlocks(out, *reader);
+      ending = filledBlocks(out, *reader);
       break;
     case BlockPath::ByteWise:
-      written = byteLoop(out, *reader);
+      ending = byteLoop(out, *reader);
       break;
   }
-  if (written == Written::StringTooLong) return {ExtractionStringTooLong, finalCrc(out)};
-  if (written == Written::Failed || !flush(out)) return {WriteFailed, finalCrc(out)};
+  // The chunk being filled when a string overflowed is not written.
+  const bool whole = ending == Written::Whole && flush(out);
+  const bool allWritten = writer.finish() && (whole || ending == Written::StringTooLong);
+  if (ending == Written::StringTooLong) return {ExtractionStringTooLong, written.final()};
+  if (!allWritten) return {WriteFailed, written.final()};
 
   // A library member holds its bytes as they are, with the library's own
   // CRC over its whole sectors; the others' check is of what was written.
@@ -266,7 +274,7 @@ Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::
       break;
     case CrcCheck::Arc16:
     case CrcCheck::Crc32:
-      crcMatches = finalCrc(out) == entry.crc;
+      crcMatches = written.final() == entry.crc;
       break;
     case CrcCheck::None:
       break;
@@ -275,5 +283,5 @@ Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::
   // The member's stated length tells a whole output (kept even when its CRC
   // fails) from one that stopped short of it (a damaged code, data that
   // ran out), which must not replace anything.
-  return {static_cast<std::int64_t>(out.writtenBytes) < entry.size ? CameShort : 0, finalCrc(out)};
+  return {static_cast<std::int64_t>(out.writtenBytes) < entry.size ? CameShort : 0, written.final()};
 }

@@ -58,17 +58,11 @@ class DynamicLzwDecoder {
   struct Tables {
     std::array<std::uint16_t, MaxTableCodes> prefix;
     std::array<std::uint8_t, MaxTableCodes> suffix;
-    // What the block form needs of an entry, set when it is added: the
-    // length of its string, the code two steps back in its chain and its
-    // last two bytes (earlier byte low). A length of 0 means the chain is
-    // not vouched for: it was built from a code not yet assigned (damaged
-    // data), and only the walk on the stack decodes it as the format says.
-    struct Link {
-      std::uint16_t back2;      // the code two steps back
-      std::uint16_t lastPair;   // the last two bytes
-    };
+    // The length of an entry's string, set when it is added. A length of 0
+    // means the chain is not vouched for: it was built from a code not yet
+    // assigned (damaged data), and only the walk on the stack decodes it as
+    // the format says.
     std::array<std::uint16_t, MaxTableCodes> length;
-    std::array<Link, MaxTableCodes> links;   // side by side: one cache line a step
     // Where the string of a vouched-for entry (a single byte included) was
     // last written by the block form, counted in bytes over every block
     // filled; -1 when nowhere, as for every entry after a reset.

@@ -19,9 +19,13 @@ namespace {
 // string being defined, an entry not vouched for, a string that does not
 // fit), leaving that code unread for decodeNext, or at the end of the
 // input. The effect of each code it takes is the one decodeNext gives it.
-[[gnu::always_inline]] inline std::size_t commonStrings(Scalars& s, std::uint8_t* out, std::size_t written,
-                                                         std::size_t room, std::int64_t base) {
+[[gnu::always_inline]] inline std::size_t commonStrings(Scalars& s, std::size_t written, std::size_t room,
+                                                         std::int64_t base) {
   if (s.ended || s.firstCall) return written;
+  // A string fits with room to spare when it ends by fitLimit; with less
+  // room than the slack none does.
+  const std::size_t fitLimit = room >= LzwStringSlack ? room - LzwStringSlack : 0;
+  if (written >= fitLimit) return written;
   Tables& d = *s.tables;
   int codesLeft = s.codesLeft;
   int bitPosition = s.bitPosition;
@@ -33,15 +37,25 @@ namespace {
   std::uint32_t mask = (1u << width) - 1;
   const int tableLimit = s.tableLimit;
   const std::int64_t windowStart = s.windowStart;
-  std::uint8_t* const window = s.window;
+  // Positions are counted over every block; the byte at position p of the
+  // window (the block's area) lies at origin + p, out + written among them.
+  const std::uintptr_t origin =
+      reinterpret_cast<std::uintptr_t>(s.window) - static_cast<std::uintptr_t>(windowStart);
+  const auto at = [origin](std::int64_t position) {
+    return reinterpret_cast<std::uint8_t*>(origin + static_cast<std::uintptr_t>(position));
+  };
+  std::int64_t position = base + static_cast<std::int64_t>(written);
+  const std::int64_t fitAt = base + static_cast<std::int64_t>(fitLimit);   // above position, as checked
   const std::uint8_t* const group = d.group.data();
-  // Where the previous string lies, when it ends right where this run
-  // begins (else -1, which changes only the way a string is written, never
-  // its bytes). Each string of the run then ends where the next begins, so
-  // an entry added here lies where the previous string does.
+  // What the entry added after the next code gets: the previous string's
+  // length and place, when the table vouches for it and it ends right where
+  // this run begins (else a length of 0, or a place of -1, which changes
+  // only the way a string is written, never its bytes). Each string of the
+  // run then ends where the next begins, so an entry added here lies where
+  // the previous string does.
   const int previousLength = vouchedLength(s, previous);
-  if (previousAt < windowStart || previousAt + previousLength != base + static_cast<std::int64_t>(written))
-    previousAt = -1;
+  if (previousLength == 0 || previousAt < windowStart || previousAt + previousLength != position) previousAt = -1;
+  int addLength = previousLength == 0 ? 0 : previousLength + 1;
   auto keep = [&] {
     s.codesLeft = codesLeft;
     s.bitPosition = bitPosition;
@@ -50,12 +64,9 @@ namespace {
     s.previousAt = previousAt;
     s.firstByte = firstByte;
   };
+  const auto writtenBy = [&] { return static_cast<std::size_t>(position - base); };
   ByteInput& input = *s.input;
   std::uint8_t* const groupArea = d.group.data();
-  // A string fits with room to spare when it ends by fitLimit; with less
-  // room than the slack none does.
-  const std::size_t fitLimit = room >= LzwStringSlack ? room - LzwStringSlack : 0;
-  std::int64_t position = base + static_cast<std::int64_t>(written);   // of out + written, over every block
   for (;;) {
     if (codesLeft == 0) {
       if (!s.clearFlag && bitPosition >= s.usableBits && nextFree <= s.largestCode &&
@@ -75,7 +86,7 @@ namespace {
         keep();
         if (!testGroup(s)) {
           s.ended = true;
-          return written;
+          return writtenBy();
         }
         codesLeft = s.codesLeft;
         bitPosition = s.bitPosition;
@@ -85,13 +96,16 @@ namespace {
     }
     const std::uint32_t bits = groupBits(group, bitPosition);
     const int code = static_cast<int>((bits >> (bitPosition & 7)) & mask);
-    if (code >= nextFree || code == ClearCode) break;
     const auto entry = static_cast<std::size_t>(code);
     const int length = d.length[entry];
-    if (length == 0 || written + static_cast<std::size_t>(length) > fitLimit) break;
+    // One test for all: the clear code, a code not assigned (the string
+    // being defined among them) and an entry not vouched for have a length
+    // of 0, which wraps to the largest count; a string that fits ends by
+    // fitAt.
+    if (static_cast<std::uint64_t>(length - 1) >= static_cast<std::uint64_t>(fitAt - position)) break;
     bitPosition += width;
     --codesLeft;
-    std::uint8_t* const at = out + written;
+    std::uint8_t* const to = at(position);
     // Single bytes too are copied from where they were last written: most
     // codes then take the one path, and the branch that picks it seldom
     // misses. The first byte comes from the source, not back from out, so
@@ -99,38 +113,35 @@ namespace {
     const std::int64_t earlier = d.position[entry];
     std::uint8_t first;
     if (earlier >= windowStart) {
-      const std::uint8_t* const from = window + (earlier - windowStart);
+      const std::uint8_t* const from = at(earlier);
       first = from[0];
-      copyEarlier(at, from, length);
+      copyEarlier(to, from, length);
     } else if (length == 1) {
       first = d.suffix[entry];
-      at[0] = first;
+      to[0] = first;
     } else {
-      writeString(d, code, length, at);
-      first = at[0];
+      writeString(d, code, length, to);
+      first = to[0];
     }
     d.position[entry] = position;
     if (nextFree < tableLimit) {
       // addEntry for a string written at position: the previous string and
       // the first byte of this one.
       const auto added = static_cast<std::size_t>(nextFree);
-      const auto before = static_cast<std::size_t>(previous);
-      const int known = previous < nextFree ? d.length[before] : 0;
       d.prefix[added] = static_cast<std::uint16_t>(previous);
       d.suffix[added] = first;
-      d.length[added] = static_cast<std::uint16_t>(known == 0 ? 0 : known + 1);
-      d.position[added] = known != 0 ? previousAt : -1;
-      d.links[added] = {d.prefix[before], static_cast<std::uint16_t>(d.suffix[before] | (first << 8))};
+      d.length[added] = static_cast<std::uint16_t>(addLength);
+      d.position[added] = previousAt;
       ++nextFree;
     }
     firstByte = first;
     previous = code;
     previousAt = position;
-    written += static_cast<std::size_t>(length);
+    addLength = length + 1;
     position += length;
   }
   keep();
-  return written;
+  return writtenBy();
 }
 
 }  // namespace
@@ -152,7 +163,7 @@ std::size_t DynamicLzwDecoder::fillAt(unsigned char* area, std::size_t offset, s
   s.windowStart = filledTotal_ - static_cast<std::int64_t>(offset);
   if (offset == 0 || s.previousAt < s.windowStart) s.previousAt = -1;
   while (written < room) {
-    written = commonStrings(s, out, written, room, filledTotal_);
+    written = commonStrings(s, written, room, filledTotal_);
     if (written == room) break;
     std::size_t length;
     const std::int64_t at = filledTotal_ + static_cast<std::int64_t>(written);

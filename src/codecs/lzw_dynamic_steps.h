@@ -128,33 +128,22 @@ inline void addEntry(Scalars& s, std::int64_t at) {
   Tables& d = *s.tables;
   if (s.nextFree >= s.tableLimit) return;
   const auto entry = static_cast<std::size_t>(s.nextFree);
-  const std::size_t before = s.previous;
   d.prefix[entry] = s.previous;
   d.suffix[entry] = s.firstByte;
   const int known = vouchedLength(s, s.previous);
-  d.length[entry] = static_cast<std::uint16_t>(known == 0 ? 0 : known + 1);
+  // Entry 256, added by the first code after a clear, is never looked up:
+  // code 256 is the clear code. Its length stays 0.
+  d.length[entry] = static_cast<std::uint16_t>(known == 0 || entry == ClearCode ? 0 : known + 1);
   d.position[entry] = known != 0 && at >= 0 && s.previousAt >= s.windowStart && s.previousAt + known == at ? s.previousAt : -1;
-  d.links[entry] = {d.prefix[before], static_cast<std::uint16_t>(d.suffix[before] | (s.firstByte << 8))};
   ++s.nextFree;
 }
 
-// The string of a vouched-for code, of the given length, written at out.
+// The string of a vouched-for code, of the given length, written at out
+// from its end, a byte a step along its chain.
 inline void writeString(const Tables& d, int code, int length, std::uint8_t* out) {
-  std::uint8_t* p = out + length;
-  while (length >= 3) {
-    const Tables::Link link = d.links[static_cast<std::size_t>(code)];
-    p -= 2;
-    p[0] = static_cast<std::uint8_t>(link.lastPair);
-    p[1] = static_cast<std::uint8_t>(link.lastPair >> 8);
-    code = link.back2;
-    length -= 2;
-  }
-  if (length == 2) {
-    const std::uint16_t pair = d.links[static_cast<std::size_t>(code)].lastPair;
-    p[-2] = static_cast<std::uint8_t>(pair);
-    p[-1] = static_cast<std::uint8_t>(pair >> 8);
-  } else {
-    p[-1] = d.suffix[static_cast<std::size_t>(code)];
+  for (int i = length - 1; i >= 0; --i) {
+    out[i] = d.suffix[static_cast<std::size_t>(code)];
+    code = d.prefix[static_cast<std::size_t>(code)];
   }
 }
 
@@ -162,9 +151,12 @@ inline void writeString(const Tables& d, int code, int length, std::uint8_t* out
 // bytes a move; up to 15 bytes past its end are overwritten. The source ends
 // at or before out, so each move's load comes before its store, and any byte
 // it picks up from beyond the source's end lands beyond the string's end.
+// Most strings take one move.
 inline void copyEarlier(std::uint8_t* out, const std::uint8_t* from, int length) {
-  for (int i = 0; i < length; i += 16) {
-    std::uint8_t move[16];
+  std::uint8_t move[16];
+  std::memcpy(move, from, 16);
+  std::memcpy(out, move, 16);
+  for (int i = 16; i < length; i += 16) {
     std::memcpy(move, from + i, 16);
     std::memcpy(out + i, move, 16);
   }
@@ -242,6 +234,10 @@ enum class Next { End, Written, Stacked };
     // The first code after a clear adds an entry at 256, which is never
     // looked up; the additions after it start at 257.
     for (int i = 0; i < ClearCode; ++i) d.prefix[static_cast<std::size_t>(i)] = 0;
+    // Every entry from 256 on is unassigned again: a length of 0 says so to
+    // the block form, which then needs no test of its own against the next
+    // free code.
+    std::fill(d.length.begin() + ClearCode, d.length.begin() + s.tableLimit, std::uint16_t{0});
     s.clearFlag = true;
     s.codesLeft = 0;
     s.nextFree = ClearCode;

@@ -69,10 +69,14 @@ arctest::Member memberOfMethod(const std::string& name, int method, const std::s
   return arctest::packedMember(name, method, content);
 }
 
-DiskFullCase extraction(const char* label, int method) {
+// A member long enough to be written in several chunks, the writes made
+// while later bytes are decoded.
+const std::string LongMemberText = reltest::sampleText(700000);
+
+DiskFullCase extraction(const char* label, int method, const std::string& text = MemberText) {
   return {label,
-          [method](scenario::Tree& tree) {
-            tree.file("DATA.ARC", arctest::archive({memberOfMethod("BODY.TXT", method, MemberText)}));
+          [method, &text](scenario::Tree& tree) {
+            tree.file("DATA.ARC", arctest::archive({memberOfMethod("BODY.TXT", method, text)}));
             tree.dir("OUT");
           },
           "ZCOUT\rZX", "OUT/body.txt"};
@@ -158,6 +162,9 @@ std::vector<DiskFullCase> cases() {
       extraction("ExtractCrunchedPackedNewHash", 7),
       extraction("ExtractCrunchedDynamic", 8),
       extraction("ExtractSquashed", 9),
+      extraction("ExtractLongStored", 2, LongMemberText),
+      extraction("ExtractLongCrunched", 8, LongMemberText),
+      extraction("ExtractLongSquashed", 9, LongMemberText),
       // M on tagged members: the first member is extracted, the second
       // (crunched) fills the disk.
       {"MassExtraction",
