@@ -7,8 +7,10 @@
 // signals' handler runs on the producer's side, as before.
 #include <signal.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +35,7 @@ struct WriteBehind::Shared {
   void* context;
   const std::unique_ptr<unsigned char[]> ring = std::make_unique_for_overwrite<unsigned char[]>(Chunks * ChunkStride);
   std::size_t counts[Chunks] = {};
+  std::size_t filled = 0;   // bytes of write in the chunk being filled
   bool threaded;   // the handle is a host file: its writes may go to a thread
 
   std::mutex lock;
@@ -132,8 +135,30 @@ bool WriteBehind::hand(std::size_t count) {
   return !s.failed;
 }
 
+bool WriteBehind::write(const void* bytes, std::size_t count) {
+  Shared& s = *shared_;
+  const auto* from = static_cast<const unsigned char*>(bytes);
+  while (count != 0) {
+    const std::size_t part = std::min(count, ChunkBytes - s.filled);
+    std::memcpy(chunk() + s.filled, from, part);
+    s.filled += part;
+    from += part;
+    count -= part;
+    if (s.filled == ChunkBytes) {
+      s.filled = 0;
+      if (!hand(ChunkBytes)) return false;
+    }
+  }
+  return true;
+}
+
 bool WriteBehind::finish() {
   Shared& s = *shared_;
+  if (s.filled != 0) {
+    const std::size_t count = s.filled;
+    s.filled = 0;
+    hand(count);
+  }
   if (s.writer.joinable()) {
     s.drain();
   } else if (s.written < s.handed) {

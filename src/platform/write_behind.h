@@ -8,6 +8,8 @@
 //     area = writer.chunk();                      // the next one
 //     if (!writer.finish()) ...                   // every byte written?
 //
+// or, for bytes made in a region of their own, writer.write(bytes, count).
+//
 // Chunks go to the file in the order handed, each shown first to the
 // producer's check (on the writing side, in that order, so a running check
 // value sees the bytes as the file gets them; it is the producer's to read
@@ -46,8 +48,13 @@ class WriteBehind {
   // The first count bytes of chunk() go to the file; false when a write of
   // an earlier chunk came up short (this one is then not written).
   bool hand(std::size_t count);
-  // Waits until every chunk handed is written; false when any write came up
-  // short. The check has seen every chunk written when it answers.
+  // The other way to fill the chunks: count bytes copied in after those
+  // written so far, each chunk handed as it fills; false when a write came
+  // up short. A writer is filled one way or the other, not both.
+  bool write(const void* bytes, std::size_t count);
+  // Waits until every chunk handed (and the bytes of write not yet handed)
+  // is written; false when any write came up short. The check has seen
+  // every chunk written when it answers.
   bool finish();
 
  private:

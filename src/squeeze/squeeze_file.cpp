@@ -55,6 +55,11 @@ bool writeTrailer(dos::Handle out, const FileEntry& entry) {
   return dos::writeFile(out, trailer, SqTrailerSize) == SqTrailerSize;
 }
 
+// The flush of the encoder's output region: its bytes to the writer.
+bool writeBehind(void* writer, const unsigned char* bytes, std::size_t count) {
+  return static_cast<dos::WriteBehind*>(writer)->write(bytes, count);
+}
+
 // The percentage saved. Below 100 bytes the hundredth of the size is 0, so
 // the figure is taken as (size - newSize) * 100 / size there instead.
 long reductionPercent(std::int64_t size, std::int64_t newSize) {
@@ -133,11 +138,14 @@ SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEnt
   prepareSecondPass(transfer, source.get(), entry, context.store.copyBufferSize);
   bool encoded;
   {
+    // The squeezed bytes are written by a thread of their own while the
+    // rest is encoded, all of them before the trailer.
     TransferInput secondPass(transfer);
-    transfer.outputHandle = output.get();
-    codecs::ByteOutput out = transfer.output();
+    dos::WriteBehind writer(output.get(), nullptr, nullptr);
+    codecs::ByteOutput out(transfer.data + transfer.outputStart, transfer.data + transfer.outputEnd, writeBehind,
+                           &writer);
     encoded = encoder->encodeBody(secondPass.input(), out, name);
-    transfer.keepOutputPosition(out);
+    encoded = writer.finish() && encoded;
   }
   if (!encoded || !writeTrailer(output.get(), entry)) {
     source.close();

@@ -50,20 +50,31 @@ bool handAll(dos::WriteBehind& writer, const std::string& bytes, std::size_t pie
   return ok;
 }
 
+// The same bytes copied in by write, in pieces of at most piece.
+bool writeAll(dos::WriteBehind& writer, const std::string& bytes, std::size_t piece) {
+  bool ok = true;
+  for (std::size_t done = 0; done < bytes.size(); done += piece)
+    ok = writer.write(bytes.data() + done, std::min(piece, bytes.size() - done)) && ok;
+  return ok;
+}
+
 TEST_F(WriteBehindTest, EveryByteReachesTheFileAndTheCheckInOrder) {
   struct Case {
     const char* what;
     std::size_t size;
     std::size_t piece;
+    bool copiedIn;   // by write, not filled in place
   };
   const Case cases[] = {
-      {"nothing", 0, Chunk},
-      {"one byte", 1, Chunk},
-      {"one chunk less a byte", Chunk - 1, Chunk},
-      {"one whole chunk", Chunk, Chunk},
-      {"two chunks, the thread's first", 2 * Chunk, Chunk},
-      {"more chunks than the ring, the last short", 9 * Chunk + 5, Chunk},
-      {"short pieces", 3 * Chunk, 1000},
+      {"nothing", 0, Chunk, false},
+      {"one byte", 1, Chunk, false},
+      {"one chunk less a byte", Chunk - 1, Chunk, false},
+      {"one whole chunk", Chunk, Chunk, false},
+      {"two chunks, the thread's first", 2 * Chunk, Chunk, false},
+      {"more chunks than the ring, the last short", 9 * Chunk + 5, Chunk, false},
+      {"short pieces", 3 * Chunk, 1000, false},
+      {"copied in, less than a chunk", 1000, 333, true},
+      {"copied in, pieces across chunk ends", 6 * Chunk + 17, 32760, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,7 +84,7 @@ TEST_F(WriteBehindTest, EveryByteReachesTheFileAndTheCheckInOrder) {
     ASSERT_TRUE(out.isOpen());
     {
       dos::WriteBehind writer(out.get(), record, &seen);
-      EXPECT_TRUE(handAll(writer, bytes, c.piece));
+      EXPECT_TRUE(c.copiedIn ? writeAll(writer, bytes, c.piece) : handAll(writer, bytes, c.piece));
       if (c.size == 0) {
         EXPECT_TRUE(writer.hand(0));
       }

@@ -69,9 +69,9 @@ arctest::Member memberOfMethod(const std::string& name, int method, const std::s
   return arctest::packedMember(name, method, content);
 }
 
-// A member long enough to be written in several chunks, the writes made
-// while later bytes are decoded.
-const std::string LongMemberText = reltest::sampleText(700000);
+// A text long enough to be written in several chunks, the writes made
+// while later bytes are decoded or encoded.
+const std::string LongText = reltest::sampleText(700000);
 
 DiskFullCase extraction(const char* label, int method, const std::string& text = MemberText) {
   return {label,
@@ -147,6 +147,13 @@ std::vector<DiskFullCase> cases() {
          tree.dir("OUT");
        },
        "TQSOUT\rX", "OUT/big.tqt"},
+      // Squeezed into several chunks, written while the rest is encoded.
+      {"SqueezeOfALongText",
+       [](scenario::Tree& tree) {
+         tree.file("BIG.TXT", LongText);
+         tree.dir("OUT");
+       },
+       "TQSOUT\rX", "OUT/big.tqt"},
       {"UnsqueezeOfText",
        [](scenario::Tree& tree) {
          tree.file("BIG.TQT", reltest::squeezedByProgram("BIG.TXT", reltest::sampleText(100000)));
@@ -162,9 +169,9 @@ std::vector<DiskFullCase> cases() {
       extraction("ExtractCrunchedPackedNewHash", 7),
       extraction("ExtractCrunchedDynamic", 8),
       extraction("ExtractSquashed", 9),
-      extraction("ExtractLongStored", 2, LongMemberText),
-      extraction("ExtractLongCrunched", 8, LongMemberText),
-      extraction("ExtractLongSquashed", 9, LongMemberText),
+      extraction("ExtractLongStored", 2, LongText),
+      extraction("ExtractLongCrunched", 8, LongText),
+      extraction("ExtractLongSquashed", 9, LongText),
       // M on tagged members: the first member is extracted, the second
       // (crunched) fills the disk.
       {"MassExtraction",
