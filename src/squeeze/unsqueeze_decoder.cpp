@@ -5,13 +5,13 @@
 #include "catalogue/stored_names.h"
 #include "fileops/transfer_buffer.h"
 
-// The whole stream into the output region, a region full at a time,
-// flushed each time it fills: the same bytes, flushes and stopping point as
-// nextUnsqueezedByte called until it ends, without a call per byte.
+// The whole stream into the file, a piece the size of the output region at
+// a time: the same bytes and stopping point as nextUnsqueezedByte called
+// until it ends, without a call per byte.
 int decodeToFile(TransferBuffer& transfer, codecs::SqDecoder& decoder, dos::Handle out, std::uint16_t checksum) {
   std::uint32_t sum = 0;
   const bool written = drainToFile(transfer, decoder, out, [&sum](const unsigned char* block, std::size_t count) {
-    // A region holds less than 64 K bytes of at most 255 each: no overflow.
+    // A piece holds less than 64 K bytes of at most 255 each: no overflow.
     std::uint32_t blockSum = 0;
     for (std::size_t i = 0; i < count; ++i) blockSum += block[i];
     sum += blockSum;

@@ -12,23 +12,29 @@
 #include "platform/dos.h"
 
 // The decoded bytes of source (its read answers short only at the end)
-// into out through transfer's output region, a region full at a time, flushed
-// each time it fills; seen(block, count) is shown every block before it is
-// written. False when a write failed.
+// into out, read in pieces the size of transfer's output region into the
+// chunks of a WriteBehind, each chunk written by its thread while the next
+// is decoded; seen(block, count) is shown every piece as it is read. False
+// when a write failed.
 template <class Source, class Seen>
 bool drainToFile(TransferBuffer& transfer, Source& source, dos::Handle out, Seen seen) {
-  transfer.outputHandle = out;
+  constexpr std::size_t Chunk = dos::WriteBehind::ChunkBytes;
+  const std::size_t piece = transfer.outputEnd - transfer.outputStart;
+  dos::WriteBehind writer(out, nullptr, nullptr);
+  std::size_t filled = 0;
   for (;;) {
-    const std::uint32_t position = transfer.outputPosition;
-    const std::uint32_t room = position < transfer.outputEnd ? transfer.outputEnd - position : 0;
-    unsigned char* const block = transfer.data + position;
+    const std::size_t room = piece < Chunk - filled ? piece : Chunk - filled;
+    unsigned char* const block = writer.chunk() + filled;
     const std::size_t got = source.read(block, room);
     seen(block, got);
-    transfer.outputPosition = position + static_cast<std::uint32_t>(got);
+    filled += got;
     if (got != room) break;   // the stream has ended
-    if (!transfer.flushOutput()) return false;
+    if (filled == Chunk) {
+      if (!writer.hand(filled)) return false;
+      filled = 0;
+    }
   }
-  return transfer.flushOutput();
+  return writer.hand(filled) && writer.finish();
 }
 
 // The whole stream of an opened decoder into out through the output
