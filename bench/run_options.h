@@ -18,7 +18,10 @@ struct Options {
   std::string only;
   std::string out;
   std::string callgrind;   // profile each VORDEL row once into this folder instead of timing
-  int reps = 7;
+  // The speed of this kind of machine changes from run to run (the same
+  // decoding takes 1.6 times as long at random): eleven runs give a median
+  // that such runs move less.
+  int reps = 11;
   int scale = 1;           // the text, the big file and the large directory divided by this
   bool keep = false;
   bool verbose = false;
