@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/files_handles.h"
@@ -74,12 +75,24 @@ struct WriteBehind::Shared {
     }
   }
 
+  // A host that cannot start a thread (a limit on processes) has the
+  // chunks written as they are handed instead.
   void startWriter() {
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    writer = std::thread([this] { writeInTurn(); });
+    try {
+      writer = std::thread([this] { writeInTurn(); });
+    } catch (const std::system_error&) {
+      threaded = false;
+    }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  // The chunks handed and not yet written, written here, with no thread.
+  void writeWaiting() {
+    for (; written < handed; ++written)
+      if (!failed && !writeChunk(written)) failed = true;
   }
 
   // Waits for every chunk handed to be written; the thread ends.
@@ -113,22 +126,20 @@ bool WriteBehind::hand(std::size_t count) {
   Shared& s = *shared_;
   const std::uint64_t number = s.handed;
   s.counts[number % Chunks] = count;
-  if (!s.threaded) {
-    // A device: written at once, as it was handed.
-    s.handed = number + 1;
-    s.written = s.handed;
-    if (!s.failed && !s.writeChunk(number)) s.failed = true;
-    return !s.failed;
-  }
-  if (number == 0) {
+  s.handed = number + 1;
+  if (s.threaded && number == 0) {
     // The first chunk waits for a second one before a thread is started:
     // a short output is written by finish.
-    s.handed = 1;
     return true;
   }
-  if (!s.writer.joinable()) s.startWriter();
+  if (s.threaded && !s.writer.joinable()) s.startWriter();
+  if (!s.threaded) {
+    // A device, or a host that gave no thread: every chunk handed is
+    // written at once.
+    s.writeWaiting();
+    return !s.failed;
+  }
   std::unique_lock<std::mutex> held(s.lock);
-  s.handed = number + 1;
   s.wake.notify_one();
   // The chunk filled next must be one whose write is done.
   s.done.wait(held, [&s] { return s.handed - s.written < Chunks; });
@@ -161,10 +172,9 @@ bool WriteBehind::finish() {
   }
   if (s.writer.joinable()) {
     s.drain();
-  } else if (s.written < s.handed) {
-    // One chunk, never given to a thread.
-    if (!s.writeChunk(s.written)) s.failed = true;
-    s.written = s.handed;
+  } else {
+    // At most one chunk, never given to a thread.
+    s.writeWaiting();
   }
   return !s.failed;
 }
