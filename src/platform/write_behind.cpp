@@ -126,20 +126,23 @@ bool WriteBehind::hand(std::size_t count) {
   Shared& s = *shared_;
   const std::uint64_t number = s.handed;
   s.counts[number % Chunks] = count;
-  s.handed = number + 1;
   if (s.threaded && number == 0) {
     // The first chunk waits for a second one before a thread is started:
     // a short output is written by finish.
+    s.handed = 1;
     return true;
   }
   if (s.threaded && !s.writer.joinable()) s.startWriter();
   if (!s.threaded) {
     // A device, or a host that gave no thread: every chunk handed is
     // written at once.
+    s.handed = number + 1;
     s.writeWaiting();
     return !s.failed;
   }
+  // The count goes up where the writer reads it, under the lock.
   std::unique_lock<std::mutex> held(s.lock);
+  s.handed = number + 1;
   s.wake.notify_one();
   // The chunk filled next must be one whose write is done.
   s.done.wait(held, [&s] { return s.handed - s.written < Chunks; });
