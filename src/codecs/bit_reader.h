@@ -88,6 +88,17 @@ class BitReader {
   // Drops the bits up to the next byte boundary of the stream.
   void alignToByte() { drop(count_ % 8); }
 
+  // A decoder's own loop over the input window takes the bits in hand out
+  // (the word from bit 0 up, and how many count) and puts back what it
+  // leaves, having taken from the window the bytes it laid in. The bits of
+  // the word above the count must be zeros or the input's own next bits.
+  ByteInput& input() const { return *input_; }
+  std::uint64_t held() const { return word_; }
+  void hold(std::uint64_t word, int count) {
+    word_ = word;
+    count_ = count;
+  }
+
   // True once more bits were taken than the input held.
   bool overrun() const { return overrun_; }
   // True when the input has ended with fewer than n bits of it left: bits

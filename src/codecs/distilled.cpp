@@ -15,6 +15,7 @@ void DistilledDecoder::reset(ByteInput& input, std::uint64_t length) {
   window_.reset(' ');
   left_ = length;
   treeRead_ = false;
+  fastBuilt_ = false;
   finished_ = length == 0;
   fault_ = DistilledFault::None;
 }
@@ -101,6 +102,29 @@ inline int DistilledDecoder::symbol(LsbBitReader& bits) {
   return -1;
 }
 
+bool DistilledDecoder::step(LsbBitReader& bits, unsigned char* const out, unsigned char*& at, unsigned char* const end) {
+  const int value = symbol(bits);
+  if (value < 0) return false;
+  if (value < EndSymbol) {
+    *at++ = static_cast<unsigned char>(value);
+    return true;
+  }
+  if (value == EndSymbol) {
+    finished_ = true;
+    return false;
+  }
+  // The top part's code and the low bits after it, taken as one.
+  bits.need(DistilledTopBits + DistilledMostLowBits);
+  const DistilledTopEntry top = DistilledTopTable[bits.peek(DistilledTopBits)];
+  const int lowBits = distilledLowBits(window_.position() + static_cast<std::uint64_t>(at - out));
+  const int length = top.length + lowBits;
+  if (top.length == 0 || length > bits.count()) return fail(DistilledFault::InputEnded);
+  const std::uint32_t low = bits.peek(length) >> top.length;
+  bits.drop(length);
+  window_.match(out, at, end, static_cast<std::uint32_t>(value - LengthBias), (std::uint32_t{top.top} << lowBits) + low + 1);
+  return true;
+}
+
 std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
   if (finished_) return 0;
   if (!treeRead_ && !readTree()) return 0;
@@ -113,29 +137,14 @@ std::size_t DistilledDecoder::read(unsigned char* out, std::size_t room) {
   // A match waits only when the last area filled: each new one is copied
   // as far as the area goes at once.
   if (window_.matching()) window_.copy(out, at, end);
+  const std::uint64_t lowBitsSettle = DistilledLowBitsFrom[DistilledMostLowBits];
   while (at != end) {
-    const int value = symbol(bits);
-    if (value < 0) break;
-    if (value < EndSymbol) {
-      *at++ = static_cast<unsigned char>(value);
-      continue;
+    if (window_.position() + static_cast<std::uint64_t>(at - out) >= lowBitsSettle) {
+      if (!fastBuilt_) buildFastTable();
+      commonTokens(bits, out, at, end);
+      if (at == end) break;
     }
-    if (value == EndSymbol) {
-      finished_ = true;
-      break;
-    }
-    // The top part's code and the low bits after it, taken as one.
-    bits.need(DistilledTopBits + DistilledMostLowBits);
-    const DistilledTopEntry top = DistilledTopTable[bits.peek(DistilledTopBits)];
-    const int lowBits = distilledLowBits(window_.position() + static_cast<std::uint64_t>(at - out));
-    const int length = top.length + lowBits;
-    if (top.length == 0 || length > bits.count()) {
-      fail(DistilledFault::InputEnded);
-      break;
-    }
-    const std::uint32_t low = bits.peek(length) >> top.length;
-    bits.drop(length);
-    window_.match(out, at, end, static_cast<std::uint32_t>(value - LengthBias), (std::uint32_t{top.top} << lowBits) + low + 1);
+    if (!step(bits, out, at, end)) break;
   }
   bits_ = bits;
   window_.keep(out, at);

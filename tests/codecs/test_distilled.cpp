@@ -1,15 +1,20 @@
 // ARC method 11 (distilled): the decoder against the test packer, a stream
 // built bit by bit, bad trees, damaged and cut input, the stated length,
-// the fixed distance code, and the real PAK member.
+// the fixed distance code, the real PAK member, and random trees and
+// streams against the plain walk of distilled_walk.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <memory>
+#include <random>
 
 #include "codec_drive.h"
 #include "codecs/bit_writer.h"
 #include "codecs/distilled.h"
 #include "codecs/distilled_codes.h"
 #include "codecs/distilled_encoder.h"
+#include "distilled_walk.h"
 
 namespace {
 
@@ -159,6 +164,191 @@ TEST(Distilled, OutputStopsAtTheStatedLength) {
   const auto longer = decode(packed, data.size() + 500);
   EXPECT_EQ(longer.fault, DistilledFault::None);
   EXPECT_TRUE(longer.bytes == data);
+}
+
+// A tree that is a chain of pairs, the last leading back to the root: the
+// code of 'a' + k is k zeros and a one, a match of 3 the same after every
+// other pair, and a zero at each pair goes on round. A code may go round
+// while it stays within the deepest bit the decoder walks to in a tree of
+// n values (ten, or n + 1 when more); one more bit is a fault, early in
+// the member or late. The zeros after the codes go round for good.
+TEST(Distilled, ALoopingCodeEndsAtTheSameBitEverywhere) {
+  struct Case {
+    const char* name;
+    int pairs;
+    std::size_t before;   // 'a's first
+    int turns;            // times round the loop
+    int last;             // then the code of 'a' + last
+    std::size_t made;     // the bytes before the fault
+  };
+  const Case cases[] = {
+      {"6 values, round within 10 bits", 3, 10, 3, 0, 14},
+      {"6 values, 11 bits", 3, 10, 3, 1, 13},
+      {"6 values, within 10 bits, late", 3, 5000, 3, 0, 5004},
+      {"6 values, 11 bits, late", 3, 5000, 3, 1, 5003},
+      {"6 values, 12 bits, late", 3, 5000, 3, 2, 5003},
+      {"10 values, within 11 bits, late", 5, 5000, 2, 0, 5004},
+      {"10 values, 12 bits, late", 5, 5000, 2, 1, 5003},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes packed;
+    codecs::LsbBitWriter bits(packed);
+    const int n = 2 * c.pairs;
+    bits.put(static_cast<std::uint32_t>(n), 16);
+    bits.put(10, 8);
+    for (int value = 0; value < n; ++value) {
+      const int k = (n - 2 - (value & ~1)) / 2;   // the pair's place in the chain
+      const bool last = k == c.pairs - 1;
+      bits.put(static_cast<std::uint32_t>((value & 1) != 0 ? n + (last ? 257 : 'a' + k) : last ? n - 2 : n - 4 - 2 * k), 10);
+    }
+    for (std::size_t i = 0; i < c.before; ++i) bits.put(1, 1);
+    // A match of 3 in the 'a's: top part 0, the low bits all ones.
+    const int lowBits = codecs::distilledLowBits(c.before);
+    bits.put(0, c.pairs - 1);
+    bits.put(1, 1);
+    bits.put(0, 3);
+    bits.put((1u << lowBits) - 1, lowBits);
+    bits.put(0, c.turns * c.pairs + c.last);
+    bits.put(1, 1);
+    packed.resize(packed.size() + 64);
+    const auto result = decode(packed, c.before + 1000, 0, 131072);
+    EXPECT_EQ(result.fault, DistilledFault::BadNode);
+    EXPECT_EQ(result.bytes, Bytes(c.made, 'a'));
+  }
+}
+
+// A stored tree over the symbols given, shaped at random (so that some
+// codes run far deeper than any table), as the format lays it out: the
+// root's pair last, each pair's values a symbol plus the value count or
+// the start of the pair it leads to.
+void randomTree(std::mt19937& random, const std::vector<int>& symbols, codecs::LsbBitWriter& bits) {
+  struct Node {
+    int symbol;   // -1 for a pair
+    int zero, one;
+  };
+  std::vector<Node> nodes;
+  std::vector<int> open;
+  for (const int symbol : symbols) {
+    open.push_back(static_cast<int>(nodes.size()));
+    nodes.push_back({symbol, -1, -1});
+  }
+  while (open.size() > 1) {
+    // Mostly the two newest: long chains, and so deep codes.
+    const auto pick = [&] {
+      const std::size_t at = random() % 3 != 0 ? open.size() - 1 : random() % open.size();
+      const int node = open[at];
+      open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+      return node;
+    };
+    const int zero = pick();
+    const int one = pick();
+    open.push_back(static_cast<int>(nodes.size()));
+    nodes.push_back({-1, zero, one});
+  }
+  const int n = 2 * static_cast<int>(symbols.size() - 1);
+  std::vector<int> start(nodes.size(), 0);
+  std::vector<int> order{open[0]};
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    start[static_cast<std::size_t>(order[j])] = n - 2 - 2 * static_cast<int>(j);
+    for (const int child : {nodes[static_cast<std::size_t>(order[j])].zero, nodes[static_cast<std::size_t>(order[j])].one})
+      if (nodes[static_cast<std::size_t>(child)].symbol < 0) order.push_back(child);
+  }
+  std::vector<int> values(static_cast<std::size_t>(n));
+  for (const int pair : order) {
+    const Node& node = nodes[static_cast<std::size_t>(pair)];
+    const int at = start[static_cast<std::size_t>(pair)];
+    for (const int side : {0, 1}) {
+      const Node& child = nodes[static_cast<std::size_t>(side == 0 ? node.zero : node.one)];
+      values[static_cast<std::size_t>(at + side)] =
+          child.symbol >= 0 ? child.symbol + n : start[static_cast<std::size_t>(side == 0 ? node.zero : node.one)];
+    }
+  }
+  const int width = std::bit_width(static_cast<unsigned>(*std::max_element(values.begin(), values.end())));
+  bits.put(static_cast<std::uint32_t>(n), 16);
+  bits.put(static_cast<std::uint32_t>(width), 8);
+  for (const int value : values) bits.put(static_cast<std::uint32_t>(value), width);
+}
+
+// Any stream, a round trip or random bits after a random tree, damaged or
+// not, gives the bytes and the fault of the plain walk, through any input
+// windows and output areas: literals one and two at a time, matches short
+// and long, reaching before the area and before the member, codes deeper
+// than the tables, looping and broken trees, the end code, the length.
+TEST(Distilled, AnyStreamDecodesAsThePlainWalk) {
+  struct Case {
+    const char* name;
+    int literals;       // symbols 0..literals-1
+    int longestMatch;   // match symbols up to this length
+    bool end;           // the end code among them
+    int damage;         // node values set at random
+  };
+  const Case cases[] = {
+      {"bytes and matches", 256, 60, false, 0},
+      {"a few symbols", 3, 4, false, 0},
+      {"long matches", 40, 400, false, 0},
+      {"with the end", 200, 30, true, 0},
+      {"damaged tree", 256, 60, false, 2},
+      {"damaged small tree", 3, 5, false, 1},
+      {"damaged tiny tree", 2, 3, false, 1},
+  };
+  const std::size_t areas[] = {1, 61, 7, 4096, 3, 64, 300, 20000};
+  for (const Case& c : cases) {
+    for (unsigned seed = 0; seed < 8; ++seed) {
+      SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+      std::mt19937 random(seed);
+      std::vector<int> symbols;
+      for (int s = 0; s < c.literals; ++s) symbols.push_back(s);
+      for (int length = 3; length <= c.longestMatch; length += 1 + static_cast<int>(random() % 3))
+        symbols.push_back(length + DistilledDecoder::LengthBias);
+      if (c.end) symbols.push_back(DistilledDecoder::EndSymbol);
+      std::shuffle(symbols.begin(), symbols.end(), random);
+      Bytes packed;
+      codecs::LsbBitWriter bits(packed);
+      randomTree(random, symbols, bits);
+      const std::size_t treeBytes = packed.size();
+      for (int i = 0; i < 60000; ++i) packed.push_back(static_cast<unsigned char>(random()));
+      // Damage, more often near the root, where codes pass more often: a
+      // value rewritten in place with the start of some pair, or of the
+      // pair that would end outside the tree.
+      const int n = 2 * static_cast<int>(symbols.size() - 1);
+      const int width = packed[2];
+      for (int d = 0; d < c.damage; ++d) {
+        const std::size_t spread = random() % static_cast<std::size_t>(n);
+        const auto node = static_cast<std::size_t>(n - 1) - random() % (spread + 1);
+        const std::size_t first = 24 + node * static_cast<std::size_t>(width);
+        const auto value = static_cast<std::uint32_t>(d % 2 != 0 ? n - 1 : static_cast<int>(random() % static_cast<unsigned>(n)));
+        for (int b = 0; b < width; ++b) {
+          const std::size_t bit = first + static_cast<std::size_t>(b);
+          const auto mask = static_cast<unsigned char>(1u << (bit % 8));
+          packed[bit / 8] = static_cast<unsigned char>(((value >> b) & 1) != 0 ? packed[bit / 8] | mask : packed[bit / 8] & ~mask);
+        }
+      }
+      ASSERT_LT(treeBytes, packed.size());
+      const std::uint64_t length = 150000 + random() % 50000;
+      const codectest::DistilledWalk walk = codectest::walkDistilled(packed, length);
+      const auto whole = decode(packed, length, 0, 131072);
+      EXPECT_EQ(whole.fault, walk.fault);
+      EXPECT_TRUE(whole.bytes == walk.bytes) << whole.bytes.size() << " bytes, the walk " << walk.bytes.size();
+      const auto uneven = codectest::decodeMemberUnpleasantly<DistilledDecoder>(packed, length, areas);
+      EXPECT_EQ(uneven.fault, walk.fault);
+      EXPECT_TRUE(uneven.bytes == walk.bytes) << uneven.bytes.size() << " bytes, the walk " << walk.bytes.size();
+    }
+  }
+}
+
+// The packer's own streams of text, cut short, against the walk.
+TEST(Distilled, PackedTextDecodesAsThePlainWalk) {
+  const Bytes data = codectest::textBytes(90000, 25);
+  const Bytes packed = codecs::distilBytes(data);
+  for (const std::size_t keep : {packed.size(), packed.size() / 2, packed.size() / 9}) {
+    SCOPED_TRACE(keep);
+    const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(keep));
+    const codectest::DistilledWalk walk = codectest::walkDistilled(cut, data.size());
+    const auto result = decode(cut, data.size(), 333, 131072);
+    EXPECT_EQ(result.fault, walk.fault);
+    EXPECT_TRUE(result.bytes == walk.bytes);
+  }
 }
 
 TEST(Distilled, RealPakMember) {
