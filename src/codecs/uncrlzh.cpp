@@ -2,8 +2,6 @@
 // area together, the sum at the end.
 #include "codecs/uncrlzh.h"
 
-#include <cstring>
-
 #include "codecs/crlzh_codes.h"
 
 namespace codecs {
@@ -37,23 +35,19 @@ bool CrLzhDecoder::fail(CrLzhFault fault) {
   return false;
 }
 
-// Every path through the tree ends at a leaf, so only the input can fail.
-// The first bits go through the table of the tree's top, the rest one at
-// a time; the nodes passed are kept for the update.
+// Every path through the tree ends at a leaf, so only the input can fail
+// (and the tree's counts are then of no more use). The first bits go
+// through the table of the tree's top, the rest one at a time; each node
+// passed is counted on the way.
 inline int CrLzhDecoder::symbol(MsbBitReader& bits) {
-  CrLzhTree::Path& path = path_;
-  path.node[0] = CrLzhTree::Root;
-  int length = 1;
+  unsigned outOfOrder = 0;
   int node = 0;
   // Only as many bits as the table takes: the fewer the fills, the fewer
   // the branches of filling.
   bits.need(CrLzhTree::TopBits);
   if (bits.count() >= CrLzhTree::TopBits) {
     const CrLzhTree::TopStep& step = tree_.top(bits.peek(CrLzhTree::TopBits));
-    // All of the step's nodes are copied, as one move; those past its
-    // length are written over or never read.
-    std::memcpy(&path.node[1], step.node.data(), sizeof step.node);
-    length += step.taken;
+    outOfOrder = tree_.countStep(step);
     node = step.value;
     bits.drop(step.taken);
   } else {
@@ -68,15 +62,14 @@ inline int CrLzhDecoder::symbol(MsbBitReader& bits) {
     int taken = 0;
     while (node < CrLzhTree::Nodes && taken < most) {
       const int at = node + static_cast<int>((ahead >> (most - 1 - taken)) & 1);
-      path.node[static_cast<std::size_t>(length++)] = static_cast<std::uint16_t>(at);
+      outOfOrder |= tree_.countNode(at);
       node = tree_.child(at);
       ++taken;
     }
     bits.drop(taken);
   }
-  path.length = length;
   const int symbol = node - CrLzhTree::Nodes;
-  tree_.updateAlong(path, symbol);
+  tree_.countedDown(symbol, outOfOrder);
   return symbol;
 }
 
