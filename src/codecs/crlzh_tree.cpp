@@ -98,7 +98,7 @@ void CrLzhTree::makeTopBelow(int first, int depth, unsigned pattern, TopStep& st
     topUses_[node] = topGeneration_;
     topDepth_[node] = static_cast<std::uint8_t>(depth + 1);
     topPrefix_[node] = static_cast<std::uint8_t>(prefix);
-    step.node[static_cast<std::size_t>(depth)] = static_cast<std::uint16_t>(node);
+    step.node[static_cast<std::size_t>(depth)] = static_cast<std::uint32_t>(node);
     const int value = child_[node];
     if (value < Nodes && depth + 1 < TopBits) {
       makeTopBelow(value, depth + 1, prefix, step);
@@ -114,7 +114,7 @@ void CrLzhTree::makeTopBelow(int first, int depth, unsigned pattern, TopStep& st
 void CrLzhTree::storeTop(TopStep& step, int taken, unsigned prefix) {
   step.taken = static_cast<std::uint8_t>(taken);
   for (int place = taken; place < TopBits; ++place)
-    step.node[static_cast<std::size_t>(place)] = static_cast<std::uint16_t>(FirstSpare + 2 * place);
+    step.node[static_cast<std::size_t>(place)] = static_cast<std::uint32_t>(FirstSpare + 2 * place);
   const int rest = TopBits - taken;
   const unsigned from = prefix << rest;
   for (unsigned k = 0; k < (1u << rest); ++k) top_[from + k] = step;

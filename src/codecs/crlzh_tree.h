@@ -41,7 +41,7 @@ class CrLzhTree {
   struct TopStep {
     std::uint16_t value = 0;
     std::uint8_t taken = 0;
-    std::array<std::uint16_t, TopBits> node{};
+    std::array<std::uint32_t, TopBits> node{};
   };
 
   void reset();
@@ -159,10 +159,8 @@ inline void CrLzhTree::update(int symbol) {
 // All TopBits places at once: the places are loaded before the first
 // count is stored, since a count could otherwise be taken to change them.
 inline unsigned CrLzhTree::countStep(const TopStep& step) {
-  std::array<std::uint16_t, TopBits> node;
-  std::memcpy(node.data(), step.node.data(), sizeof node);
   unsigned outOfOrder = 0;
-  for (const std::uint16_t at : node) outOfOrder |= countNode(at);
+  for (const std::uint32_t at : step.node) outOfOrder |= countNode(static_cast<int>(at));
   return outOfOrder;
 }
 
