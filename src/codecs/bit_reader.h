@@ -57,6 +57,22 @@ class BitReader {
     else
       return n == 0 ? 0 : static_cast<std::uint32_t>(word_ >> (64 - n));
   }
+  // The same for 1 <= n <= 32, with no test for none.
+  std::uint32_t peekSome(int n) const {
+    if constexpr (Order == BitOrder::LsbFirst)
+      return static_cast<std::uint32_t>(word_ & ((std::uint64_t{1} << n) - 1));
+    else
+      return static_cast<std::uint32_t>(word_ >> (64 - n));
+  }
+  // Takes n bits that are in hand (n <= count(), at most 32): a decoder
+  // that has already counted them needs no test for the overrun.
+  void skip(int n) {
+    if constexpr (Order == BitOrder::LsbFirst)
+      word_ >>= n;
+    else
+      word_ <<= n;
+    count_ -= n;
+  }
   // Takes n bits (at most 32); taking more than are in hand past the end
   // of the input is the overrun.
   void drop(int n) {

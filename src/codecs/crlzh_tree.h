@@ -31,7 +31,7 @@ class CrLzhTree {
   static constexpr int Nodes = 2 * Symbols - 1;   // 629
   static constexpr int Root = Nodes - 1;
   static constexpr int RebuildAt = 0x8000;
-  static constexpr int TopBits = 6;
+  static constexpr int TopBits = 7;
 
   // Where up to TopBits bits lead from the root: the child value reached
   // (a leaf value when the code ends within them), the bits taken, and the
@@ -62,9 +62,9 @@ class CrLzhTree {
   // when the walk reaches the symbol, countedDown takes those answers
   // together and finishes (or, for a swap or a rebuild, redoes) the count.
   unsigned countStep(const TopStep& step);
-  unsigned countNode(int node) {
-    const unsigned count = ++frequency_[static_cast<std::size_t>(node)];
-    return count > frequency_[static_cast<std::size_t>(node) + 1];
+  unsigned countNode(std::size_t node) {
+    const unsigned count = ++frequency_[node];
+    return count > frequency_[node + 1];
   }
   void countedDown(int symbol, unsigned outOfOrder);
 
@@ -160,7 +160,7 @@ inline void CrLzhTree::update(int symbol) {
 // count is stored, since a count could otherwise be taken to change them.
 inline unsigned CrLzhTree::countStep(const TopStep& step) {
   unsigned outOfOrder = 0;
-  for (const std::uint32_t at : step.node) outOfOrder |= countNode(static_cast<int>(at));
+  for (const std::uint32_t at : step.node) outOfOrder |= countNode(at);
   return outOfOrder;
 }
 

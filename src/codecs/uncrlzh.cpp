@@ -66,7 +66,7 @@ inline int CrLzhDecoder::symbol(MsbBitReader& bits) {
     const CrLzhTree::TopStep& step = tree_.top(bits.peek(CrLzhTree::TopBits));
     outOfOrder = tree_.countStep(step);
     node = step.value;
-    bits.drop(step.taken);
+    bits.skip(step.taken);
   } else {
     node = tree_.child(CrLzhTree::Root);
   }
@@ -75,15 +75,15 @@ inline int CrLzhDecoder::symbol(MsbBitReader& bits) {
     bits.need(32);
     const int most = bits.count() < 32 ? bits.count() : 32;
     if (most == 0) return -1;
-    const std::uint32_t ahead = bits.peek(most);
+    const std::uint32_t ahead = bits.peekSome(most);
     int taken = 0;
     while (node < CrLzhTree::Nodes && taken < most) {
       const int at = node + static_cast<int>((ahead >> (most - 1 - taken)) & 1);
-      outOfOrder |= tree_.countNode(at);
+      outOfOrder |= tree_.countNode(static_cast<std::size_t>(at));
       node = tree_.child(at);
       ++taken;
     }
-    bits.drop(taken);
+    bits.skip(taken);
   }
   const int symbol = node - CrLzhTree::Nodes;
   tree_.countedDown(symbol, outOfOrder);
@@ -140,8 +140,8 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
       fail(CrLzhFault::InputEnded);
       break;
     }
-    const std::uint32_t where = (std::uint32_t{upper.upper} << lowBits_) | (bits.peek(positionBits) & lowMask);
-    bits.drop(taken);
+    const std::uint32_t where = (std::uint32_t{upper.upper} << lowBits_) | (bits.peekSome(positionBits) & lowMask);
+    bits.skip(taken);
     // A generation-1 position beyond the window wraps within it.
     const std::uint32_t distance = (where & (Window - 1)) + 1;
     const std::uint32_t length = 1 + (static_cast<std::uint32_t>(value - LengthBias - 1) & static_cast<std::uint32_t>(matchMask));

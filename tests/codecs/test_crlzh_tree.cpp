@@ -108,7 +108,7 @@ int walkAndCount(CrLzhTree& tree, const std::vector<int>& bits) {
   int node = step.value;
   for (std::size_t at = step.taken; node < CrLzhTree::Nodes; ++at) {
     const int next = node + bits[at];
-    outOfOrder |= tree.countNode(next);
+    outOfOrder |= tree.countNode(static_cast<std::size_t>(next));
     node = tree.child(next);
   }
   const int symbol = node - CrLzhTree::Nodes;
