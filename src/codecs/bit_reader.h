@@ -52,10 +52,9 @@ class BitReader {
 
   // The next n bits (0 <= n <= 32) as a value, without taking them.
   std::uint32_t peek(int n) const {
-    if constexpr (Order == BitOrder::LsbFirst)
-      return static_cast<std::uint32_t>(word_ & ((std::uint64_t{1} << n) - 1));
-    else
-      return n == 0 ? 0 : static_cast<std::uint32_t>(word_ >> (64 - n));
+    if constexpr (Order == BitOrder::MsbFirst)
+      if (n == 0) return 0;   // a shift by 64 would be undefined
+    return peekSome(n);
   }
   // The same for 1 <= n <= 32, with no test for none.
   std::uint32_t peekSome(int n) const {
@@ -76,11 +75,7 @@ class BitReader {
   // Takes n bits (at most 32); taking more than are in hand past the end
   // of the input is the overrun.
   void drop(int n) {
-    if constexpr (Order == BitOrder::LsbFirst)
-      word_ >>= n;
-    else
-      word_ <<= n;
-    count_ -= n;
+    skip(n);
     if (count_ < 0) {
       overrun_ = true;
       count_ = 0;
