@@ -150,7 +150,9 @@ std::size_t CrLzhDecoder::read(unsigned char* out, std::size_t room) {
     const std::size_t reach = distance & static_cast<std::uint32_t>(matchMask);
     if (static_cast<std::size_t>(end - at) >= LongestCopy && (((reach >= CopyStep) | !isMatch) & (reach <= made))) {
       const auto fromMatch = reinterpret_cast<std::uintptr_t>(at - reach);
-      const auto fromLiteral = reinterpret_cast<std::uintptr_t>(&ByteValues[static_cast<std::size_t>(value)]);
+      // Of the value only its low byte, so that a match forms no place
+      // beyond the table on the way to the choice.
+      const auto fromLiteral = reinterpret_cast<std::uintptr_t>(ByteValues.data() + (value & 0xFF));
       const auto from = reinterpret_cast<const unsigned char*>(
           fromLiteral ^ ((fromLiteral ^ fromMatch) & static_cast<std::uintptr_t>(static_cast<std::intptr_t>(matchMask))));
       std::memcpy(at, from, CopyStep);
