@@ -156,8 +156,9 @@ inline void CrLzhTree::update(int symbol) {
   updateFrom(parent_[Nodes + symbol]);
 }
 
-// All TopBits places at once: the places are loaded before the first
-// count is stored, since a count could otherwise be taken to change them.
+// All TopBits places at once, with no test of the step's length. The
+// places are 32-bit values, so the 16-bit counts stored between them
+// cannot be taken to change them and they are not loaded again.
 inline unsigned CrLzhTree::countStep(const TopStep& step) {
   unsigned outOfOrder = 0;
   for (const std::uint32_t at : step.node) outOfOrder |= countNode(at);
