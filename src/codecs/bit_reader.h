@@ -52,19 +52,30 @@ class BitReader {
 
   // The next n bits (0 <= n <= 32) as a value, without taking them.
   std::uint32_t peek(int n) const {
+    if constexpr (Order == BitOrder::MsbFirst)
+      if (n == 0) return 0;   // a shift by 64 would be undefined
+    return peekSome(n);
+  }
+  // The same for 1 <= n <= 32, with no test for none.
+  std::uint32_t peekSome(int n) const {
     if constexpr (Order == BitOrder::LsbFirst)
       return static_cast<std::uint32_t>(word_ & ((std::uint64_t{1} << n) - 1));
     else
-      return n == 0 ? 0 : static_cast<std::uint32_t>(word_ >> (64 - n));
+      return static_cast<std::uint32_t>(word_ >> (64 - n));
   }
-  // Takes n bits (at most 32); taking more than are in hand past the end
-  // of the input is the overrun.
-  void drop(int n) {
+  // Takes n bits that are in hand (n <= count(), at most 32): a decoder
+  // that has already counted them needs no test for the overrun.
+  void skip(int n) {
     if constexpr (Order == BitOrder::LsbFirst)
       word_ >>= n;
     else
       word_ <<= n;
     count_ -= n;
+  }
+  // Takes n bits (at most 32); taking more than are in hand past the end
+  // of the input is the overrun.
+  void drop(int n) {
+    skip(n);
     if (count_ < 0) {
       overrun_ = true;
       count_ = 0;

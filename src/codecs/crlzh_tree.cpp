@@ -15,6 +15,10 @@ void CrLzhTree::reset() {
     parent_[i] = parent_[i + 1] = static_cast<std::uint16_t>(j);
   }
   frequency_[Nodes] = 0xFFFF;
+  for (int place = 0; place < TopBits; ++place) {
+    frequency_[FirstSpare + 2 * place] = 0;
+    frequency_[FirstSpare + 2 * place + 1] = 0xFFFF;
+  }
   parent_[Root] = 0;
   topUses_.fill(0);
   topGeneration_ = 0;
@@ -94,18 +98,26 @@ void CrLzhTree::makeTopBelow(int first, int depth, unsigned pattern, TopStep& st
     topUses_[node] = topGeneration_;
     topDepth_[node] = static_cast<std::uint8_t>(depth + 1);
     topPrefix_[node] = static_cast<std::uint8_t>(prefix);
-    step.node[static_cast<std::size_t>(depth)] = static_cast<std::uint16_t>(node);
+    step.node[static_cast<std::size_t>(depth)] = static_cast<std::uint32_t>(node);
     const int value = child_[node];
     if (value < Nodes && depth + 1 < TopBits) {
       makeTopBelow(value, depth + 1, prefix, step);
       continue;
     }
     step.value = static_cast<std::uint16_t>(value);
-    step.taken = static_cast<std::uint8_t>(depth + 1);
-    const int rest = TopBits - depth - 1;
-    const unsigned from = prefix << rest;
-    for (unsigned k = 0; k < (1u << rest); ++k) top_[from + k] = step;
+    storeTop(step, depth + 1, prefix);
   }
+}
+
+// The step for every pattern that starts with the taken bits of prefix,
+// its places past them given their spare counters.
+void CrLzhTree::storeTop(TopStep& step, int taken, unsigned prefix) {
+  step.taken = static_cast<std::uint8_t>(taken);
+  for (int place = taken; place < TopBits; ++place)
+    step.node[static_cast<std::size_t>(place)] = static_cast<std::uint32_t>(FirstSpare + 2 * place);
+  const int rest = TopBits - taken;
+  const unsigned from = prefix << rest;
+  for (unsigned k = 0; k < (1u << rest); ++k) top_[from + k] = step;
 }
 
 // The nodes the table reaches below node leave it (before node takes
@@ -124,17 +136,14 @@ void CrLzhTree::forgetTopBelow(int node) {
 void CrLzhTree::remakeTopAt(int node) {
   const int depth = topDepth_[node];
   const unsigned prefix = topPrefix_[node];
-  const int rest = TopBits - depth;
-  const unsigned from = prefix << rest;
-  TopStep step = top_[from];
+  TopStep step = top_[prefix << (TopBits - depth)];
   const int value = child_[node];
   if (value < Nodes && depth < TopBits) {
     makeTopBelow(value, depth, prefix, step);
     return;
   }
   step.value = static_cast<std::uint16_t>(value);
-  step.taken = static_cast<std::uint8_t>(depth);
-  for (unsigned k = 0; k < (1u << rest); ++k) top_[from + k] = step;
+  storeTop(step, depth, prefix);
 }
 
 }  // namespace codecs

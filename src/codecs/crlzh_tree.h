@@ -10,10 +10,18 @@
 // the tree does: a swap of two nodes there remakes only the patterns that
 // pass through them, and a rebuild makes the whole table again when it is
 // next looked at.
+//
+// The decoder counts the nodes as it walks down rather than on a second
+// walk up. Counting down gives the same counts as counting up for as long
+// as no node passes the one after it, and when one does (a swap, about one
+// symbol in fifty in text) the counts go back and the symbol is counted
+// the plain way. A node's next is never its parent (a parent counts more
+// than either child), so counting the parent first changes no test.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace codecs {
 
@@ -23,23 +31,17 @@ class CrLzhTree {
   static constexpr int Nodes = 2 * Symbols - 1;   // 629
   static constexpr int Root = Nodes - 1;
   static constexpr int RebuildAt = 0x8000;
-  static constexpr int TopBits = 6;
-
-  // The nodes a code passes through, from the root down to the node that
-  // holds the leaf: the nodes that count one more for it. A walk visits
-  // each node once at most, so it fits.
-  struct Path {
-    std::array<std::uint16_t, Nodes + TopBits> node{};
-    int length = 0;
-  };
+  static constexpr int TopBits = 7;
 
   // Where up to TopBits bits lead from the root: the child value reached
   // (a leaf value when the code ends within them), the bits taken, and the
-  // nodes passed, below the root.
+  // nodes passed, below the root. The places past the bits taken name
+  // spare counters, one for each place, so that a step is always counted
+  // as TopBits nodes, with no test of its length.
   struct TopStep {
     std::uint16_t value = 0;
     std::uint8_t taken = 0;
-    std::array<std::uint16_t, TopBits> node{};
+    std::array<std::uint32_t, TopBits> node{};
   };
 
   void reset();
@@ -53,10 +55,18 @@ class CrLzhTree {
 
   // Counts the symbol and restores the order, walking up from its leaf.
   void update(int symbol);
-  // The same for a symbol whose path the decoder has just walked: the
-  // counts go up along the path without waiting for each parent link,
-  // until a node has to change places.
-  void updateAlong(const Path& path, int symbol);
+
+  // The same in three parts, for a decoder walking down from the root:
+  // the nodes of a step and then each node passed below it are counted,
+  // each answering nonzero when the node now counts more than its next;
+  // when the walk reaches the symbol, countedDown takes those answers
+  // together and finishes (or, for a swap or a rebuild, redoes) the count.
+  unsigned countStep(const TopStep& step);
+  unsigned countNode(std::size_t node) {
+    const unsigned count = ++frequency_[node];
+    return count > frequency_[node + 1];
+  }
+  void countedDown(int symbol, unsigned outOfOrder);
 
   // The step for the next TopBits bits (the first bit read is the highest).
   const TopStep& top(std::uint32_t bits) {
@@ -75,7 +85,15 @@ class CrLzhTree {
   void forgetTopBelow(int node);
   void remakeTopAt(int node);
 
-  std::array<std::uint16_t, Nodes + 1> frequency_{};   // the last one stays 0xFFFF, a guard
+  // The spare counter of a step's place past the bits it takes is at
+  // FirstSpare + 2 * place; each has a guard of its own above it, so it
+  // never seems out of order.
+  static constexpr int FirstSpare = Nodes + 1;
+  void storeTop(TopStep& step, int taken, unsigned prefix);
+
+  // The one after the root stays 0xFFFF, a guard; the spare counters
+  // and their guards follow.
+  std::array<std::uint16_t, FirstSpare + 2 * TopBits> frequency_{};
   std::array<std::uint16_t, Nodes> child_{};
   std::array<std::uint16_t, Nodes + Symbols> parent_{};
 
@@ -138,32 +156,27 @@ inline void CrLzhTree::update(int symbol) {
   updateFrom(parent_[Nodes + symbol]);
 }
 
-// Until the first swap the nodes above are those of the path, so their
-// counts need no parent link; from a swap on, the walk follows the links.
-// A rebuild first moves every node, so then the path says nothing.
-inline void CrLzhTree::updateAlong(const Path& path, int symbol) {
-  if (frequency_[Root] == RebuildAt) {
-    rebuild();
-    updateFrom(parent_[Nodes + symbol]);
+// All TopBits places at once, with no test of the step's length. The
+// places are 32-bit values, so the 16-bit counts stored between them
+// cannot be taken to change them and they are not loaded again.
+inline unsigned CrLzhTree::countStep(const TopStep& step) {
+  unsigned outOfOrder = 0;
+  for (const std::uint32_t at : step.node) outOfOrder |= countNode(at);
+  return outOfOrder;
+}
+
+// The root, never counted on the way down, is counted here; its count
+// also says whether the tree is due to be rebuilt before this symbol, as
+// the plain update does. When the symbol must be counted the plain way,
+// the counts of the walk go back first, up the parent links, which are
+// still those of the nodes walked.
+inline void CrLzhTree::countedDown(int symbol, unsigned outOfOrder) {
+  if ((outOfOrder | (frequency_[Root] == RebuildAt)) == 0) {
+    ++frequency_[Root];
     return;
   }
-  // The root, first on the path, never moves (the guard above it is
-  // higher than any count): it is counted after the walk.
-  std::uint16_t* const frequency = frequency_.data();
-  const std::uint16_t* const first = path.node.data() + 1;
-  for (const std::uint16_t* at = path.node.data() + path.length; at != first;) {
-    const std::size_t node = *--at;
-    const unsigned count = ++frequency[node];
-    if (count > frequency[node + 1]) {
-      std::size_t last = node + 1;
-      while (count > frequency[last + 1]) ++last;
-      swapWithLast(static_cast<int>(node), static_cast<int>(last));
-      const int above = parent_[last];
-      if (above != 0) updateFrom(above);
-      return;
-    }
-  }
-  ++frequency[Root];
+  for (int node = parent_[Nodes + symbol]; node != Root; node = parent_[node]) --frequency_[node];
+  update(symbol);
 }
 
 }  // namespace codecs

@@ -52,7 +52,6 @@ class CrLzhDecoder {
   void checkSum();
 
   CrLzhTree tree_;
-  CrLzhTree::Path path_;   // the nodes of the symbol being decoded
   MsbBitReader bits_;
   LzWindow<Window> window_;
   PackedSum sum_;

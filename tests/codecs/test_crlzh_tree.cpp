@@ -1,7 +1,7 @@
 // CrLzhTree against the tree kept as the format describes it, one step
 // at a time (the rebuild by shifting each inner node into place), and the
 // decoder's way through the tree (the table of its top, then bit by bit,
-// and the counts raised along the path walked) against the plain walk up
+// the counts raised on the way down) against the plain walk up
 // the parent links, symbol for symbol, over sequences that swap nodes at
 // the top and deep down and rebuild the tree many times. The codes are
 // padded with random bits to the table's width, so codes shorter than it
@@ -98,21 +98,22 @@ std::vector<int> codeOf(const CrLzhTree& tree, int symbol) {
   return bits;
 }
 
-// The decoder's walk over the bits: the symbol reached, its path filled.
-int walk(CrLzhTree& tree, const std::vector<int>& bits, CrLzhTree::Path& path) {
+// The decoder's walk over the bits, counting the nodes on the way down
+// and finishing the count at the symbol reached.
+int walkAndCount(CrLzhTree& tree, const std::vector<int>& bits) {
   unsigned top = 0;
   for (int k = 0; k < CrLzhTree::TopBits; ++k) top = (top << 1) | static_cast<unsigned>(bits[static_cast<std::size_t>(k)]);
   const CrLzhTree::TopStep& step = tree.top(top);
-  path.node[0] = CrLzhTree::Root;
-  for (int k = 0; k < step.taken; ++k) path.node[static_cast<std::size_t>(1 + k)] = step.node[static_cast<std::size_t>(k)];
-  path.length = 1 + step.taken;
+  unsigned outOfOrder = tree.countStep(step);
   int node = step.value;
   for (std::size_t at = step.taken; node < CrLzhTree::Nodes; ++at) {
     const int next = node + bits[at];
-    path.node[static_cast<std::size_t>(path.length++)] = static_cast<std::uint16_t>(next);
+    outOfOrder |= tree.countNode(static_cast<std::size_t>(next));
     node = tree.child(next);
   }
-  return node - CrLzhTree::Nodes;
+  const int symbol = node - CrLzhTree::Nodes;
+  tree.countedDown(symbol, outOfOrder);
+  return symbol;
 }
 
 void expectAsTheReference(const ReferenceTree& reference, const CrLzhTree& tree) {
@@ -164,15 +165,13 @@ TEST(CrLzhTree, KeepsTheTreeAsTheFormatDoes) {
     fast->reset();
     std::mt19937 random(5);
     Source next = c.next;
-    auto path = std::make_unique<CrLzhTree::Path>();
     ReferenceTree reference;
     for (int step = 0; step < 120000; ++step) {
       const int symbol = next(random);
       std::vector<int> bits = codeOf(*fast, symbol);
       while (bits.size() < CrLzhTree::TopBits) bits.push_back(static_cast<int>(random() & 1));
-      ASSERT_EQ(walk(*fast, bits, *path), symbol) << "step " << step;
+      ASSERT_EQ(walkAndCount(*fast, bits), symbol) << "step " << step;
       plain->update(symbol);
-      fast->updateAlong(*path, symbol);
       reference.update(symbol);
       if (step % 61 == 0) {
         expectAsTheReference(reference, *plain);
