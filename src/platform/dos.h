@@ -36,4 +36,5 @@
 #include "platform/process.h"      // 4Ch and the environment
 #include "platform/programs.h"     // 4Bh, 4Dh
 #include "platform/searches.h"     // 11h..13h, 29h, 4Eh
+#include "platform/threads.h"      // work beside the program's own
 #include "platform/write_behind.h" // 40h for a long output, from a thread

@@ -195,6 +195,17 @@ long readFile(Handle handle, void* buffer, std::size_t count) {
   }
 }
 
+long readFileAt(Handle handle, std::int64_t offset, void* buffer, std::size_t count) {
+  const Slot* slot = slotOf(handle);
+  if (slot == nullptr || slot->kind != Kind::HostFile || offset < 0) return -1;
+  if (count > LONG_MAX) count = LONG_MAX;
+  for (;;) {
+    const ssize_t got = pread(slot->fd, buffer, count, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
 long writeFile(Handle handle, const void* buffer, std::size_t count) {
   Slot* slot = slotOf(handle);
   if (slot == nullptr) return -1;

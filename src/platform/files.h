@@ -98,6 +98,9 @@ bool isOpenFile(Handle handle, std::string_view path);
 Handle openFile(std::string_view path, int access);
 bool closeFile(Handle handle);                       // 3Eh
 long readFile(Handle handle, void* buffer, std::size_t count);          // 3Fh: -1 on error
+// Reads at offset without moving the handle's position, so that parts of one
+// file may be read at once from several threads; -1 on error.
+long readFileAt(Handle handle, std::int64_t offset, void* buffer, std::size_t count);
 long writeFile(Handle handle, const void* buffer, std::size_t count);   // 40h: short count = disk full
 std::int64_t seekFile(Handle handle, int origin, std::int64_t offset);  // 42h: new position, -1 on error
 bool deleteFile(std::string_view path);                                 // 41h: not read-only files, not directories

@@ -3,19 +3,17 @@
 // The producer fills chunk number handed % Chunks; the writer takes them
 // in order, numbers written up to handed. A chunk may be filled again once
 // its write is done, so the producer waits only when every chunk of the
-// ring is still to be written. The writer blocks every signal: the ending
-// signals' handler runs on the producer's side, as before.
-#include <signal.h>
-
+// ring is still to be written. The writer blocks every signal (threads.h):
+// the ending signals' handler runs on the producer's side, as before.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "platform/files_handles.h"
+#include "platform/threads.h"
 #include "platform/write_behind.h"
 
 namespace dos {
@@ -78,15 +76,7 @@ struct WriteBehind::Shared {
   // A host that cannot start a thread (a limit on processes) has the
   // chunks written as they are handed instead.
   void startWriter() {
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-      writer = std::thread([this] { writeInTurn(); });
-    } catch (const std::system_error&) {
-      threaded = false;
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!startThread(writer, [this] { writeInTurn(); })) threaded = false;
   }
 
   // The chunks handed and not yet written, written here, with no thread.

@@ -12,6 +12,7 @@
 #include "codecs/sq_encoder.h"
 #include "fileops/transfer_buffer.h"
 #include "console/console.h"
+#include "squeeze/first_pass.h"
 #include "squeeze/output_guard.h"
 #include "squeeze/sq_format.h"
 
@@ -107,11 +108,7 @@ SourceResult squeezeSource(CopyContext context, dos::File& source, const FileEnt
   consolePrint(" Scanning...");
   dos::seekFile(source.get(), 0, 0);
   std::int32_t predicted;
-  {
-    TransferInput firstPass(transfer);
-    encoder->runs.reset(firstPass.input());
-    encoder->count();
-  }
+  countSource(*encoder, transfer, source.get(), entry.size, firstPassParts(entry.size));
   consolePrint("\b\b\b\b\b\b\b\b\b\b\bAnalyzing...");
   predicted = encoder->buildCode();
   if (predicted >= entry.size) {
