@@ -240,8 +240,8 @@ Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::
   const auto reader = std::make_unique<MemberReader>();
   reader->open(archive, transfer, entry);
 
-  Check written{crc32, crc32 ? codecs::Crc32Start : 0};
-  dos::WriteBehind writer(outputFile, Check::fold, &written);
+  Check folded{crc32, crc32 ? codecs::Crc32Start : 0};
+  dos::WriteBehind writer(outputFile, Check::fold, &folded);
   Output out{writer, writer.chunk(), 0, static_cast<std::uint32_t>(dos::WriteBehind::ChunkBytes), reader->left()};
   Written ending = Written::Failed;
   switch (memberMethod(list.kind, entry.method).block) {
@@ -260,9 +260,9 @@ Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::
   }
   // The chunk being filled when a string overflowed is not written.
   const bool whole = ending == Written::Whole && flush(out);
-  const bool allWritten = writer.finish() && (whole || ending == Written::StringTooLong);
-  if (ending == Written::StringTooLong) return {ExtractionStringTooLong, written.final()};
-  if (!allWritten) return {WriteFailed, written.final()};
+  const bool finished = writer.finish();
+  if (ending == Written::StringTooLong) return {ExtractionStringTooLong, folded.final()};
+  if (!whole || !finished) return {WriteFailed, folded.final()};
 
   // A library member holds its bytes as they are, with the library's own
   // CRC over its whole sectors; the others' check is of what was written.
@@ -274,7 +274,7 @@ Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::
       break;
     case CrcCheck::Arc16:
     case CrcCheck::Crc32:
-      crcMatches = written.final() == entry.crc;
+      crcMatches = folded.final() == entry.crc;
       break;
     case CrcCheck::None:
       break;
@@ -283,5 +283,5 @@ Extraction extractMember(ZoomedArchive& archive, TransferBuffer& transfer, dos::
   // The member's stated length tells a whole output (kept even when its CRC
   // fails) from one that stopped short of it (a damaged code, data that
   // ran out), which must not replace anything.
-  return {static_cast<std::int64_t>(out.writtenBytes) < entry.size ? CameShort : 0, written.final()};
+  return {static_cast<std::int64_t>(out.writtenBytes) < entry.size ? CameShort : 0, folded.final()};
 }

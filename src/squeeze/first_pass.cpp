@@ -109,6 +109,9 @@ bool countInParts(codecs::SqEncoder& encoder, dos::Handle source, std::int64_t s
 
 int firstPassParts(std::int64_t size) {
   const std::int64_t bySize = size / PartBytesAtLeast;
+  // Most files are short: the host is asked for its processors (a read of
+  // a system file) only for one long enough to be cut.
+  if (bySize < 2) return 1;
   const std::int64_t byMachine = std::min<std::int64_t>(MostParts, dos::processorCount());
   return static_cast<int>(std::max<std::int64_t>(1, std::min(bySize, byMachine)));
 }
